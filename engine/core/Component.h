@@ -1,0 +1,115 @@
+// Components hang on scene objects; behaviours are components the frame loop calls.
+// Lifecycle: created (once, when first active), enabled/disabled as object activity and the enabled
+// flag change, before the first frame, then each frame / physics step / after frame, destroyed once.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+class TypeInfo;
+
+// Declares the type name a component or asset class is known by in content files.
+#define BRIM_TYPE(Name) \
+public:                 \
+    static constexpr std::string_view kTypeName = #Name;
+
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, created and not being destroyed.
+    bool isActiveAndEnabled() const { return live_; }
+
+    // Shortcuts to the object's lookups.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    bool CompareTag(std::string_view tag) const;
+
+    // Runtime hooks, in lifecycle order. Components that are not behaviours (colliders, rigid bodies,
+    // renderers) use them too.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    bool IsCreated() const { return created_; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class Lifecycle;
+    friend class SceneFile;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool live_ = false;
+};
+
+class Behaviour : public Component {
+public:
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionStay(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+
+    // Routines run until their first wait at once, then are resumed by the frame loop. They stop
+    // when this behaviour is destroyed or its object deactivated (not when it is merely disabled).
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // Named methods, for delayed calls by name and for animation events.
+    void DefineMethod(std::string name, std::function<void()> fn);
+    bool HasMethod(std::string_view name) const;
+    // Calls the named method now; false (and nothing happens) when there is none.
+    bool SendMessage(std::string_view name);
+
+    // Delayed calls in scaled game time, cancellable by name. Without fn, the named method is called.
+    void Invoke(std::string name, float delaySeconds, std::function<void()> fn = {});
+    void InvokeRepeating(std::string name, float delaySeconds, float repeatSeconds,
+                         std::function<void()> fn = {});
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+    bool IsInvoking() const;
+
+    bool IsStarted() const { return started_; }
+
+private:
+    friend class Runtime;
+    friend class Lifecycle;
+    bool started_ = false;
+    bool startQueued_ = false;
+    std::unique_ptr<std::unordered_map<std::string, std::function<void()>>> methods_;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+// Internal: delivers creation, enabling, disabling and destruction to components as object activity,
+// enabled flags and scene membership change. Used by GameObject, Transform, Scene and Runtime.
+#pragma once
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Lifecycle {
+public:
+    // Brings one component's created/enabled state in line with its object and scene.
+    static void Refresh(Component& c);
+    // Recomputes activeInHierarchy below (and including) o and refreshes every component there.
+    static void RefreshActive(GameObject& o);
+    // Moves ownership of o and its subtree to another scene (for re-parenting across scenes).
+    static void MoveSubtree(GameObject& o, Scene& to);
+    // Delivers disable and destroy calls to every component of o's subtree (children first).
+    static void Teardown(GameObject& o);
+    static void Teardown(Component& c);
+    static void MarkDestroying(GameObject& o);
+};
+
+}  // namespace engine

@@ -1,0 +1,702 @@
+#include "engine/core/Runtime.h"
+
+#include "engine/core/Asset.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cassert>
+#include <future>
+
+namespace engine {
+
+namespace {
+Runtime* gCurrent = nullptr;
+constexpr double kStepEpsilon = 1e-9;
+// Delays arrive as floats (0.1f is 0.1000000015): deadlines within this of the clock count as due.
+constexpr double kDueEpsilon = 1e-5;
+}  // namespace
+
+struct Runtime::RoutineEntry {
+    std::uint64_t id;
+    Routine routine;
+    Behaviour* owner;
+    std::shared_ptr<ObjectSlot> ownerSlot;
+    std::uint64_t suspendFrame = 0;
+    std::uint64_t suspendStep = 0;
+    bool stopped = false;
+    bool running = false;
+};
+
+struct Runtime::InvokeEntry {
+    Behaviour* owner;
+    std::shared_ptr<ObjectSlot> ownerSlot;
+    std::string name;
+    double due;
+    double repeat;
+    std::function<void()> fn;
+    bool cancelled = false;
+};
+
+struct AsyncSceneLoad::Pending {
+    std::future<nlohmann::json> doc;
+    std::string error;
+};
+
+namespace {
+std::uint64_t gPhysicsSteps = 0;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Lifecycle::Refresh(Component& c) {
+    GameObject* o = c.gameObject_;
+    Scene* s = o ? o->scene_ : nullptr;
+    if (!s || !s->runtime_ || s->building_ > 0) return;
+    Runtime& rt = *s->runtime_;
+    bool active = o->activeInHierarchy_ && !o->IsDestroying() && !c.IsDestroying();
+    if (active && !c.created_) {
+        c.created_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) rt.behaviours_.push_back(b);
+        c.OnCreate();
+        if (c.IsDestroying() || o->IsDestroying()) return;
+        active = o->activeInHierarchy_;
+    }
+    bool shouldLive = active && c.enabled_ && c.created_;
+    if (shouldLive && !c.live_) {
+        c.live_ = true;
+        c.OnEnable();
+        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->startQueued_ && c.live_) {
+            b->startQueued_ = true;
+            rt.pendingStart_.push_back(b);
+        }
+    } else if (!shouldLive && c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+    }
+    // Routines belong to active objects: deactivating the object stops them.
+    if (!active) {
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) rt.StopRoutines(b);
+    }
+}
+
+void Lifecycle::RefreshActive(GameObject& o) {
+    Transform* parent = o.transform_->parent();
+    bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
+    bool now = parentActive && o.activeSelf_;
+    o.activeInHierarchy_ = now;
+    // Components can change the hierarchy from their callbacks; walk copies.
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
+    for (Component* c : comps) Refresh(*c);
+    std::vector<Transform*> children = o.transform_->children();
+    for (Transform* child : children) RefreshActive(*child->gameObject());
+}
+
+void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
+    if (o.scene_ != &to) o.scene_->TransferObject(&o, to);
+    for (Transform* child : o.transform_->children()) MoveSubtree(*child->gameObject(), to);
+}
+
+void Lifecycle::Teardown(Component& c) {
+    if (c.live_) {
+        c.live_ = false;
+        c.OnDisable();
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (Runtime* rt = c.gameObject_->scene_->runtime_) {
+            rt->StopRoutines(b);
+            rt->CancelInvokes(b, {}, true);
+            rt->behavioursDirty_ = true;
+        }
+    }
+    if (c.created_) {
+        c.created_ = false;
+        c.OnDestroy();
+    }
+}
+
+void Lifecycle::Teardown(GameObject& o) {
+    std::vector<Transform*> children = o.transform_->children();
+    for (Transform* child : children) Teardown(*child->gameObject());
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
+    for (Component* c : comps) Teardown(*c);
+}
+
+void Lifecycle::MarkDestroying(GameObject& o) {
+    o.destroying_ = true;
+    for (auto& c : o.components_) c->destroying_ = true;
+    for (Transform* child : o.transform_->children()) MarkDestroying(*child->gameObject());
+}
+
+// ---------------------------------------------------------------- runtime
+
+Runtime::Runtime() : active_(std::make_unique<Scene>("Untitled", -1)), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    active_->runtime_ = this;
+    persistent_->runtime_ = this;
+}
+
+Runtime::~Runtime() {
+    // Scenes go first (their components may still reach the runtime), then cached assets.
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        for (GameObject* r : std::vector<GameObject*>(s->roots_)) Lifecycle::MarkDestroying(*r);
+        for (GameObject* r : std::vector<GameObject*>(s->roots_)) Lifecycle::Teardown(*r);
+    }
+    routines_.clear();
+    invokes_.clear();
+    active_.reset();
+    persistent_.reset();
+    retiring_.clear();
+    assets_.clear();
+    gCurrent = previous_;
+}
+
+Runtime& Runtime::Current() {
+    assert(gCurrent && "no engine::Runtime exists");
+    return *gCurrent;
+}
+
+Runtime* Runtime::TryCurrent() { return gCurrent; }
+
+void Runtime::RunFrames(int count, double unscaledDt) {
+    for (int i = 0; i < count; ++i) Frame(unscaledDt);
+}
+
+void Runtime::RunSeconds(double seconds, double unscaledDt) {
+    int frames = static_cast<int>(seconds / unscaledDt + 0.5);
+    RunFrames(frames, unscaledDt);
+}
+
+void Runtime::Frame(double unscaledDt) {
+    inFrame_ = true;
+    Clock& c = clock_;
+    c.frameCount++;
+    c.unscaledDeltaTime = unscaledDt;
+    c.unscaledTime += unscaledDt;
+    c.frameDeltaTime = std::min(unscaledDt, Clock::kMaxDeltaTime) * c.timeScale;
+    c.deltaTime = c.frameDeltaTime;
+    c.frameTime += c.frameDeltaTime;
+    c.time = c.frameTime;
+
+    RunStage(FrameStage::Input);
+    RunStarts();
+
+    c.accumulator += c.frameDeltaTime;
+    while (c.accumulator + kStepEpsilon >= c.fixedDeltaTime && c.fixedDeltaTime > 0) {
+        c.accumulator -= c.fixedDeltaTime;
+        c.fixedTime += c.fixedDeltaTime;
+        c.time = c.fixedTime;
+        c.deltaTime = c.fixedDeltaTime;
+        c.inPhysicsStep = true;
+        PhysicsStep();
+        c.inPhysicsStep = false;
+    }
+    c.time = c.frameTime;
+    c.deltaTime = c.frameDeltaTime;
+
+    RunBehaviours(&Behaviour::OnFrame);
+    ResumeRoutines(false);
+    RunInvokes();
+    RunStage(FrameStage::Tweens);
+
+    RunBehaviours(&Behaviour::OnAfterFrame);
+    RunStage(FrameStage::AfterFrame);
+
+    // Timed destruction falls due in game time.
+    for (std::size_t i = 0; i < timedDestroys_.size();) {
+        if (timedDestroys_[i].due <= c.time + kDueEpsilon) {
+            Object* o = timedDestroys_[i].target->object;
+            timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (o) Destroy(o, 0);
+        } else {
+            ++i;
+        }
+    }
+    FlushDestroyed();
+    inFrame_ = false;
+    PerformPendingLoad();
+    RunStage(FrameStage::EndOfFrame);
+}
+
+void Runtime::RunStage(FrameStage stage) {
+    std::vector<std::function<void()>*> todo;
+    for (auto& h : hooks_) {
+        if (h.stage == stage) todo.push_back(&h.fn);
+    }
+    // Copy the functions: a hook may add or remove hooks.
+    std::vector<std::function<void()>> fns;
+    for (auto* f : todo) fns.push_back(*f);
+    for (auto& f : fns) f();
+}
+
+int Runtime::AddStageHook(FrameStage stage, std::function<void()> hook) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, stage, std::move(hook)});
+    return id;
+}
+
+void Runtime::RemoveStageHook(int id) {
+    std::erase_if(hooks_, [id](const StageHook& h) { return h.id == id; });
+}
+
+void Runtime::SetPhysicsFactory(PhysicsFactory factory) {
+    physicsFactory_ = std::move(factory);
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (!s->physics_ && physicsFactory_) s->physics_ = physicsFactory_(*s);
+    }
+}
+
+void Runtime::RunStarts() {
+    std::vector<Behaviour*> todo;
+    todo.swap(pendingStart_);
+    for (Behaviour* b : todo) {
+        b->startQueued_ = false;
+        if (b->IsDestroying() || b->started_) continue;
+        if (!b->live_) continue;  // queued again when it is enabled
+        b->started_ = true;
+        b->OnStart();
+    }
+}
+
+void Runtime::PhysicsStep() {
+    ++gPhysicsSteps;
+    RunBehaviours(&Behaviour::OnPhysicsStep);
+    ResumeRoutines(true);
+    for (Scene* s : {active_.get(), persistent_.get()}) {
+        if (s->physics_) s->physics_->Step(static_cast<float>(clock_.fixedDeltaTime));
+    }
+}
+
+void Runtime::RunBehaviours(void (Behaviour::*call)()) {
+    // Index loop: behaviours added meanwhile are appended (and not started yet), removals are deferred.
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->live_ && b->started_ && !b->IsDestroying()) (b->*call)();
+    }
+}
+
+// ---------------------------------------------------------------- routines
+
+bool Runtime::RoutineRunning(const RoutineEntry& e) const {
+    return !e.stopped && !e.routine.Done() && (!e.owner || (e.ownerSlot->object && !e.owner->IsDestroying()));
+}
+
+void Routine::Resume() {
+    if (!handle_ || handle_.done()) return;
+    Handle leaf = handle_.promise().leaf;
+    handle_.promise().wait = Wait{};
+    leaf.resume();
+    if (handle_.done() && handle_.promise().error) {
+        try {
+            std::rethrow_exception(handle_.promise().error);
+        } catch (const std::exception& e) {
+            Log::Errorf("Routine failed: {}", e.what());
+        } catch (...) {
+            Log::Error("Routine failed with an unknown exception");
+        }
+    }
+}
+
+namespace {
+void Stamp(Wait& w, const Clock& c) {
+    if (w.kind == Wait::Kind::Seconds) w.seconds += c.time;
+    if (w.kind == Wait::Kind::RealSeconds) w.seconds += c.unscaledTime;
+}
+}  // namespace
+
+RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
+    if (!routine.Valid()) return {};
+    auto e = std::make_unique<RoutineEntry>();
+    e->id = nextRoutineId_++;
+    e->routine = std::move(routine);
+    e->owner = owner;
+    e->ownerSlot = owner ? owner->Slot() : nullptr;
+    RoutineEntry* raw = e.get();
+    routines_.push_back(std::move(e));
+    RoutineHandle h{raw->id};
+    ++routineDepth_;
+    raw->running = true;
+    raw->routine.Resume();
+    raw->running = false;
+    raw->suspendFrame = clock_.frameCount;
+    raw->suspendStep = gPhysicsSteps;
+    if (!raw->routine.Done()) Stamp(raw->routine.CurrentWait(), clock_);
+    --routineDepth_;
+    CompactRoutines();
+    return h;
+}
+
+void Runtime::StopRoutine(RoutineHandle h) {
+    for (auto& e : routines_) {
+        if (e->id == h.id) e->stopped = true;
+    }
+    CompactRoutines();
+}
+
+void Runtime::StopRoutines(const Behaviour* owner) {
+    bool any = false;
+    for (auto& e : routines_) {
+        if (e->owner == owner && !e->stopped) {
+            e->stopped = true;
+            any = true;
+        }
+    }
+    if (any) CompactRoutines();
+}
+
+void Runtime::CompactRoutines() {
+    if (routineDepth_ > 0) return;
+    std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
+        return !e->running && !RoutineRunning(*e);
+    });
+}
+
+void Runtime::ResumeRoutines(bool physicsStep) {
+    ++routineDepth_;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (!RoutineRunning(*e) || e->running) continue;
+        Wait& w = e->routine.CurrentWait();
+        bool due = false;
+        if (physicsStep) {
+            due = w.kind == Wait::Kind::PhysicsStep && gPhysicsSteps > e->suspendStep;
+        } else if (clock_.frameCount > e->suspendFrame) {
+            switch (w.kind) {
+                case Wait::Kind::None:
+                case Wait::Kind::NextFrame: due = true; break;
+                case Wait::Kind::Seconds: due = clock_.time + kDueEpsilon >= w.seconds; break;
+                case Wait::Kind::RealSeconds: due = clock_.unscaledTime + kDueEpsilon >= w.seconds; break;
+                case Wait::Kind::Until: due = !w.condition || w.condition(); break;
+                case Wait::Kind::While: due = !w.condition || !w.condition(); break;
+                case Wait::Kind::PhysicsStep: break;
+            }
+        }
+        if (!due || !RoutineRunning(*e)) continue;
+        e->running = true;
+        e->routine.Resume();
+        e = routines_[i].get();  // the list may have grown meanwhile
+        e->running = false;
+        e->suspendFrame = clock_.frameCount;
+        e->suspendStep = gPhysicsSteps;
+        if (!e->routine.Done()) Stamp(e->routine.CurrentWait(), clock_);
+    }
+    --routineDepth_;
+    CompactRoutines();
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void Runtime::AddInvoke(Behaviour* owner, std::string name, double delay, double repeat, std::function<void()> fn) {
+    auto e = std::make_unique<InvokeEntry>();
+    e->owner = owner;
+    e->ownerSlot = owner->Slot();
+    e->name = std::move(name);
+    e->due = clock_.time + std::max(0.0, delay);
+    e->repeat = repeat;
+    e->fn = std::move(fn);
+    invokes_.push_back(std::move(e));
+}
+
+void Runtime::CancelInvokes(const Behaviour* owner, std::string_view name, bool all) {
+    for (auto& e : invokes_) {
+        if (e->owner == owner && (all || e->name == name)) e->cancelled = true;
+    }
+}
+
+bool Runtime::HasInvoke(const Behaviour* owner, std::string_view name, bool any) const {
+    for (const auto& e : invokes_) {
+        if (!e->cancelled && e->ownerSlot->object && e->owner == owner && (any || e->name == name)) return true;
+    }
+    return false;
+}
+
+void Runtime::RunInvokes() {
+    for (std::size_t i = 0; i < invokes_.size(); ++i) {
+        InvokeEntry* e = invokes_[i].get();
+        if (e->cancelled || !e->ownerSlot->object || e->owner->IsDestroying()) {
+            e->cancelled = true;
+            continue;
+        }
+        if (clock_.time + kDueEpsilon < e->due) continue;
+        if (e->repeat > 0) {
+            e->due += e->repeat;
+        } else {
+            e->cancelled = true;
+        }
+        std::function<void()> fn = e->fn;
+        Behaviour* owner = e->owner;
+        std::string name = e->name;
+        if (fn) {
+            fn();
+        } else if (!owner->SendMessage(name)) {
+            Log::Warningf("Delayed call '{}' on '{}': no such method", name, owner->name());
+        }
+    }
+    std::erase_if(invokes_, [](const std::unique_ptr<InvokeEntry>& e) { return e->cancelled; });
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Runtime::Destroy(Object* object, double delay) {
+    if (!object || object->IsDestroying()) return;
+    if (delay > 0) {
+        timedDestroys_.push_back({object->Slot(), clock_.time + delay});
+        return;
+    }
+    if (dynamic_cast<Transform*>(object)) {
+        Log::Warning("A Transform cannot be destroyed on its own; destroy its object instead");
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        Lifecycle::MarkDestroying(*go);
+    } else if (dynamic_cast<Component*>(object)) {
+        object->destroying_ = true;
+    } else {
+        Log::Warning("Only scene objects and components can be destroyed");
+        return;
+    }
+    destroyQueue_.push_back(object);
+    if (!inFrame_) FlushDestroyed();
+}
+
+void Runtime::FlushDestroyed() {
+    // Callbacks first (they may queue more), then freeing.
+    std::vector<Object*> freeList;
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+        Object* o = destroyQueue_[i];
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            Lifecycle::Teardown(*go);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            Lifecycle::Teardown(*c);
+        }
+        freeList.push_back(o);
+    }
+    destroyQueue_.clear();
+    if (freeList.empty() && !behavioursDirty_) return;
+
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->IsDestroying(); });
+    std::erase_if(pendingStart_, [](Behaviour* b) { return b->IsDestroying(); });
+    behavioursDirty_ = false;
+
+    for (Object* o : freeList) {
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            // A child of an object freed earlier in this list is already gone; those were marked together.
+            Scene* s = go->scene_;
+            go->transform_->DetachFromParent();
+            std::vector<GameObject*> subtree;
+            std::vector<GameObject*> stack{go};
+            while (!stack.empty()) {
+                GameObject* cur = stack.back();
+                stack.pop_back();
+                subtree.push_back(cur);
+                for (Transform* child : cur->transform_->children()) stack.push_back(child->gameObject());
+            }
+            for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) (*it)->scene_->FreeObject(*it);
+            (void)s;
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            GameObject* owner = c->gameObject_;
+            if (owner->IsDestroying()) continue;  // freed with its object
+            std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+    }
+}
+
+void Runtime::ActivateSubtree(GameObject& root) { Lifecycle::RefreshActive(root); }
+
+// ---------------------------------------------------------------- scenes
+
+void Runtime::AttachScene(Scene& scene) {
+    scene.runtime_ = this;
+    if (physicsFactory_ && !scene.physics_) scene.physics_ = physicsFactory_(scene);
+    std::vector<GameObject*> roots = scene.roots_;
+    for (GameObject* r : roots) Lifecycle::RefreshActive(*r);
+}
+
+void Runtime::DetachScene(Scene& scene) {
+    for (GameObject* r : std::vector<GameObject*>(scene.roots_)) Destroy(r, 0);
+    bool was = inFrame_;
+    inFrame_ = true;
+    FlushDestroyed();
+    inFrame_ = was;
+    scene.physics_.reset();
+    scene.runtime_ = nullptr;
+}
+
+void Runtime::SetActiveScene(std::unique_ptr<Scene> scene) {
+    DetachScene(*active_);
+    active_ = std::move(scene);
+    AttachScene(*active_);
+}
+
+void Runtime::SetBuildList(std::vector<std::string> sceneNames) { buildList_ = std::move(sceneNames); }
+
+bool Runtime::LoadScene(const std::string& name) {
+    if (inFrame_) {
+        hasPendingLoad_ = true;
+        pendingLoadName_ = name;
+        pendingLoadIndex_ = -1;
+        return true;
+    }
+    return LoadSceneNow(name, -1);
+}
+
+bool Runtime::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        Log::Errorf("Scene with build index {} is not in the build list", buildIndex);
+        return false;
+    }
+    return LoadScene(buildList_[static_cast<std::size_t>(buildIndex)]);
+}
+
+namespace {
+int BuildIndexOf(const std::vector<std::string>& list, const std::string& name) {
+    auto it = std::find(list.begin(), list.end(), name);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+std::string ScenePath(const std::string& name) { return "scenes/" + name; }
+}  // namespace
+
+bool Runtime::LoadSceneNow(const std::string& name, int) {
+    auto scene = std::make_unique<Scene>(name, BuildIndexOf(buildList_, name));
+    try {
+        nlohmann::json doc = Resources::ReadJson(ScenePath(name));
+        SceneFile::Read(doc, *scene, Resources::Normalize(ScenePath(name)) + ".json");
+    } catch (const std::exception& e) {
+        Log::Errorf("Scene '{}' could not be loaded: {}", name, e.what());
+        return false;
+    }
+    SetActiveScene(std::move(scene));
+    return true;
+}
+
+std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(const std::string& name) {
+    auto op = std::make_shared<AsyncSceneLoad>();
+    op->name = name;
+    op->buildIndex = BuildIndexOf(buildList_, name);
+    op->pending = std::make_shared<AsyncSceneLoad::Pending>();
+    std::optional<std::filesystem::path> file = Resources::Resolve(ScenePath(name));
+    std::string shown = Resources::Normalize(ScenePath(name)) + ".json";
+    op->pending->doc = std::async(std::launch::async, [file, shown] {
+        if (!file) throw ContentError(shown + ": not a valid content path");
+        return Resources::ReadJsonFile(*file, shown);
+    });
+    pendingAsync_ = op;
+    return op;
+}
+
+void Runtime::PerformPendingLoad() {
+    if (hasPendingLoad_) {
+        hasPendingLoad_ = false;
+        LoadSceneNow(pendingLoadName_, pendingLoadIndex_);
+    }
+    if (!pendingAsync_) return;
+    auto op = pendingAsync_;
+    auto& fut = op->pending->doc;
+    if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    op->progress_ = 0.9f;
+    if (!op->allowSceneActivation) return;
+    pendingAsync_.reset();
+    auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
+    try {
+        nlohmann::json doc = fut.get();
+        SceneFile::Read(doc, *scene, Resources::Normalize(ScenePath(op->name)) + ".json");
+    } catch (const std::exception& e) {
+        Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
+        op->failed_ = true;
+        op->done_ = true;
+        return;
+    }
+    SetActiveScene(std::move(scene));
+    op->progress_ = 1.0f;
+    op->done_ = true;
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject& object) {
+    Runtime& rt = Runtime::Current();
+    GameObject* root = object.transform().root()->gameObject();
+    if (root != &object) Log::Warning("Objects kept across scene loads must be roots; keeping its root");
+    Scene* from = root->scene();
+    if (from == &rt.PersistentScene()) return;
+    from->RemoveRoot(root);
+    Lifecycle::MoveSubtree(*root, rt.PersistentScene());
+    rt.PersistentScene().AddRoot(root);
+}
+
+// ---------------------------------------------------------------- free functions
+
+void Destroy(Object* object, float delaySeconds) {
+    if (object) Runtime::Current().Destroy(object, delaySeconds);
+}
+
+GameObject* CreateObject(std::string name, Transform* parent) {
+    Scene& s = parent ? *parent->gameObject()->scene() : Runtime::Current().ActiveScene();
+    GameObject* o = s.CreateObject(std::move(name), parent);
+    return o;
+}
+
+GameObject* FindObject(std::string_view pathOrName) {
+    Runtime& rt = Runtime::Current();
+    if (GameObject* o = rt.ActiveScene().Find(pathOrName)) return o;
+    return rt.PersistentScene().Find(pathOrName);
+}
+
+std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) {
+    Runtime& rt = Runtime::Current();
+    auto out = rt.ActiveScene().FindObjectsWithTag(tag);
+    for (GameObject* o : rt.PersistentScene().FindObjectsWithTag(tag)) out.push_back(o);
+    return out;
+}
+
+namespace {
+GameObject* CopyInto(const GameObject& original, Transform* parent) {
+    Scene& scene = parent ? *parent->gameObject()->scene() : Runtime::Current().ActiveScene();
+    scene.BeginBuild();
+    GameObject* copy = SceneFile::Copy(original, scene, parent);
+    scene.EndBuild();
+    return copy;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    Vec3 pos = original.transform().position();
+    Quat rot = original.transform().rotation();
+    GameObject* copy = CopyInto(original, parent);
+    if (worldPositionStays || !parent) copy->transform().SetPositionAndRotation(pos, rot);
+    Runtime::Current().ActivateSubtree(*copy);
+    return copy;
+}
+
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {
+    GameObject* copy = CopyInto(original, parent);
+    copy->transform().SetPositionAndRotation(position, rotation);
+    Runtime::Current().ActivateSubtree(*copy);
+    return copy;
+}
+
+Component* FindMatchingComponent(const GameObject& originalRoot, const Component& c, GameObject& copyRoot) {
+    // Path of c's object below originalRoot, then the same component position in the copy.
+    std::vector<int> path;
+    for (const Transform* t = &c.gameObject()->transform(); t && t != &originalRoot.transform(); t = t->parent()) {
+        path.push_back(t->GetSiblingIndex());
+    }
+    GameObject* o = &copyRoot;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        Transform* child = o->transform().GetChild(*it);
+        if (!child) return nullptr;
+        o = child->gameObject();
+    }
+    const auto& src = c.gameObject()->components();
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        if (src[i].get() == &c) return i < o->components().size() ? o->components()[i].get() : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,243 @@
+// The runtime: owns the running scenes, the clock, routines, delayed calls and the asset cache, and
+// runs one frame at a time in the fixed order below. One Runtime exists at a time (tests make their own).
+//
+// A frame:
+//  1. input stage hooks (pointer state is sampled);
+//  2. behaviours created since the last frame get their before-first-frame call;
+//  3. physics steps, as many as the accumulated scaled time allows; each: every behaviour's physics
+//     step, routines waiting for a physics step, the physics world step with its contact callbacks;
+//  4. every behaviour's frame call, routines, due delayed calls, then the tween stage hooks;
+//  5. every behaviour's after-frame call, then the after-frame stage hooks (audio, effects, UI);
+//  6. deferred destruction, a pending scene load, then the end-of-frame hooks (rendering).
+#pragma once
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Asset;
+class AsyncSceneLoad;
+
+enum class FrameStage { Input, Tweens, AfterFrame, EndOfFrame };
+
+class Runtime {
+public:
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static Runtime* TryCurrent();
+
+    // One frame that lasted unscaledDt real seconds.
+    void Frame(double unscaledDt);
+    void RunFrames(int count, double unscaledDt);
+    void RunSeconds(double seconds, double unscaledDt);
+
+    Clock& clock() { return clock_; }
+    Scene& ActiveScene() { return *active_; }
+    // Objects moved here survive scene loads.
+    Scene& PersistentScene() { return *persistent_; }
+    bool InFrame() const { return inFrame_; }
+
+    // Engine modules plug into the frame here; returns an id for RemoveStageHook.
+    int AddStageHook(FrameStage stage, std::function<void()> hook);
+    void RemoveStageHook(int id);
+    using PhysicsFactory = std::function<std::unique_ptr<ScenePhysics>(Scene&)>;
+    // Creates the physics world of each scene that starts running (including the current ones).
+    void SetPhysicsFactory(PhysicsFactory factory);
+
+    // Scene changes. Inside a frame the load happens at its end; outside, at once.
+    void SetBuildList(std::vector<std::string> sceneNames);
+    const std::vector<std::string>& BuildList() const { return buildList_; }
+    bool LoadScene(const std::string& name);
+    bool LoadScene(int buildIndex);
+    std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name);
+    // Replaces the active scene with an already built one (tests and tools).
+    void SetActiveScene(std::unique_ptr<Scene> scene);
+
+    // Destruction (deferred to the end of the frame; after delay scaled seconds when given).
+    void Destroy(Object* object, double delay = 0);
+    // Runs the creation and enabling of every component under root that waited for it.
+    void ActivateSubtree(GameObject& root);
+
+    // Asset cache, by normalised resource path.
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>>& assets() { return assets_; }
+
+    // Application settings.
+    std::string version = "0.0.0";
+    int targetFrameRate = -1;
+
+private:
+    friend class Behaviour;
+    friend class Lifecycle;
+    friend class GameObject;
+    friend class Scene;
+    friend class Transform;
+
+    struct RoutineEntry;
+    struct InvokeEntry;
+    struct TimedDestroy {
+        std::shared_ptr<ObjectSlot> target;
+        double due;
+    };
+    struct StageHook {
+        int id;
+        FrameStage stage;
+        std::function<void()> fn;
+    };
+
+    void RunStage(FrameStage stage);
+    void RunStarts();
+    void PhysicsStep();
+    void RunBehaviours(void (Behaviour::*call)());
+    void ResumeRoutines(bool physicsStep);
+    void RunInvokes();
+    void FlushDestroyed();
+    void AttachScene(Scene& scene);
+    void DetachScene(Scene& scene);
+    void PerformPendingLoad();
+    bool LoadSceneNow(const std::string& name, int buildIndex);
+    void CompactRoutines();
+
+    RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+    void StopRoutine(RoutineHandle h);
+    void StopRoutines(const Behaviour* owner);
+    bool RoutineRunning(const RoutineEntry& e) const;
+
+    void AddInvoke(Behaviour* owner, std::string name, double delay, double repeat, std::function<void()> fn);
+    void CancelInvokes(const Behaviour* owner, std::string_view name, bool all);
+    bool HasInvoke(const Behaviour* owner, std::string_view name, bool any) const;
+
+    Clock clock_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::vector<std::unique_ptr<Scene>> retiring_;
+    bool inFrame_ = false;
+
+    std::vector<Behaviour*> behaviours_;  // of running scenes; null entries are compacted away
+    std::vector<Behaviour*> pendingStart_;
+    bool behavioursDirty_ = false;
+    std::vector<Object*> destroyQueue_;
+    std::vector<TimedDestroy> timedDestroys_;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::uint64_t nextRoutineId_ = 1;
+    int routineDepth_ = 0;
+    std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+
+    std::vector<StageHook> hooks_;
+    int nextHookId_ = 1;
+    PhysicsFactory physicsFactory_;
+
+    std::vector<std::string> buildList_;
+    std::string pendingLoadName_;
+    int pendingLoadIndex_ = -1;
+    bool hasPendingLoad_ = false;
+    std::shared_ptr<AsyncSceneLoad> pendingAsync_;
+
+    std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
+    Runtime* previous_ = nullptr;
+};
+
+// Free functions game code uses.
+void Destroy(Object* object, float delaySeconds = 0);
+inline void Destroy(GameObject& object, float delaySeconds = 0) { Destroy(&object, delaySeconds); }
+// Copies an object (a template's root or a live object) with its whole hierarchy into the active
+// scene (or under parent). References inside the copy point into the copy.
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr);
+// Copies the component's object and returns the matching component of the copy.
+template <class T>
+T* Instantiate(const T& component, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);
+template <class T>
+T* Instantiate(const T& component, Transform* parent = nullptr);
+
+// Lookups over the running scenes (active, then persistent).
+template <class T>
+T* FindObjectOfType(bool includeInactive = false);
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+GameObject* FindObject(std::string_view pathOrName);
+std::vector<GameObject*> FindObjectsWithTag(std::string_view tag);
+GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+
+// Scene loading status of LoadSceneAsync. progress stops at 0.9 until allowSceneActivation is set.
+class AsyncSceneLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class Runtime;
+    std::string name;
+    int buildIndex = -1;
+    float progress_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    struct Pending;
+    std::shared_ptr<Pending> pending;
+};
+
+class SceneManager {
+public:
+    static Scene& GetActiveScene() { return Runtime::Current().ActiveScene(); }
+    static bool LoadScene(const std::string& name) { return Runtime::Current().LoadScene(name); }
+    static bool LoadScene(int buildIndex) { return Runtime::Current().LoadScene(buildIndex); }
+    static std::shared_ptr<AsyncSceneLoad> LoadSceneAsync(const std::string& name) {
+        return Runtime::Current().LoadSceneAsync(name);
+    }
+    static int SceneCountInBuildList() { return static_cast<int>(Runtime::Current().BuildList().size()); }
+    static void DontDestroyOnLoad(GameObject& root);
+};
+
+class Application {
+public:
+    static const std::string& Version() { return Runtime::Current().version; }
+    static int TargetFrameRate() { return Runtime::Current().targetFrameRate; }
+    static void SetTargetFrameRate(int fps) { Runtime::Current().targetFrameRate = fps; }
+};
+
+// ---- templates ----
+
+Component* FindMatchingComponent(const GameObject& originalRoot, const Component& c, GameObject& copyRoot);
+
+template <class T>
+T* Instantiate(const T& component, const Vec3& position, const Quat& rotation, Transform* parent) {
+    const GameObject& src = *component.gameObject();
+    GameObject* copy = Instantiate(src, position, rotation, parent);
+    return copy ? static_cast<T*>(FindMatchingComponent(src, component, *copy)) : nullptr;
+}
+template <class T>
+T* Instantiate(const T& component, Transform* parent) {
+    const GameObject& src = *component.gameObject();
+    GameObject* copy = Instantiate(src, parent);
+    return copy ? static_cast<T*>(FindMatchingComponent(src, component, *copy)) : nullptr;
+}
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+    Runtime& rt = Runtime::Current();
+    if (T* t = rt.ActiveScene().FindObjectOfType<T>(includeInactive)) return t;
+    return rt.PersistentScene().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+    Runtime& rt = Runtime::Current();
+    auto out = rt.ActiveScene().FindObjectsOfType<T>(includeInactive);
+    for (T* t : rt.PersistentScene().FindObjectsOfType<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+// Scene and template files: loading, writing back, and clear errors for bad files.
+#include "engine/core/Engine.h"
+#include "engine/core/SceneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+enum class Mode { Slow, Fast };
+
+}  // namespace
+
+template <>
+struct engine::EnumNames<Mode> {
+    static constexpr std::array<std::string_view, 2> names{"Slow", "Fast"};
+};
+
+namespace {
+
+struct Holder : Behaviour {
+    BRIM_TYPE(Holder)
+    int count = 0;
+    float speed = 1;
+    std::string label;
+    Mode mode = Mode::Slow;
+    Color color;
+    AnimationCurve curve;
+    LayerMask mask;
+    std::vector<int> list;
+    Ref<GameObject> target;
+    Ref<GameObject> prefab;
+    Ref<GameObject> self;
+    int created = 0;
+    static void Describe(Fields& f) {
+        f.Field("count", &Holder::count).Field("speed", &Holder::speed).Field("label", &Holder::label);
+        f.Field("mode", &Holder::mode).Field("color", &Holder::color).Field("curve", &Holder::curve);
+        f.Field("mask", &Holder::mask).Field("list", &Holder::list).Field("target", &Holder::target);
+        f.Field("prefab", &Holder::prefab).Field("self", &Holder::self);
+    }
+    void OnCreate() override { ++created; }
+};
+
+class SceneFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TypeRegistry::Register<Holder>();
+        Resources::SetRoot(std::string(BRIM_TEST_DATA) + "/content");
+    }
+    Runtime rt;
+};
+
+TEST_F(SceneFiles, LoadsEveryFieldKindAndTemplateOverrides) {
+    ASSERT_TRUE(rt.LoadScene("Small"));
+    Scene& s = rt.ActiveScene();
+    EXPECT_EQ(s.name(), "Small");
+    GameObject* coin = s.FindPath("Coin");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->tag(), "Coin");
+    EXPECT_EQ(coin->layer(), 5);
+    auto* ch = coin->GetComponent<Holder>();
+    EXPECT_EQ(ch->count, 5) << "the scene overrides the template's value";
+    EXPECT_EQ(ch->created, 1);
+    EXPECT_EQ(ch->self.get(), s.FindPath("Coin/Glow")) << "references inside the template copy point into it";
+    auto* h = s.FindPath("Spinner")->GetComponent<Holder>();
+    EXPECT_FLOAT_EQ(h->speed, 2.5f);
+    EXPECT_EQ(h->label, "spin");
+    EXPECT_EQ(h->mode, Mode::Fast);
+    EXPECT_NEAR(h->color.g, 128 / 255.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(h->curve.Evaluate(0.5f), 5.0f);
+    EXPECT_TRUE(h->mask.Contains(3) && h->mask.Contains(8) && !h->mask.Contains(0));
+    EXPECT_EQ(h->list, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(h->target.get(), coin);
+    ASSERT_TRUE(h->prefab);
+    EXPECT_FALSE(h->prefab->scene()->IsRunning()) << "a template reference is to the template, not a copy";
+    EXPECT_NEAR(s.FindPath("Spinner")->transform().eulerAngles().y, 45.0f, 1e-3f);
+}
+
+TEST_F(SceneFiles, WriteThenReadGivesTheSameScene) {
+    ASSERT_TRUE(rt.LoadScene("Small"));
+    Json first = SceneFile::Write(rt.ActiveScene());
+    Scene again("again");
+    SceneFile::Read(first, again, "written.json");
+    Json second = SceneFile::Write(again);
+    EXPECT_EQ(first, second);
+    auto* h = again.FindPath("Spinner")->GetComponent<Holder>();
+    EXPECT_EQ(h->target.get(), again.FindPath("Coin"));
+}
+
+TEST_F(SceneFiles, MalformedFilesGiveOneClearErrorAndLoadNothing) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "speed": "fast"}]}]})",
+         "t.json: object 'A', component 'Holder': field 'speed': expected a number, got a string"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+         "t.json: object 'A/B', component 'Nope': unknown component type"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "sped": 1}]}]})",
+         "t.json: object 'A', component 'Holder': field 'sped': unknown field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": {"object": "Missing"}}]}]})",
+         "t.json: object 'A', component 'Holder', field 'target': no object 'Missing' in this file"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "mode": "Medium"}]}]})",
+         "field 'mode': unknown value \"Medium\" (one of: Slow, Fast)"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "list": [1, "x"]}]}]})",
+         "field 'list': [1]: expected a whole number, got a string"},
+        {R"({"objects": [{"name": "A", "colour": 1}]})", "t.json: object 'A': unknown key 'colour'"},
+        {R"({"objects": [{"name": "A", "template": "../secrets"}]})", "refused: resource paths stay inside content/"},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "position: expected a vector as a list of 3 numbers"},
+        {R"({"things": []})", "a scene needs a list \"objects\""},
+    };
+    for (const Case& c : cases) {
+        Scene s("t");
+        try {
+            SceneFile::Read(Json::parse(c.json), s, "t.json");
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(s.ObjectCount(), 0u) << "nothing stays loaded half-way: " << c.json;
+    }
+}
+
+TEST_F(SceneFiles, BadContentFilesAreReportedNotFatal) {
+    LogCapture log;
+    EXPECT_FALSE(rt.LoadScene("DoesNotExist"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "scenes/DoesNotExist.json: file not found"));
+    EXPECT_EQ(Resources::LoadAsset("../../etc/passwd"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "refused"));
+    EXPECT_FALSE(Resources::Resolve("/etc/passwd").has_value());
+    EXPECT_EQ(Resources::Normalize("./a//b.json"), "a/b");
+}
+
+TEST_F(SceneFiles, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
+    auto op = rt.LoadSceneAsync("Small");
+    op->allowSceneActivation = false;
+    // The file is read on a worker thread: give it real time.
+    for (int i = 0; i < 5000 && op->progress() < 0.9f; ++i) {
+        rt.Frame(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    rt.RunFrames(5, 0.01);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_NE(rt.ActiveScene().name(), "Small");
+    op->allowSceneActivation = true;
+    rt.Frame(0.01);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(rt.ActiveScene().name(), "Small");
+}
+
+TEST_F(SceneFiles, PersistentObjectsSurviveSceneLoads) {
+    GameObject* keep = rt.ActiveScene().CreateObject("Keep");
+    GameObject* drop = rt.ActiveScene().CreateObject("Drop");
+    SceneManager::DontDestroyOnLoad(*keep);
+    Ref<GameObject> k(keep), d(drop);
+    ASSERT_TRUE(rt.LoadScene("Small"));
+    EXPECT_TRUE(k);
+    EXPECT_FALSE(d);
+    EXPECT_EQ(FindObject("Keep"), keep);
+}
+
+}  // namespace
