@@ -1,0 +1,56 @@
+// The typed value map and the in-memory settings store.
+#include "engine/services/SettingsStore.h"
+
+namespace engine {
+
+bool SettingsValues::Erase(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return false;
+    values_.erase(it);
+    return true;
+}
+
+int MemorySettingsStore::GetInt(std::string_view key, int def) {
+    std::lock_guard lock(mutex_);
+    return values_.Get<int>(key).value_or(def);
+}
+
+float MemorySettingsStore::GetFloat(std::string_view key, float def) {
+    std::lock_guard lock(mutex_);
+    return values_.Get<float>(key).value_or(def);
+}
+
+std::string MemorySettingsStore::GetString(std::string_view key, std::string_view def) {
+    std::lock_guard lock(mutex_);
+    if (auto v = values_.Get<std::string>(key))
+        return *v;
+    return std::string(def);
+}
+
+void MemorySettingsStore::SetInt(std::string_view key, int value) {
+    std::lock_guard lock(mutex_);
+    values_.Set(key, value);
+}
+
+void MemorySettingsStore::SetFloat(std::string_view key, float value) {
+    std::lock_guard lock(mutex_);
+    values_.Set(key, value);
+}
+
+void MemorySettingsStore::SetString(std::string_view key, std::string_view value) {
+    std::lock_guard lock(mutex_);
+    values_.Set(key, std::string(value));
+}
+
+bool MemorySettingsStore::HasKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    return values_.Has(key);
+}
+
+void MemorySettingsStore::DeleteKey(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    values_.Erase(key);
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// The persistent key-value store of integers, floats and strings the game keeps its progress in,
+// and the in-memory store tests use. Keys are typed: reading a key with another type gives the default.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class SettingsStore {
+  public:
+    virtual ~SettingsStore() = default;
+
+    virtual int GetInt(std::string_view key, int def = 0) = 0;
+    virtual float GetFloat(std::string_view key, float def = 0) = 0;
+    virtual std::string GetString(std::string_view key, std::string_view def = "") = 0;
+    // Writes replace the key whatever type it had. A persistent store has committed the write
+    // durably when the call returns (or logged why it could not).
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+    virtual bool HasKey(std::string_view key) = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+};
+
+// One stored value; the variant index is the stored type (0 int, 1 float, 2 string).
+using SettingsValue = std::variant<int, float, std::string>;
+
+// The typed map both stores keep in memory. Not thread-safe by itself.
+class SettingsValues {
+  public:
+    template <class T>
+    std::optional<T> Get(std::string_view key) const {
+        auto it = values_.find(key);
+        if (it == values_.end())
+            return std::nullopt;
+        if (const T* v = std::get_if<T>(&it->second))
+            return *v;
+        return std::nullopt;
+    }
+    void Set(std::string_view key, SettingsValue value) {
+        values_.insert_or_assign(std::string(key), std::move(value));
+    }
+    bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
+    // Returns whether the key was there.
+    bool Erase(std::string_view key);
+    const std::map<std::string, SettingsValue, std::less<>>& All() const { return values_; }
+
+  private:
+    std::map<std::string, SettingsValue, std::less<>> values_;
+};
+
+// Keeps values for the life of the object only. Thread-safe.
+class MemorySettingsStore : public SettingsStore {
+  public:
+    int GetInt(std::string_view key, int def = 0) override;
+    float GetFloat(std::string_view key, float def = 0) override;
+    std::string GetString(std::string_view key, std::string_view def = "") override;
+    void SetInt(std::string_view key, int value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, std::string_view value) override;
+    bool HasKey(std::string_view key) override;
+    void DeleteKey(std::string_view key) override;
+
+  private:
+    std::mutex mutex_;
+    SettingsValues values_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// The wallet: the player's coins and chest keys, kept in the settings store under the keys below.
+// Balances are read directly from the store (GetInt with default 0); changes go through ResourceManager.
+#pragma once
+
+#include <string>
+
+namespace Wrenfold::Utilities::ResourceManagers {
+
+class ResourceKeys {
+  public:
+    ResourceKeys() = delete;
+
+    static inline const std::string Coin = "res_coin";
+    static inline const std::string Key = "res_key";
+};
+
+class ResourceManager {
+  public:
+    ResourceManager() = delete;
+
+    // Adds `amount` to the stored balance (0 when absent), stores it and returns the new balance.
+    // A negative amount, or one that would overflow the balance, returns -1 and stores nothing.
+    static int AddResource(const std::string& key, int amount);
+    // Takes `amount` from the stored balance (0 when absent). Returns false, storing nothing, for a
+    // negative amount or when the balance would go below 0.
+    static bool ReduceResource(const std::string& key, int amount);
+};
+
+}  // namespace Wrenfold::Utilities::ResourceManagers
