@@ -15,12 +15,14 @@ namespace engine {
 struct MixerParameter {
     std::string name;
     float value = 0;
-    static void Describe(FieldBuilder<MixerParameter>& f) { f.Field("name", &MixerParameter::name).Field("value", &MixerParameter::value); }
+    static void Describe(FieldBuilder<MixerParameter>& f) {
+        f.Field("name", &MixerParameter::name).Field("value", &MixerParameter::value);
+    }
 };
 
 class AudioMixer : public DataAsset {
     BRIM_TYPE(AudioMixer)
-public:
+  public:
     // False (and nothing changes) when no parameter of that name is exposed.
     bool SetFloat(std::string_view name, float value);
     // False (and out is left alone) when no parameter of that name is exposed.
@@ -35,7 +37,7 @@ public:
 
     static void Describe(Fields& f);
 
-private:
+  private:
     MixerParameter* Find(std::string_view name);
     const MixerParameter* Find(std::string_view name) const;
     std::vector<MixerParameter> parameters_;

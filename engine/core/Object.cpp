@@ -8,7 +8,7 @@ namespace {
 std::atomic<std::uint64_t> gNextId{1};
 }
 
-Object::Object() : slot_(std::make_shared<ObjectSlot>()), id_(gNextId++) { slot_->object = this; }
+Object::Object() : id_(gNextId++), slot_(std::make_shared<ObjectSlot>()) { slot_->object = this; }
 
 Object::~Object() { slot_->object = nullptr; }
 

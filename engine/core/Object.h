@@ -30,17 +30,18 @@ public:
 
     const std::shared_ptr<ObjectSlot>& Slot() const { return slot_; }
 
-protected:
-    std::string name_;
-
 private:
     friend class Scene;
     friend class GameObject;
     friend class Runtime;
     friend class Lifecycle;
-    std::shared_ptr<ObjectSlot> slot_;
-    std::uint64_t id_;
+    // Hot flag first: the frame loop reads it for every behaviour.
     bool destroying_ = false;
+    std::uint64_t id_;
+    std::shared_ptr<ObjectSlot> slot_;
+
+protected:
+    std::string name_;
 };
 
 // A weak, typed reference. T may be an Object type or an interface implemented by one.

@@ -53,11 +53,25 @@ std::uint64_t gPhysicsSteps = 0;
 
 // ---------------------------------------------------------------- lifecycle
 
+namespace {
+// Holds back destruction outside a frame while callbacks run, so nothing is freed under them.
+struct DeferDestruction {
+    Runtime* rt;
+    explicit DeferDestruction(Runtime* r) : rt(r) {
+        if (rt) rt->BeginDeferDestruction();
+    }
+    ~DeferDestruction() {
+        if (rt) rt->EndDeferDestruction();
+    }
+};
+}  // namespace
+
 void Lifecycle::Refresh(Component& c) {
     GameObject* o = c.gameObject_;
     Scene* s = o ? o->scene_ : nullptr;
     if (!s || !s->runtime_ || s->building_ > 0) return;
     Runtime& rt = *s->runtime_;
+    DeferDestruction defer(&rt);
     bool active = o->activeInHierarchy_ && !o->IsDestroying() && !c.IsDestroying();
     if (active && !c.created_) {
         c.created_ = true;
@@ -85,6 +99,7 @@ void Lifecycle::Refresh(Component& c) {
 }
 
 void Lifecycle::RefreshActive(GameObject& o) {
+    DeferDestruction defer(o.scene_ ? o.scene_->runtime_ : nullptr);
     Transform* parent = o.transform_->parent();
     bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
     bool now = parentActive && o.activeSelf_;
@@ -463,11 +478,18 @@ void Runtime::Destroy(Object* object, double delay) {
         return;
     }
     destroyQueue_.push_back(object);
-    if (!inFrame_) FlushDestroyed();
+    if (!inFrame_ && deferDepth_ == 0) FlushDestroyed();
+}
+
+void Runtime::BeginDeferDestruction() { ++deferDepth_; }
+
+void Runtime::EndDeferDestruction() {
+    if (--deferDepth_ == 0 && !inFrame_ && !destroyQueue_.empty()) FlushDestroyed();
 }
 
 void Runtime::FlushDestroyed() {
     // Callbacks first (they may queue more), then freeing.
+    ++deferDepth_;
     std::vector<Object*> freeList;
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
         Object* o = destroyQueue_[i];
@@ -479,6 +501,7 @@ void Runtime::FlushDestroyed() {
         freeList.push_back(o);
     }
     destroyQueue_.clear();
+    --deferDepth_;
     if (freeList.empty() && !behavioursDirty_) return;
 
     std::erase_if(behaviours_, [](Behaviour* b) { return b->IsDestroying(); });
@@ -513,6 +536,7 @@ void Runtime::ActivateSubtree(GameObject& root) { Lifecycle::RefreshActive(root)
 // ---------------------------------------------------------------- scenes
 
 void Runtime::AttachScene(Scene& scene) {
+    DeferDestruction defer(this);
     scene.runtime_ = this;
     if (physicsFactory_ && !scene.physics_) scene.physics_ = physicsFactory_(scene);
     std::vector<GameObject*> roots = scene.roots_;

@@ -68,6 +68,9 @@ public:
     void Destroy(Object* object, double delay = 0);
     // Runs the creation and enabling of every component under root that waited for it.
     void ActivateSubtree(GameObject& root);
+    // Outside a frame, destruction asked for between these two calls waits until the last End.
+    void BeginDeferDestruction();
+    void EndDeferDestruction();
 
     // Asset cache, by normalised resource path.
     std::map<std::string, std::unique_ptr<Asset>, std::less<>>& assets() { return assets_; }
@@ -122,6 +125,8 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<Scene>> retiring_;
     bool inFrame_ = false;
+    // Above 0 while lifecycle callbacks run outside a frame: destruction waits until they are done.
+    int deferDepth_ = 0;
 
     std::vector<Behaviour*> behaviours_;  // of running scenes; null entries are compacted away
     std::vector<Behaviour*> pendingStart_;

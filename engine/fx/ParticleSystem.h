@@ -12,8 +12,6 @@
 
 namespace engine {
 
-class Runtime;
-
 // A number of particles emitted at a moment of each cycle, `cycles` times (0: every interval, forever).
 struct ParticleBurst {
     float time = 0;
@@ -44,7 +42,7 @@ struct Particle {
 
 class ParticleSystem : public Component {
     BRIM_TYPE(ParticleSystem)
-public:
+  public:
     // Starts (or resumes after Pause) the system and, by default, every particle system below it.
     void Play(bool withChildren = true);
     // Ends emission; the live particles finish their lifetimes unless cleared.
@@ -106,7 +104,7 @@ public:
 
     static void Describe(Fields& f);
 
-private:
+  private:
     enum class State { Stopped, Playing, Paused };
     void PlaySelf();
     void StopSelf(ParticleStopBehavior behavior);
@@ -120,18 +118,12 @@ private:
     bool emitting_ = false;
     float cycleTime_ = 0;
     float delayLeft_ = 0;
-    float emitAccumulator_ = 0;
+    double emitAccumulator_ = 0;
     std::vector<int> burstFired_;
     std::vector<Particle> particles_;
     std::uint64_t totalEmitted_ = 0;
     std::uint32_t rng_ = 1;
     bool registered_ = false;
 };
-
-// Advances every enabled particle system and animator of the runtime after each frame. Called lazily
-// by the fx components; calling it again is harmless.
-void InstallFx(Runtime& rt);
-// Registers the fx component and asset types by name.
-void RegisterFxTypes();
 
 }  // namespace engine

@@ -1,0 +1,37 @@
+// Audio clip storage and the clips made in code.
+// Length follows from the sample frames and the rate.
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int sampleRate,
+                                             int channels) {
+    auto clip = std::make_unique<AudioClip>();
+    clip->SetName(std::move(name));
+    clip->SetData(std::move(samples), sampleRate, channels);
+    return clip;
+}
+
+std::unique_ptr<AudioClip> AudioClip::Silent(std::string name, double seconds, int sampleRate) {
+    auto frames = static_cast<std::size_t>(std::llround(std::max(0.0, seconds) * sampleRate));
+    return Create(std::move(name), std::vector<float>(frames, 0.0f), sampleRate, 1);
+}
+
+void AudioClip::SetData(std::vector<float> samples, int sampleRate, int channels) {
+    data_ = std::move(samples);
+    sampleRate_ = std::max(1, sampleRate);
+    channels_ = std::max(1, channels);
+}
+
+int AudioClip::samples() const {
+    return static_cast<int>(data_.size() / static_cast<std::size_t>(channels_));
+}
+
+double AudioClip::lengthSeconds() const {
+    return static_cast<double>(samples()) / sampleRate_;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+// Audio clips: sample data with a rate and channel count, loaded from content sound recipes
+// (see SoundSynth.h) or made in code. Length in seconds follows from the sample count.
+#pragma once
+
+#include "engine/core/Asset.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioClip : public Asset {
+    BRIM_TYPE(AudioClip)
+  public:
+    AudioClip() = default;
+    // A clip made in code; samples are interleaved when channels > 1.
+    static std::unique_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int sampleRate,
+                                             int channels = 1);
+    // A silent clip of the given length (tests and placeholders built in code).
+    static std::unique_ptr<AudioClip> Silent(std::string name, double seconds, int sampleRate = 22050);
+
+    void SetData(std::vector<float> samples, int sampleRate, int channels = 1);
+
+    // Seconds of audio at pitch 1.
+    float length() const { return static_cast<float>(lengthSeconds()); }
+    double lengthSeconds() const;
+    int frequency() const { return sampleRate_; }
+    int channels() const { return channels_; }
+    // Sample frames (one value per channel each).
+    int samples() const;
+    const std::vector<float>& data() const { return data_; }
+
+  private:
+    std::vector<float> data_;
+    int sampleRate_ = 22050;
+    int channels_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+// Audio source playback state: the main voice and overlapping one-shots, advanced by the audio model.
+// Voices started inside a frame begin advancing with the next one.
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioState.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+// Floating sums of frame times land a hair short of a clip's end; this much counts as the end.
+constexpr double kEndSlack = 1e-7;
+}  // namespace
+
+AudioSource::AudioSource() = default;
+
+AudioSource::~AudioSource() {
+    Unregister();
+}
+
+void AudioSource::Register() {
+    auto state = state_.lock();
+    if (state)
+        return;
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt)
+        return;
+    state = AudioState::For(*rt);
+    if (std::find(state->sources.begin(), state->sources.end(), this) == state->sources.end()) {
+        state->sources.push_back(this);
+    }
+    state_ = state;
+}
+
+void AudioSource::Unregister() {
+    if (auto state = state_.lock()) {
+        std::replace(state->sources.begin(), state->sources.end(), static_cast<AudioSource*>(this),
+                     static_cast<AudioSource*>(nullptr));
+    }
+    state_.reset();
+}
+
+void AudioSource::OnEnable() {
+    Register();
+    if (playOnCreate_ && clip_)
+        Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    Unregister();
+}
+
+void AudioSource::OnDestroy() {
+    Unregister();
+}
+
+void AudioSource::Play() {
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source" +
+                     (gameObject() ? " on '" + gameObject()->Path() + "'" : std::string()));
+        return;
+    }
+    Register();
+    auto state = state_.lock();
+    if (!state)
+        return;
+    if (!clip_) {
+        // Nothing to play; like a device, the source is simply silent.
+        mainState_ = Voice::Stopped;
+        return;
+    }
+    mainState_ = Voice::Playing;
+    mainPosition_ = 0;
+    mainFresh_ = state->StartsFresh();
+    mainId_ = state->nextVoiceId++;
+}
+
+void AudioSource::Stop() {
+    mainState_ = Voice::Stopped;
+    mainPosition_ = 0;
+    oneShots_.clear();
+}
+
+void AudioSource::Pause() {
+    if (mainState_ == Voice::Playing)
+        mainState_ = Voice::Paused;
+}
+
+void AudioSource::UnPause() {
+    if (mainState_ == Voice::Paused)
+        mainState_ = Voice::Playing;
+}
+
+void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
+    if (!clip) {
+        Log::Warning("PlayOneShot was called without a clip" +
+                     (gameObject() ? " on '" + gameObject()->Path() + "'" : std::string()));
+        return;
+    }
+    if (!isActiveAndEnabled()) {
+        Log::Warning("Can not play a disabled audio source" +
+                     (gameObject() ? " on '" + gameObject()->Path() + "'" : std::string()));
+        return;
+    }
+    Register();
+    auto state = state_.lock();
+    if (!state)
+        return;
+    OneShot shot;
+    shot.clip = Ref<AudioClip>(const_cast<AudioClip*>(clip));
+    shot.volumeScale = std::max(0.0f, volumeScale);
+    shot.fresh = state->StartsFresh();
+    shot.id = state->nextVoiceId++;
+    oneShots_.push_back(std::move(shot));
+}
+
+bool AudioSource::isPlaying() const {
+    if (mainState_ == Voice::Playing)
+        return true;
+    return !oneShots_.empty();
+}
+
+void AudioSource::SetTime(float seconds) {
+    double length = clip_ ? clip_->lengthSeconds() : 0;
+    mainPosition_ = std::clamp(static_cast<double>(seconds), 0.0, length);
+}
+
+void AudioSource::SetClip(const AudioClip* clip) {
+    if (clip == clip_.get())
+        return;
+    // The main voice stops with its clip; one-shots carry their own clips and play on.
+    mainState_ = Voice::Stopped;
+    mainPosition_ = 0;
+    clip_ = Ref<AudioClip>(const_cast<AudioClip*>(clip));
+}
+
+void AudioSource::SetPitch(float pitch) {
+    pitch_ = std::isnan(pitch) ? 1.0f : std::clamp(pitch, -3.0f, 3.0f);
+}
+
+void AudioSource::SetVolume(float volume) {
+    volume_ = std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+void AudioSource::SetPriority(int priority) {
+    priority_ = std::clamp(priority, 0, 256);
+}
+
+float AudioSource::EffectivePitch() const {
+    float p = std::min(std::abs(pitch_), 3.0f);
+    if (const AudioMixer* m = mixer_.get())
+        p *= m->PitchMultiplier();
+    return std::isnan(p) ? 0.0f : p;
+}
+
+float AudioSource::EffectiveVolume() const {
+    if (mute_)
+        return 0;
+    float v = std::clamp(volume_, 0.0f, 1.0f);
+    if (const AudioMixer* m = mixer_.get())
+        v *= m->VolumeMultiplier();
+    auto state = state_.lock();
+    if (state)
+        v *= state->listenerVolume;
+    return v;
+}
+
+void AudioSource::Advance(double seconds, bool listenerPaused) {
+    bool held = listenerPaused && !ignoreListenerPause_;
+    double step = held ? 0.0 : seconds * EffectivePitch();
+    if (mainState_ == Voice::Playing) {
+        const AudioClip* c = clip_.get();
+        double length = c ? c->lengthSeconds() : 0;
+        if (length <= 0) {
+            mainState_ = Voice::Stopped;
+            mainPosition_ = 0;
+        } else if (mainFresh_) {
+            mainFresh_ = false;
+        } else {
+            mainPosition_ += step;
+            if (mainPosition_ >= length - kEndSlack) {
+                if (loop_) {
+                    mainPosition_ = std::fmod(mainPosition_, length);
+                    if (mainPosition_ >= length - kEndSlack)
+                        mainPosition_ = 0;
+                } else {
+                    mainState_ = Voice::Stopped;
+                    mainPosition_ = 0;
+                }
+            }
+        }
+    }
+    for (OneShot& shot : oneShots_) {
+        if (shot.fresh) {
+            shot.fresh = false;
+            continue;
+        }
+        shot.position += step;
+    }
+    std::erase_if(oneShots_, [](const OneShot& shot) {
+        const AudioClip* c = shot.clip.get();
+        return !c || shot.position >= c->lengthSeconds() - kEndSlack;
+    });
+}
+
+void AudioSource::Describe(Fields& f) {
+    f.Field("clip", &AudioSource::clip_)
+        .Field("loop", &AudioSource::loop_)
+        .Property("pitch", &AudioSource::pitch, &AudioSource::SetPitch)
+        .Property("volume", &AudioSource::volume, &AudioSource::SetVolume)
+        .Field("mute", &AudioSource::mute_)
+        .Property("priority", &AudioSource::priority, &AudioSource::SetPriority)
+        .Field("playOnCreate", &AudioSource::playOnCreate_)
+        .Field("mixer", &AudioSource::mixer_)
+        .Field("ignoreListenerPause", &AudioSource::ignoreListenerPause_);
+}
+
+}  // namespace engine

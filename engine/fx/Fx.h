@@ -1,0 +1,23 @@
+// The effects module in one include: particles, animators, materials, renderers, cameras, fog and
+// post-processing.
+#pragma once
+
+#include "engine/fx/Animator.h"
+#include "engine/fx/Camera.h"
+#include "engine/fx/Material.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/fx/PostProcessVolume.h"
+#include "engine/fx/RenderSettings.h"
+#include "engine/fx/Renderer.h"
+
+namespace engine {
+
+class Runtime;
+
+// Advances the runtime's animators, particle systems and trails after each frame. The fx components
+// install it on first use, so calling it is optional; calling it again is harmless.
+void InstallFx(Runtime& rt);
+// Registers the fx component and asset types by name.
+void RegisterFxTypes();
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// Scene-wide render settings the game changes at run time (fog), and the component that carries a
+// scene's own values in its content file and applies them when the scene starts.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+template <>
+struct EnumNames<FogMode> {
+    static constexpr std::array<std::string_view, 3> names{"Linear", "Exponential", "ExponentialSquared"};
+};
+
+struct FogSettings {
+    bool enabled = false;
+    Color color{0.5f, 0.5f, 0.5f, 1};
+    FogMode mode = FogMode::Linear;
+    float startDistance = 0;
+    float endDistance = 300;
+    float density = 0.01f;
+    static void Describe(FieldBuilder<FogSettings>& f);
+};
+
+// The current runtime's settings (defaults when no runtime exists).
+class RenderSettings {
+  public:
+    static bool fog();
+    static void SetFog(bool enabled);
+    static Color fogColor();
+    static void SetFogColor(const Color& c);
+    static FogMode fogMode();
+    static void SetFogMode(FogMode mode);
+    static float fogStartDistance();
+    static void SetFogStartDistance(float d);
+    static float fogEndDistance();
+    static void SetFogEndDistance(float d);
+    static float fogDensity();
+    static void SetFogDensity(float d);
+    static FogSettings fogSettings();
+    static void SetFogSettings(const FogSettings& s);
+};
+
+// A scene's fog as authored; applied to RenderSettings when the component is created.
+class SceneRenderSettings : public Component {
+    BRIM_TYPE(SceneRenderSettings)
+  public:
+    FogSettings fog;
+    void OnCreate() override;
+    static void Describe(Fields& f);
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// Registration of the sound library's types.
+// The app, tools and tests call RegisterSoundTypes() once at start-up.
+#include "game/sound/SoundTypes.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "game/sound/SoundManager.h"
+
+namespace Wrenfold::Utilities::Sound {
+
+void RegisterSoundTypes() {
+    engine::RegisterAudioTypes();
+    engine::TypeRegistry::Register<SoundManager>();
+}
+
+}  // namespace Wrenfold::Utilities::Sound

@@ -1,0 +1,132 @@
+// Sound recipes: note names, rendered length and level, determinism, and clear messages for bad
+// recipes (with the file and the field named).
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+TEST(SoundSynth, NoteNames) {
+    struct Case {
+        const char* note;
+        double hz;
+    } cases[] = {{"A4", 440.0},     {"A5", 880.0},    {"C4", 261.6256}, {"C#5", 554.3653},
+                 {"Eb3", 155.5635}, {"b3", 246.9417}, {"H4", 0.0},      {"A", 0.0},
+                 {"A44", 0.0},      {"C#", 0.0},      {"", 0.0},        {"A-1", 13.75}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(NoteFrequency(c.note), c.hz, 1e-3) << c.note;
+}
+
+TEST(SoundSynth, LengthLevelAndPitchOfARenderedTone) {
+    json r = json::parse(R"({"kind": "sound", "sampleRate": 8000, "gain": 0.5, "tail": 0.25, "layers": [
+        {"wave": "sine", "freq": 100, "duration": 0.2, "repeat": 3, "interval": 0.1, "attack": 0, "release": 0},
+        {"wave": "square", "note": "A4", "start": 1.0, "duration": 0.5, "attack": 0, "release": 0, "gain": 0}]})");
+    auto clip = SynthesizeSound(r, "t.json");
+    // Longest layer ends at 1.5 s, plus the tail.
+    EXPECT_EQ(clip->frequency(), 8000);
+    EXPECT_NEAR(clip->length(), 1.75, 1e-6);
+    EXPECT_EQ(clip->name(), "t");
+    const auto& d = clip->data();
+    float peak = 0;
+    int crossings = 0;
+    for (std::size_t i = 0; i < 1600; ++i) {  // the first 0.2 s: one repeat of the tone
+        peak = std::max(peak, std::abs(d[i]));
+        if (i > 0 && d[i - 1] < 0 && d[i] >= 0)
+            ++crossings;
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_NEAR(crossings, 20, 1);  // 100 Hz over 0.2 s
+    // The gap between repeats (0.2..0.3 s) is silent; the second repeat starts at 0.3 s.
+    for (std::size_t i = 1610; i < 2390; ++i)
+        ASSERT_EQ(d[i], 0.0f) << i;
+    float second = 0;
+    for (std::size_t i = 2400; i < 4000; ++i)
+        second = std::max(second, std::abs(d[i]));
+    EXPECT_NEAR(second, 0.5f, 0.01f);
+}
+
+TEST(SoundSynth, EnvelopeShapesTheLevel) {
+    json r = json::parse(R"({"kind": "sound", "sampleRate": 10000, "layers": [
+        {"wave": "square", "freq": 50, "duration": 1.0, "attack": 0.1, "decay": 0.1, "sustain": 0.5, "release": 0.2}]})");
+    auto clip = SynthesizeSound(r, "env.json");
+    const auto& d = clip->data();
+    EXPECT_NEAR(std::abs(d[500]), 0.5f, 0.01f);    // half way up the attack
+    EXPECT_NEAR(std::abs(d[1500]), 0.75f, 0.01f);  // half way down the decay
+    EXPECT_NEAR(std::abs(d[5000]), 0.5f, 0.01f);   // sustain
+    EXPECT_NEAR(std::abs(d[9000]), 0.25f, 0.01f);  // half way through the release
+}
+
+TEST(SoundSynth, RenderingIsDeterministic) {
+    json r = json::parse(R"({"kind": "sound", "layers": [
+        {"wave": "noise", "duration": 0.3, "cutoff": 2000, "cutoffEnd": 300, "seed": 4},
+        {"wave": "saw", "freq": 300, "freqEnd": 90, "duration": 0.3, "vibratoRate": 6, "vibratoDepth": 0.05}]})");
+    auto a = SynthesizeSound(r, "a.json");
+    auto b = SynthesizeSound(r, "a.json");
+    EXPECT_EQ(a->data(), b->data());
+    r["layers"][0]["seed"] = 5;
+    auto c = SynthesizeSound(r, "a.json");
+    EXPECT_NE(a->data(), c->data());
+}
+
+TEST(SoundSynth, BadRecipesNameTheFileAndTheField) {
+    struct Case {
+        const char* recipe;
+        const char* message;
+    } cases[] = {
+        {R"({"layers": [{"wave": "sine", "freq": 440, "duration": 0.1, "pitch": 2}]})",
+         "field 'pitch': unknown field"},
+        {R"({"layers": [{"wave": "sine", "freq": 440, "duration": -1}]})",
+         "layers[0]: \"duration\" must be above 0"},
+        {R"({"layers": [{"wave": "sine", "duration": 0.1}]})", "a tone needs \"freq\""},
+        {R"({"layers": [{"wave": "hum", "freq": 440, "duration": 0.1}]})", "unknown value \"hum\""},
+        {R"({"layers": [{"wave": "sine", "note": "Q9", "duration": 0.1}]})", "unknown note \"Q9\""},
+        {R"({"layers": []})", "at least one entry in \"layers\""},
+        {R"({"sampleRate": 100, "layers": [{"wave": "noise", "duration": 0.1}]})", "\"sampleRate\" must be"},
+        {R"({"layers": [{"wave": "noise", "duration": 50, "repeat": 2}]})", "longer than 60 seconds"},
+        {R"({"layers": [{"wave": "noise", "duration": "long"}]})", "expected a number"},
+        {R"({"layers": {"wave": "noise"}})", "expected a list"},
+    };
+    for (const Case& c : cases) {
+        json r = json::parse(c.recipe);
+        r["kind"] = "sound";
+        try {
+            SynthesizeSound(r, "sounds/bad.json");
+            ADD_FAILURE() << "accepted: " << c.recipe;
+        } catch (const ContentError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("sounds/bad.json: "), std::string::npos) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+// Through the resource loader: a broken recipe is refused with its message, nothing is cached, and a
+// good one is a clip.
+TEST(SoundSynth, LoaderRegisteredForKindSound) {
+    auto dir = std::filesystem::temp_directory_path() / "brim_synth_test";
+    std::filesystem::create_directories(dir / "sounds");
+    std::ofstream(dir / "sounds/good.json")
+        << R"({"kind": "sound", "layers": [{"wave": "noise", "duration": 0.5}]})";
+    std::ofstream(dir / "sounds/bad.json") << R"({"kind": "sound", "layers": [{"wave": "noise"}]})";
+    Runtime rt;
+    RegisterAudioTypes();
+    Resources::SetRoot(dir);
+    auto* good = Resources::Load<AudioClip>("sounds/good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_NEAR(good->length(), 0.5f, 1e-4);
+    LogCapture log;
+    EXPECT_EQ(Resources::Load<AudioClip>("sounds/bad"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "sounds/bad.json: layers[0]: \"duration\" must be above 0"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
