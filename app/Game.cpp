@@ -1,0 +1,111 @@
+#include "app/Game.h"
+
+#include "app/Session.h"
+
+#include "engine/core/Engine.h"
+#include "engine/services/DataDirectory.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
+#include "engine/services/SqliteSettingsStore.h"
+#include "game/GameTypes.h"
+#include "game/levels/LevelList.h"
+#include "game/manager/LevelManager.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace brimstack {
+
+using namespace engine;
+using Wrenfold::Brimstack::LevelSystem::LevelList;
+using Wrenfold::Brimstack::Manager::LevelManager;
+
+namespace {
+
+const char* StateName(LevelManager::State s) {
+    switch (s) {
+        case LevelManager::State::Idle: return "Idle";
+        case LevelManager::State::Over: return "Over";
+        case LevelManager::State::Playing: return "Playing";
+        case LevelManager::State::Stopped: return "Stopped";
+        case LevelManager::State::OutOfFuel: return "OutOfFuel";
+        case LevelManager::State::OnScorePad: return "OnScorePad";
+        case LevelManager::State::Lose: return "Lose";
+    }
+    return "?";
+}
+
+void LoadBuildList(Runtime& rt) {
+    try {
+        nlohmann::json doc = Resources::ReadJson("scenes/BuildList");
+        std::vector<std::string> names;
+        for (const auto& n : doc.at("scenes")) names.push_back(n.get<std::string>());
+        rt.SetBuildList(std::move(names));
+    } catch (const std::exception& e) {
+        Log::Warningf("No scene build list: {}", e.what());
+    }
+}
+
+}  // namespace
+
+nlohmann::json Summary() {
+    Runtime& rt = Runtime::Current();
+    nlohmann::json s;
+    s["level"] = rt.ActiveScene().name();
+    LevelManager* lm = LevelManager::Instance();
+    s["state"] = lm ? nlohmann::json(StateName(lm->currentState)) : nlohmann::json(nullptr);
+    s["coinScore"] = lm ? lm->Score() : 0;
+    AppendGameSummary(s);
+    s["gameSeconds"] = rt.clock().frameTime;
+    s["frames"] = rt.clock().frameCount;
+    return s;
+}
+
+int RunHeadless(const Options& o) {
+    Log::SetStderrLevel(LogLevel::Warning);
+    if (!o.contentDir.empty()) {
+        Resources::SetRoot(o.contentDir);
+    } else if (!std::getenv("BRIMSTACK_CONTENT")) {
+        Resources::SetRoot(BRIM_CONTENT_DIR);
+    }
+    if (!o.dataDir.empty()) SetDataDirectory(o.dataDir);
+    Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
+    Services::InstallDesktop();
+    // The boot scene would start analytics after its dependency check; a run that starts in a level does it here.
+    Services::Analytics().Start();
+    if (o.seed) Random::InitState(*o.seed);
+
+    Runtime rt;
+    rt.version = BRIM_VERSION;
+    RegisterGameTypes();
+    InstallGameRuntime(rt);
+    LoadBuildList(rt);
+
+    std::string scene = o.scene;
+    if (scene.empty()) {
+        LevelList* list = LevelList::Instance();
+        int index = list->Index();
+        if (list->LevelsCount() > 0) scene = list->GetLevelName(list->SetIndex(index));
+    }
+    if (scene.empty() || !rt.LoadScene(scene)) {
+        std::fprintf(stderr, "brimstack: scene '%s' could not be started\n", scene.c_str());
+        return 1;
+    }
+    GameSession session(rt, o.autopilot);
+    long frames = o.frames ? *o.frames : 0;
+    if (o.seconds) frames = static_cast<long>(*o.seconds / o.dt + 0.5);
+    if (!o.frames && !o.seconds) frames = static_cast<long>(120.0 / o.dt);  // two minutes of play
+    for (long i = 0; i < frames; ++i) {
+        session.BeforeFrame();
+        rt.Frame(o.dt);
+        session.AfterFrame();
+        if (session.Finished()) break;
+    }
+    nlohmann::json s = Summary();
+    session.AddToSummary(s);
+    std::printf("%s\n", s.dump().c_str());
+    Services::Shutdown();
+    return 0;
+}
+
+}  // namespace brimstack

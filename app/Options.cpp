@@ -1,0 +1,116 @@
+#include "app/Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace brimstack {
+
+namespace {
+
+bool ParseLong(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: brimstack [options]\n"
+           "  --headless            run without a window on a virtual clock and print a JSON summary\n"
+           "  --autopilot           a built-in driver plays through the on-screen controls\n"
+           "  --scene NAME          start in scene NAME (default: the player's current level)\n"
+           "  --frames N            stop after N frames (headless)\n"
+           "  --seconds S           stop after S game seconds (headless)\n"
+           "  --dt SECONDS          headless frame time (default 1/60)\n"
+           "  --seed N              seed the game's random numbers\n"
+           "  --data-dir DIR        where progress is stored (default $XDG_DATA_HOME/brimstack)\n"
+           "  --content DIR         where the game's content is (default: the built-in content)\n"
+           "  --screenshot FILE     render a frame to a PNG file (with --at)\n"
+           "  --at SECONDS          game time of the screenshot\n"
+           "  --help                show this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+            if (o.scene.empty()) {
+                r.error = "--scene needs a scene name";
+                return r;
+            }
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v)) return r;
+            if (!ParseLong(v, n) || n < 0) {
+                r.error = "--frames takes a whole number of frames, not '" + v + "'";
+                return r;
+            }
+            o.frames = n;
+        } else if (a == "--seconds" || a == "--dt" || a == "--at") {
+            double d = 0;
+            if (!value(v)) return r;
+            if (!ParseDouble(v, d) || d < 0 || (a == "--dt" && d <= 0)) {
+                r.error = a + " takes a positive number of seconds, not '" + v + "'";
+                return r;
+            }
+            if (a == "--seconds") o.seconds = d;
+            if (a == "--dt") o.dt = d;
+            if (a == "--at") o.screenshotAt = d;
+        } else if (a == "--seed") {
+            long n = 0;
+            if (!value(v)) return r;
+            if (!ParseLong(v, n) || n < 0) {
+                r.error = "--seed takes a whole number, not '" + v + "'";
+                return r;
+            }
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return r;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return r;
+        } else {
+            r.error = "unknown option '" + a + "'";
+            return r;
+        }
+    }
+    if (o.frames && o.seconds) r.error = "give --frames or --seconds, not both";
+    return r;
+}
+
+}  // namespace brimstack

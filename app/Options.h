@@ -1,0 +1,33 @@
+// The brimstack command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimstack {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool autopilot = false;
+    std::string scene;              // empty: the player's current level
+    std::optional<long> frames;     // stop after this many frames
+    std::optional<double> seconds;  // or after this many game seconds
+    double dt = 1.0 / 60.0;         // headless frame time
+    std::optional<unsigned long long> seed;
+    std::string dataDir;
+    std::string contentDir;
+    std::string screenshot;
+    std::optional<double> screenshotAt;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: print it with the usage and exit with 2
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace brimstack

@@ -1,0 +1,58 @@
+#include "app/Session.h"
+
+#include "app/Autopilot.h"
+#include "game/GameTypes.h"
+#include "game/manager/LevelManager.h"
+
+#include <algorithm>
+
+namespace brimstack {
+
+using Wrenfold::Brimstack::Manager::LevelManager;
+
+namespace {
+const char* Name(LevelManager::State s) {
+    static const char* names[] = {"Idle", "Over", "Playing", "Stopped", "OutOfFuel", "OnScorePad", "Lose"};
+    int i = static_cast<int>(s);
+    return i >= 0 && i < 7 ? names[i] : "?";
+}
+// Time left running after the level ended, so the summary shows the sequence that follows.
+constexpr double kLinger = 3.0;
+}  // namespace
+
+GameSession::GameSession(engine::Runtime& rt, bool autopilot) : rt_(rt) {
+    if (autopilot) autopilot_ = std::make_unique<Autopilot>(rt);
+}
+
+GameSession::~GameSession() = default;
+
+void GameSession::BeforeFrame() {
+    if (autopilot_) autopilot_->BeforeFrame();
+}
+
+void GameSession::AfterFrame() {
+    LevelManager* lm = LevelManager::Instance();
+    if (!lm) return;
+    if (!subscribed_) {
+        subscribed_ = true;
+        lm->OnRespawn.Subscribe(*lm, [this] { ++respawns_; });
+        lm->OnProgressChange.Subscribe(*lm, [this](float p) { progress_ = p; });
+    }
+    std::string state = Name(lm->currentState);
+    if (states_.empty() || states_.back() != state) states_.push_back(state);
+    bool over = lm->currentState == LevelManager::State::Lose || lm->currentState == LevelManager::State::Stopped;
+    if (over && finishedAt_ < 0) finishedAt_ = rt_.clock().frameTime;
+    topSpeed_ = std::max(topSpeed_, PlayerSpeed());
+}
+
+bool GameSession::Finished() const { return finishedAt_ >= 0 && rt_.clock().frameTime - finishedAt_ >= kLinger; }
+
+void GameSession::AddToSummary(nlohmann::json& s) const {
+    s["states"] = states_;
+    s["progress"] = progress_;
+    s["topSpeed"] = topSpeed_;
+    s["respawns"] = respawns_;
+    s["autopilot"] = static_cast<bool>(autopilot_);
+}
+
+}  // namespace brimstack

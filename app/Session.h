@@ -1,0 +1,39 @@
+// One headless play session: watches the level state frame by frame (for the summary's state
+// history), runs the built-in driver when asked, and says when the run is over.
+#pragma once
+
+#include "engine/core/Runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brimstack {
+
+class Autopilot;
+
+class GameSession {
+public:
+    GameSession(engine::Runtime& rt, bool autopilot);
+    ~GameSession();
+
+    void BeforeFrame();
+    void AfterFrame();
+    // The level reached a final state (lost, or won and at rest) and a few seconds have passed.
+    bool Finished() const;
+    void AddToSummary(nlohmann::json& summary) const;
+
+private:
+    engine::Runtime& rt_;
+    std::unique_ptr<Autopilot> autopilot_;
+    std::vector<std::string> states_;
+    double finishedAt_ = -1;
+    float topSpeed_ = 0;
+    int respawns_ = 0;
+    float progress_ = 0;
+    bool subscribed_ = false;
+};
+
+}  // namespace brimstack

@@ -1,0 +1,146 @@
+// Mesh data and the mesh filter component, with their content field descriptions.
+#include "engine/fx/Mesh.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+#include <fmt/format.h>
+
+namespace engine {
+
+bool Bounds::Contains(const Vec3& p) const {
+    Vec3 lo = min(), hi = max();
+    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+}
+
+void Bounds::Encapsulate(const Vec3& p) {
+    Vec3 lo = glm::min(min(), p), hi = glm::max(max(), p);
+    *this = FromMinMax(lo, hi);
+}
+
+void Mesh::SetVertices(std::vector<Vec3> v) {
+    vertices_ = std::move(v);
+    ++version_;
+}
+
+void Mesh::SetUVs(std::vector<Vec2> uv) {
+    uv_ = std::move(uv);
+    ++version_;
+}
+
+bool Mesh::SetTriangles(std::vector<int> tris) {
+    if (tris.size() % 3 != 0) {
+        Log::Errorf("Mesh '{}': {} triangle indices is not a multiple of 3; triangles unchanged", name(),
+                    tris.size());
+        return false;
+    }
+    for (int i : tris) {
+        if (i < 0 || i >= vertexCount()) {
+            Log::Errorf("Mesh '{}': triangle index {} is out of range ({} vertices); triangles unchanged",
+                        name(), i, vertexCount());
+            return false;
+        }
+    }
+    triangles_ = std::move(tris);
+    ++version_;
+    return true;
+}
+
+void Mesh::SetColors(std::vector<Color> c) {
+    colors_ = std::move(c);
+    ++version_;
+}
+
+void Mesh::SetNormals(std::vector<Vec3> n) {
+    normals_ = std::move(n);
+    ++version_;
+}
+
+void Mesh::Clear() {
+    vertices_.clear();
+    uv_.clear();
+    triangles_.clear();
+    colors_.clear();
+    normals_.clear();
+    ++version_;
+}
+
+Bounds Mesh::bounds() const {
+    if (vertices_.empty())
+        return {};
+    Vec3 lo = vertices_.front(), hi = vertices_.front();
+    for (const Vec3& v : vertices_) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    return Bounds::FromMinMax(lo, hi);
+}
+
+std::string Mesh::Validate() const {
+    if (triangles_.size() % 3 != 0)
+        return fmt::format("{} triangle indices is not a multiple of 3", triangles_.size());
+    for (std::size_t k = 0; k < triangles_.size(); ++k) {
+        int i = triangles_[k];
+        if (i < 0 || i >= vertexCount()) {
+            return fmt::format("triangle index {} (entry {}) is out of range ({} vertices)", i, k,
+                               vertexCount());
+        }
+    }
+    return {};
+}
+
+void Mesh::Describe(Fields& f) {
+    f.Field("vertices", &Mesh::vertices_);
+    f.Field("uv", &Mesh::uv_);
+    f.Field("triangles", &Mesh::triangles_);
+    f.Field("colors", &Mesh::colors_);
+    f.Field("normals", &Mesh::normals_);
+}
+
+void MeshFilter::Describe(Fields& f) {
+    f.Field("mesh", &MeshFilter::mesh);
+}
+
+void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh>& v, ReadContext& ctx) {
+    v.reset();
+    if (j.is_null())
+        return;
+    if (!j.is_object())
+        throw FieldError("expected a mesh (an object or {\"asset\": path}), got " + JsonTypeName(j));
+    if (j.contains("asset")) {
+        if (!j["asset"].is_string())
+            throw FieldError("mesh asset path must be a string");
+        std::string path = j["asset"].get<std::string>();
+        Object* o = ResolveContentReference("asset", path);
+        auto* m = dynamic_cast<Mesh*>(o);
+        if (!m)
+            throw FieldError("asset '" + path + "' is not a mesh");
+        // The asset cache owns it; the pointer only shares it.
+        v = std::shared_ptr<Mesh>(std::shared_ptr<Mesh>(), m);
+        return;
+    }
+    auto mesh = std::make_shared<Mesh>();
+    EnsureTypeRegistered<Mesh>();
+    const TypeInfo* info = TypeRegistry::Find(std::type_index(typeid(Mesh)));
+    Object& target = *mesh;
+    ReadFields(info->fields->entries, target, j, ctx);
+    std::string problem = mesh->Validate();
+    if (!problem.empty())
+        throw FieldError("mesh: " + problem);
+    v = std::move(mesh);
+}
+
+Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, WriteContext& ctx) {
+    if (!v)
+        return nullptr;
+    if (!v->path().empty())
+        return Json{{"asset", v->path()}};
+    EnsureTypeRegistered<Mesh>();
+    const TypeInfo* info = TypeRegistry::Find(std::type_index(typeid(Mesh)));
+    Json out = Json::object();
+    for (const auto& e : info->fields->entries)
+        out[e.name] = e.write(*v, ctx);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,241 @@
+// Contacts of a step: trigger overlaps (confirmed by a pair test, penetrating only) and solid
+// contacts (from the solver's manifolds), compared with the previous step into enter, stay and
+// exit events, then delivered to the behaviours of both sides once the step is over.
+#include "engine/core/Log.h"
+#include "engine/physics/detail/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Transform* Collision::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+
+namespace physics_detail {
+
+namespace {
+
+// A manifold point counts while the shapes are within this distance, or while the solver pushes.
+constexpr float kContactSlop = 0.01f;
+
+const btCollisionObject* TopObject(const btCollisionObjectWrapper* w) {
+    while (w->m_parent) w = w->m_parent;
+    return w->getCollisionObject();
+}
+
+struct TriggerTest : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    std::vector<ColliderRec*> hits;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        // Bounding-box candidates and near misses are not overlaps.
+        if (cp.getDistance() >= 0) return 0;
+        const btCollisionObjectWrapper* other = TopObject(w0) == self ? w1 : w0;
+        ColliderRec* r = ColliderOfWrapper(other);
+        if (r && std::find(hits.begin(), hits.end(), r) == hits.end()) hits.push_back(r);
+        return 0;
+    }
+};
+
+bool Gone(const ColliderRec* r) { return r->collider->IsDestroying() || r->collider->gameObject()->IsDestroying(); }
+
+btVector3 PointVelocity(const BodyRec* b, const btVector3& p) {
+    if (!b) return btVector3(0, 0, 0);
+    if (b->kinematic) return b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition());
+    return b->preVelocity + b->preAngularVelocity.cross(p - b->body->getCenterOfMassPosition());
+}
+
+ContactEvent MakeEvent(EventKind kind, const PairState& p) {
+    ContactEvent e{kind, p, Ref<Collider>(p.a), Ref<Collider>(p.b), {}, {}};
+    if (p.a->PhysicsRecord() && p.a->PhysicsRecord()->body) e.bodyA = Ref<Rigidbody>(p.a->PhysicsRecord()->body->rb);
+    if (p.b->PhysicsRecord() && p.b->PhysicsRecord()->body) e.bodyB = Ref<Rigidbody>(p.b->PhysicsRecord()->body->rb);
+    return e;
+}
+
+}  // namespace
+
+void WorldImpl::DetectTriggers(PairTable& now) {
+    for (ColliderRec* t : triggers) {
+        if (!t->object || Gone(t)) continue;
+        auto* ghost = static_cast<btGhostObject*>(t->object.get());
+        for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
+            btCollisionObject* o = ghost->getOverlappingObject(i);
+            // Two volumes see each other; the one with the lower id tests the pair.
+            if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT && o->getUserIndex() == kColliderTag &&
+                static_cast<ColliderRec*>(o->getUserPointer())->id < t->id) {
+                continue;
+            }
+            TriggerTest test;
+            test.self = ghost;
+            world->contactPairTest(ghost, o, test);
+            for (ColliderRec* r : test.hits) {
+                if (r == t || (r->body && r->body == t->body) || Gone(r)) continue;
+                bool created = false;
+                now.Touch(t->collider, t->id, r->collider, r->id, &created);
+            }
+        }
+    }
+}
+
+void WorldImpl::DetectCollisions(PairTable& now) {
+    int n = dispatcher->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < np; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > kContactSlop && pt.getAppliedImpulse() <= 0) continue;
+            ColliderRec* r0 = ColliderOf(o0, pt.m_index0);
+            ColliderRec* r1 = ColliderOf(o1, pt.m_index1);
+            if (!r0 || !r1 || r0->trigger || r1->trigger || Gone(r0) || Gone(r1)) continue;
+            bool created = false;
+            PairState& p = now.Touch(r0->collider, r0->id, r1->collider, r1->id, &created);
+            bool aIs0 = p.a == r0->collider;
+            btVector3 mid = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+            // The manifold's normal lies on body 1 and points towards body 0.
+            btVector3 n0 = pt.m_normalWorldOnB;
+            ContactPoint c;
+            c.point = ToGlm(mid);
+            c.normal = ToGlm(aIs0 ? n0 : -n0);
+            c.separation = pt.getDistance();
+            c.thisCollider = p.a;
+            c.otherCollider = p.b;
+            p.contacts.push_back(c);
+            if (created) {
+                const ColliderRec* ra = aIs0 ? r0 : r1;
+                const ColliderRec* rb = aIs0 ? r1 : r0;
+                p.relativeVelocity = ToGlm(PointVelocity(rb->body, mid) - PointVelocity(ra->body, mid));
+            }
+        }
+    }
+}
+
+void WorldImpl::Diff(PairTable& before, PairTable& now, bool triggerKind) {
+    EventKind enter = triggerKind ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+    EventKind stay = triggerKind ? EventKind::TriggerStay : EventKind::CollisionStay;
+    EventKind exit = triggerKind ? EventKind::TriggerExit : EventKind::CollisionExit;
+    for (const PairState& p : before.pairs) {
+        if (!now.Find(PairKey{p.idA, p.idB})) events.push_back(MakeEvent(exit, p));
+    }
+    for (const PairState& p : now.pairs) {
+        events.push_back(MakeEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p));
+    }
+    std::swap(before, now);
+    now.Clear();
+}
+
+void WorldImpl::DetectContacts() {
+    scratchTriggers.Clear();
+    scratchCollisions.Clear();
+    DetectTriggers(scratchTriggers);
+    DetectCollisions(scratchCollisions);
+    Diff(triggerPairs, scratchTriggers, true);
+    Diff(collisionPairs, scratchCollisions, false);
+}
+
+void WorldImpl::SendExits(ColliderRec& r) {
+    Collider* c = r.collider;
+    for (PairTable* t : {&triggerPairs, &collisionPairs}) {
+        bool trig = t == &triggerPairs;
+        bool any = false;
+        for (const PairState& p : t->pairs) {
+            if (p.a != c && p.b != c) continue;
+            events.push_back(MakeEvent(trig ? EventKind::TriggerExit : EventKind::CollisionExit, p));
+            any = true;
+        }
+        if (any) {
+            std::erase_if(t->pairs, [c](const PairState& p) { return p.a == c || p.b == c; });
+            t->Rebuild();
+        }
+    }
+    if (!dispatching) Dispatch();
+}
+
+void WorldImpl::Dispatch() {
+    if (dispatching) return;
+    dispatching = true;
+    // Callbacks may add events (exits of colliders they switch off); those run in this same pass.
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        ContactEvent e = events[i];
+        Deliver(e);
+    }
+    events.clear();
+    dispatching = false;
+}
+
+namespace {
+
+void SendSide(const ContactEvent& e, bool sideA) {
+    const Ref<Collider>& selfRef = sideA ? e.refA : e.refB;
+    const Ref<Collider>& otherRef = sideA ? e.refB : e.refA;
+    Collider* self = selfRef.get();
+    if (!self || self->IsDestroying() || self->gameObject()->IsDestroying()) return;
+    Rigidbody* selfBody = sideA ? e.bodyA.get() : e.bodyB.get();
+    GameObject* first = self->gameObject();
+    GameObject* second = selfBody ? selfBody->gameObject() : nullptr;
+    if (second == first) second = nullptr;
+
+    // Snapshot of who hears it: behaviours added by a callback wait for the next contact.
+    std::vector<Ref<Behaviour>> listeners;
+    for (GameObject* o : {first, second}) {
+        if (!o || o->IsDestroying()) continue;
+        for (Behaviour* b : o->GetComponents<Behaviour>()) listeners.emplace_back(b);
+    }
+    if (listeners.empty()) return;
+
+    Collision col;
+    bool collision = e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionStay ||
+                     e.kind == EventKind::CollisionExit;
+    if (collision) {
+        col.rigidbody = sideA ? e.bodyB.get() : e.bodyA.get();
+        col.contacts = e.pair.contacts;
+        col.relativeVelocity = sideA ? e.pair.relativeVelocity : -e.pair.relativeVelocity;
+        if (!sideA) {
+            for (ContactPoint& c : col.contacts) {
+                c.normal = -c.normal;
+                std::swap(c.thisCollider, c.otherCollider);
+            }
+        }
+    }
+    for (const Ref<Behaviour>& ref : listeners) {
+        Behaviour* b = ref.get();
+        Collider* other = otherRef.get();
+        if (!other || !selfRef.get() || selfRef->IsDestroying()) return;  // gone meanwhile
+        if (!b || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        switch (e.kind) {
+            case EventKind::TriggerEnter: b->OnTriggerEnter(*other); break;
+            case EventKind::TriggerStay: b->OnTriggerStay(*other); break;
+            case EventKind::TriggerExit: b->OnTriggerExit(*other); break;
+            default: {
+                col.rigidbody = sideA ? e.bodyB.get() : e.bodyA.get();
+                col.collider = other;
+                col.gameObject = other->gameObject();
+                if (e.kind == EventKind::CollisionEnter) b->OnCollisionEnter(col);
+                if (e.kind == EventKind::CollisionStay) b->OnCollisionStay(col);
+                if (e.kind == EventKind::CollisionExit) b->OnCollisionExit(col);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void WorldImpl::Deliver(const ContactEvent& e) {
+    Collider* a = e.refA.get();
+    Collider* b = e.refB.get();
+    if (!a || !b) return;
+    bool exit = e.kind == EventKind::TriggerExit || e.kind == EventKind::CollisionExit;
+    if (!exit) {
+        // A collider switched off or destroyed earlier in this pass reports nothing more but its exit.
+        if (!a->PhysicsRecord() || !b->PhysicsRecord() || a->IsDestroying() || b->IsDestroying()) return;
+    }
+    SendSide(e, true);
+    if (!e.refA.get() || !e.refB.get()) return;
+    SendSide(e, false);
+}
+
+}  // namespace physics_detail
+}  // namespace engine

@@ -1,0 +1,245 @@
+// Ray casts and overlap queries on a world, and the static Physics front that uses the active
+// scene's world.
+#include "engine/physics/detail/World.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+
+namespace engine {
+
+using physics_detail::ColliderOf;
+using physics_detail::ColliderOfWrapper;
+using physics_detail::ColliderRec;
+using physics_detail::ToBt;
+using physics_detail::ToGlm;
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+
+namespace {
+
+// Queries read each collider's layer from its object as it is now (the world takes layer changes
+// over at the next step); a body is looked into child by child.
+bool ProxyPasses(const btCollisionObject* o, std::uint32_t mask, bool triggers, const btCollisionObject* self) {
+    if (o == self) return false;
+    if (o->getUserIndex() == physics_detail::kBodyTag) return true;
+    if (o->getUserIndex() == physics_detail::kColliderTag) {
+        auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
+        if (r->trigger && !triggers) return false;
+        return (mask >> r->collider->gameObject()->layer()) & 1u;
+    }
+    return false;
+}
+
+bool ColliderPasses(const ColliderRec* r, std::uint32_t mask, bool triggers) {
+    return r && (!r->trigger || triggers) && ((mask >> r->collider->gameObject()->layer()) & 1u) &&
+           !r->collider->IsDestroying();
+}
+
+struct QueryRay : btCollisionWorld::RayResultCallback {
+    std::uint32_t mask;
+    bool triggers;
+    bool all;
+    struct Hit {
+        float fraction;
+        ColliderRec* r;
+        btVector3 normal;
+    };
+    std::vector<Hit> hits;
+
+    QueryRay(std::uint32_t m, bool t, bool a) : mask(m), triggers(t), all(a) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact distances on solids
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers, nullptr);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
+        int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* r = ColliderOf(rr.m_collisionObject, child);
+        if (!ColliderPasses(r, mask, triggers)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? rr.m_hitNormalLocal
+                                         : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        m_collisionObject = rr.m_collisionObject;
+        if (all) {
+            hits.push_back({rr.m_hitFraction, r, n});
+            return m_closestHitFraction;
+        }
+        hits.assign(1, {rr.m_hitFraction, r, n});
+        m_closestHitFraction = rr.m_hitFraction;
+        return rr.m_hitFraction;
+    }
+};
+
+struct QueryOverlap : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self;
+    std::uint32_t mask;
+    bool triggers;
+    std::vector<ColliderRec*> hits;
+
+    QueryOverlap(const btCollisionObject* s, std::uint32_t m, bool t) : self(s), mask(m), triggers(t) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers, self);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() >= 0) return 0;  // near misses are reported too; only overlaps count
+        const btCollisionObjectWrapper* top = w0;
+        while (top->m_parent) top = top->m_parent;
+        ColliderRec* r = ColliderOfWrapper(top->getCollisionObject() == self ? w1 : w0);
+        if (ColliderPasses(r, mask, triggers) && std::find(hits.begin(), hits.end(), r) == hits.end()) {
+            hits.push_back(r);
+        }
+        return 0;
+    }
+};
+
+std::vector<Collider*> Sorted(std::vector<ColliderRec*>& recs) {
+    std::sort(recs.begin(), recs.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    std::vector<Collider*> out;
+    out.reserve(recs.size());
+    for (ColliderRec* r : recs) out.push_back(r->collider);
+    return out;
+}
+
+}  // namespace
+
+namespace physics_detail {
+bool WorldImpl::QueryHitsTriggers(QueryTriggerInteraction q) const {
+    switch (q) {
+        case QueryTriggerInteraction::Ignore: return false;
+        case QueryTriggerInteraction::Collide: return true;
+        case QueryTriggerInteraction::UseGlobal: break;
+    }
+    return PhysicsSettings::queriesHitTriggers();
+}
+}  // namespace physics_detail
+
+namespace {
+
+std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction,
+                               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers, bool nearestOnly) {
+    std::vector<RaycastHit> out;
+    float len = glm::length(direction);
+    float dist = maxDistance;
+    if (!(len > 1e-9f) || !(dist > 0)) return out;
+    Vec3 dir = direction / len;
+    if (!std::isfinite(dist)) {
+        // "As far as the world goes": to the far corner of everything in it.
+        btVector3 lo, hi;
+        w.broadphase->getBroadphaseAabb(lo, hi);
+        Vec3 l = ToGlm(lo), h = ToGlm(hi);
+        float far = 0;
+        for (int i = 0; i < 8; ++i) {
+            Vec3 c(i & 1 ? h.x : l.x, i & 2 ? h.y : l.y, i & 4 ? h.z : l.z);
+            far = std::max(far, glm::length(c - origin));
+        }
+        dist = std::min(far + 1.0f, 1e7f);
+    }
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), !nearestOnly);
+    w.world->rayTest(from, to, cb);
+    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const QueryRay::Hit& a, const QueryRay::Hit& b) {
+        return a.fraction < b.fraction || (a.fraction == b.fraction && a.r->id < b.r->id);
+    });
+    std::vector<const ColliderRec*> seen;
+    for (const auto& h : cb.hits) {
+        if (std::find(seen.begin(), seen.end(), h.r) != seen.end()) continue;  // nearest hit per collider
+        seen.push_back(h.r);
+        RaycastHit r;
+        r.distance = h.fraction * dist;
+        r.point = origin + dir * r.distance;
+        btVector3 n = h.normal;
+        r.normal = n.length2() > 0 ? ToGlm(n.normalized()) : -dir;
+        r.collider = h.r->collider;
+        out.push_back(r);
+        if (nearestOnly) break;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                           LayerMask mask, QueryTriggerInteraction triggers) {
+    auto hits = RunRay(*impl_, origin, direction, maxDistance, mask, triggers, true);
+    if (hits.empty()) return false;
+    if (hit) *hit = hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggerInteraction triggers) {
+    return RunRay(*impl_, origin, direction, maxDistance, mask, triggers, false);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                                   QueryTriggerInteraction triggers) {
+    if (!(radius > 0)) return {};
+    btSphereShape shape(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
+    impl_->world->contactTest(&probe, cb);
+    return Sorted(cb.hits);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                                                LayerMask mask, QueryTriggerInteraction triggers) {
+    Vec3 h = glm::abs(halfExtents);
+    if (!(h.x > 0 && h.y > 0 && h.z > 0)) return {};
+    btBoxShape shape(ToBt(h));
+    shape.setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(ToBt(glm::normalize(orientation)), ToBt(center)));
+    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
+    impl_->world->contactTest(&probe, cb);
+    return Sorted(cb.hits);
+}
+
+// ---------------------------------------------------------------- static front
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Active();
+    return w && w->Raycast(origin, direction, nullptr, maxDistance, mask, triggers);
+}
+
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                      QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Active();
+    return w && w->Raycast(origin, direction, &hit, maxDistance, mask, triggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                            LayerMask mask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Active();
+    if (!w) return {};
+    return w->RaycastAll(origin, direction, maxDistance, mask, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                              QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Active();
+    return w ? w->OverlapSphere(center, radius, mask, triggers) : std::vector<Collider*>{};
+}
+
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                                           LayerMask mask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* w = PhysicsWorld::Active();
+    return w ? w->OverlapBox(center, halfExtents, orientation, mask, triggers) : std::vector<Collider*>{};
+}
+
+bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+    return !OverlapSphere(center, radius, mask, triggers).empty();
+}
+
+void Physics::SyncTransforms() {
+    if (PhysicsWorld* w = PhysicsWorld::Active()) w->SyncTransforms();
+}
+
+}  // namespace engine

@@ -1,0 +1,932 @@
+// The physics world of one scene: keeps Bullet objects in line with the components (rigid bodies,
+// colliders, wheels), takes over Transforms moved by game code, steps, and writes poses back.
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/detail/World.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace physics_detail {
+
+// ---------------------------------------------------------------- helpers
+
+void ChainStamp::Take(const Transform& leaf, const Transform* stop) {
+    links_.clear();
+    for (const Transform* t = &leaf; t && t != stop; t = t->parent()) {
+        links_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
+    }
+}
+
+bool ChainStamp::Same(const Transform& leaf, const Transform* stop) const {
+    std::size_t i = 0;
+    for (const Transform* t = &leaf; t && t != stop; t = t->parent(), ++i) {
+        if (i >= links_.size()) return false;
+        const Link& l = links_[i];
+        if (l.t != t || l.p != t->localPosition() || l.r != t->localRotation() || l.s != t->localScale()) return false;
+    }
+    return i == links_.size();
+}
+
+ColliderRec* ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderTag) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyTag) {
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        const btCompoundShape* cs = b->compound.get();
+        int n = cs ? cs->getNumChildShapes() : 0;
+        if (n == 1) childIndex = 0;
+        if (childIndex >= 0 && childIndex < n) {
+            return static_cast<ColliderRec*>(cs->getChildShape(childIndex)->getUserPointer());
+        }
+    }
+    return nullptr;
+}
+
+ColliderRec* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
+    const btCollisionObjectWrapper* child = nullptr;
+    while (w->m_parent) {
+        child = w;
+        w = w->m_parent;
+    }
+    const btCollisionObject* o = w->getCollisionObject();
+    if (o->getUserIndex() == kColliderTag) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyTag) {
+        if (child) return static_cast<ColliderRec*>(child->getCollisionShape()->getUserPointer());
+        return ColliderOf(o, -1);
+    }
+    return nullptr;
+}
+
+namespace {
+
+// What a Bullet object stands for, for the pair filter.
+struct ObjInfo {
+    const BodyRec* body = nullptr;
+    bool known = false;
+    bool trigger = false;
+    bool hasBody = false;
+    bool dynamic = false;
+    std::uint32_t layers = ~0u;
+};
+
+ObjInfo InfoOf(const btCollisionObject* o) {
+    ObjInfo i;
+    if (o->getUserIndex() == kBodyTag) {
+        auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+        i = {b, true, false, true, !b->kinematic, b->layers};
+    } else if (o->getUserIndex() == kColliderTag) {
+        auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
+        i.known = true;
+        i.body = r->body;
+        i.trigger = r->trigger;
+        i.hasBody = r->body != nullptr;
+        i.dynamic = r->body && !r->body->kinematic;
+        i.layers = 1u << r->layer;
+    }
+    return i;
+}
+
+bool LayersInteract(std::uint32_t a, std::uint32_t b) {
+    for (int l = 0; l < PhysicsSettings::kLayerCount && a; ++l, a >>= 1) {
+        if ((a & 1u) && (PhysicsSettings::CollisionMask(l) & b)) return true;
+    }
+    return false;
+}
+
+bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
+    ObjInfo ia = InfoOf(a), ib = InfoOf(b);
+    if (!ia.known || !ib.known) return true;
+    if (ia.body && ia.body == ib.body) return false;  // parts of one body
+    if (ia.trigger || ib.trigger) {
+        if (!ia.hasBody && !ib.hasBody) return false;  // two static volumes never meet
+    } else if (!ia.dynamic && !ib.dynamic) {
+        return false;  // static and kinematic shapes do not collide with each other
+    }
+    return LayersInteract(ia.layers, ib.layers);
+}
+
+// Children of compound bodies on layers that ignore each other do not collide.
+bool ChildShapesInteract(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* a = static_cast<const ColliderRec*>(s0->getUserPointer());
+    auto* b = static_cast<const ColliderRec*>(s1->getUserPointer());
+    if (!a || !b) return true;
+    return (PhysicsSettings::CollisionMask(a->layer) >> b->layer) & 1u;
+}
+
+// Surfaces combine per contact point, from the two colliders' materials.
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
+                  int, int) {
+    ColliderRec* a = ColliderOfWrapper(w0);
+    ColliderRec* b = ColliderOfWrapper(w1);
+    if (a && b) {
+        cp.m_combinedFriction = PhysicsMaterial::Combine(a->friction, a->frictionCombine, b->friction, b->frictionCombine);
+        cp.m_combinedRestitution =
+            PhysicsMaterial::Combine(a->bounciness, a->bounceCombine, b->bounciness, b->bounceCombine);
+    }
+    // Remember which children touched, for the contact reports after the step.
+    cp.m_index0 = a && a->body ? a->childIndex : -1;
+    cp.m_index1 = b && b->body ? b->childIndex : -1;
+    return true;
+}
+
+struct GlobalCallbacks {
+    GlobalCallbacks() {
+        gCompoundChildShapePairCallback = &ChildShapesInteract;
+        gCompoundCompoundChildShapePairCallback = &ChildShapesInteract;
+        gContactAddedCallback = &ContactAdded;
+    }
+};
+
+constexpr float kDefaultMargin = 0.04f;
+
+struct BuiltShape {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> triangles;
+    float volume = 0.0f;
+    Vec3 inertiaPerMass{0.0f};
+};
+
+BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scaleIn, const Collider& c) {
+    BuiltShape out;
+    Vec3 s = glm::abs(scaleIn);
+    switch (d.kind) {
+        case ShapeKind::Box: {
+            Vec3 size = glm::max(glm::abs(d.size) * s, Vec3(1e-4f));
+            Vec3 h = size * 0.5f;
+            auto box = std::make_unique<btBoxShape>(ToBt(h));
+            float minHalf = std::min({h.x, h.y, h.z});
+            box->setMargin(std::min(kDefaultMargin, minHalf * 0.5f));
+            out.shape = std::move(box);
+            out.volume = size.x * size.y * size.z;
+            out.inertiaPerMass = Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z,
+                                      size.x * size.x + size.y * size.y) /
+                                 12.0f;
+            break;
+        }
+        case ShapeKind::Sphere: {
+            float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f);
+            out.shape = std::make_unique<btSphereShape>(r);
+            out.volume = 4.0f / 3.0f * kPi * r * r * r;
+            out.inertiaPerMass = Vec3(0.4f * r * r);
+            break;
+        }
+        case ShapeKind::Capsule: {
+            int axis = std::clamp(d.direction, 0, 2);
+            float axisScale = s[axis];
+            float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+            float r = std::max(std::abs(d.radius) * radialScale, 1e-4f);
+            float h = std::max(std::abs(d.height) * axisScale, 2 * r);
+            float cyl = h - 2 * r;
+            if (axis == 0) {
+                out.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+            } else if (axis == 2) {
+                out.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+            } else {
+                out.shape = std::make_unique<btCapsuleShape>(r, cyl);
+            }
+            out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
+            float along = 0.5f * r * r;
+            float across = (3 * r * r + h * h) / 12.0f;
+            out.inertiaPerMass = Vec3(across);
+            out.inertiaPerMass[axis] = along;
+            break;
+        }
+        case ShapeKind::Mesh: {
+            if (!d.mesh) {
+                Log::Warningf("MeshCollider on '{}' has no mesh; it collides with nothing", c.gameObject()->Path());
+                break;
+            }
+            const auto& v = d.mesh->vertices();
+            const auto& t = d.mesh->triangles();
+            std::string problem = d.mesh->Validate();
+            if (!problem.empty()) {
+                Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(), problem);
+                break;
+            }
+            auto tm = std::make_unique<btTriangleMesh>(true, false);
+            int added = 0;
+            for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+                Vec3 a = v[t[i]] * scaleIn, b = v[t[i + 1]] * scaleIn, e = v[t[i + 2]] * scaleIn;
+                if (glm::length(glm::cross(b - a, e - a)) < 1e-10f) continue;  // degenerate
+                tm->addTriangle(ToBt(a), ToBt(b), ToBt(e), false);
+                ++added;
+            }
+            if (added == 0) {
+                Log::Warningf("MeshCollider on '{}' has no usable triangles; it collides with nothing",
+                              c.gameObject()->Path());
+                break;
+            }
+            out.shape = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
+            out.triangles = std::move(tm);
+            break;
+        }
+        case ShapeKind::Wheel: break;
+    }
+    return out;
+}
+
+btTransform MakeTransform(const Vec3& p, const Quat& q) { return btTransform(ToBt(glm::normalize(q)), ToBt(p)); }
+
+int DepthOf(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+// Bullet scales velocity by (1 - d)^dt each step; d = 1 - e^-drag makes that the exact solution of
+// dv/dt = -drag * v at any step length.
+float BulletDamping(float drag) {
+    if (drag <= 0) return 0.0f;
+    return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pair tables
+
+PairState& PairTable::Touch(Collider* a, std::uint64_t idA, Collider* b, std::uint64_t idB, bool* created) {
+    // One entry per unordered pair; `a` is the collider with the lower id.
+    bool swap = idB < idA;
+    PairKey key{swap ? idB : idA, swap ? idA : idB};
+    auto it = index.find(key);
+    if (it != index.end()) {
+        *created = false;
+        return pairs[it->second];
+    }
+    *created = true;
+    index.emplace(key, pairs.size());
+    PairState& p = pairs.emplace_back();
+    p.a = swap ? b : a;
+    p.b = swap ? a : b;
+    p.idA = key.a;
+    p.idB = key.b;
+    return p;
+}
+
+const PairState* PairTable::Find(const PairKey& k) const {
+    auto it = index.find(k);
+    return it == index.end() ? nullptr : &pairs[it->second];
+}
+
+void PairTable::Rebuild() {
+    index.clear();
+    for (std::size_t i = 0; i < pairs.size(); ++i) index.emplace(PairKey{pairs[i].idA, pairs[i].idB}, i);
+}
+
+// ---------------------------------------------------------------- dispatcher and filter
+
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return ObjectsInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                               static_cast<const btCollisionObject*>(p1->m_clientObject));
+    }
+};
+
+// ---------------------------------------------------------------- world
+
+WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
+    static GlobalCallbacks callbacks;
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(config.get());
+    // The dedicated box-box detector reports no penetrating points for a box wholly inside a box
+    // trigger (a car body in a checkpoint volume); the general convex algorithm does.
+    dispatcher->registerCollisionCreateFunc(
+        BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+        config->getCollisionAlgorithmCreateFunc(CONVEX_SHAPE_PROXYTYPE, CONVEX_SHAPE_PROXYTYPE));
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    ghostCallback = std::make_unique<btGhostPairCallback>();
+    filter = std::make_unique<PairFilter>();
+    broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    // Static objects are moved by hand (and their boxes updated then); only moving ones each step.
+    world->setForceUpdateAllAabbs(false);
+    RefreshSettings();
+}
+
+WorldImpl::~WorldImpl() {
+    // Components outlive the world only when the scene is torn down; cut them loose silently.
+    for (auto& r : colliders) {
+        r->collider->world_ = nullptr;
+        r->collider->rec_ = nullptr;
+    }
+    for (auto& b : bodies) {
+        b->rb->world_ = nullptr;
+        b->rb->rec_ = nullptr;
+    }
+    for (ColliderRec* r : statics) {
+        if (r->object) world->removeCollisionObject(r->object.get());
+    }
+    for (auto& b : bodies) {
+        for (ColliderRec* t : b->triggers) {
+            if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+        }
+        if (b->inWorld) world->removeRigidBody(b->body.get());
+    }
+    colliders.clear();
+    bodies.clear();
+}
+
+void WorldImpl::RefreshSettings() {
+    settingsVersion = PhysicsSettings::version();
+    world->setGravity(ToBt(PhysicsSettings::gravity()));
+    world->getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
+    for (auto& b : bodies) {
+        if (b->inWorld && !b->kinematic && b->rb->useGravity()) b->body->setGravity(ToBt(PhysicsSettings::gravity()));
+    }
+}
+
+void WorldImpl::ReaddAll() {
+    // Pairs are filtered when they form: take every object out and put it back.
+    for (ColliderRec* r : statics) {
+        if (r->object) world->removeCollisionObject(r->object.get());
+    }
+    for (auto& b : bodies) {
+        for (ColliderRec* t : b->triggers) {
+            if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+        }
+        if (b->inWorld) world->removeRigidBody(b->body.get());
+        b->inWorld = false;
+    }
+    for (auto& b : bodies) RebuildBody(*b);
+    for (ColliderRec* r : statics) {
+        if (r->object) world->addCollisionObject(r->object.get(), -1, -1);
+    }
+}
+
+BodyRec* WorldImpl::FindBody(const Collider& c) const {
+    for (const Transform* t = c.transform(); t; t = t->parent()) {
+        for (auto* rb : t->gameObject()->GetComponents<Rigidbody>()) {
+            if (rb->rec_ && rb->world_ == &owner) return rb->rec_;
+        }
+    }
+    return nullptr;
+}
+
+void WorldImpl::ReadMaterial(ColliderRec& r) {
+    const PhysicsMaterial* m = r.collider->material();
+    if (!m) m = &PhysicsMaterial::Default();
+    r.friction = std::max(0.0f, m->friction);
+    r.bounciness = std::clamp(m->bounciness, 0.0f, 1.0f);
+    r.frictionCombine = m->frictionCombine;
+    r.bounceCombine = m->bounceCombine;
+}
+
+btTransform WorldImpl::StaticTransform(const ColliderRec& r) const {
+    const Transform& t = *r.collider->transform();
+    ShapeDesc d = r.collider->Shape();
+    return MakeTransform(t.TransformPoint(d.center), t.rotation());
+}
+
+btTransform WorldImpl::BodyTransformFromObject(const BodyRec& b) const {
+    const Transform& t = *b.rb->transform();
+    Quat q = t.rotation();
+    return MakeTransform(t.position() + q * b.com, q);
+}
+
+void WorldImpl::SortBodies() {
+    std::stable_sort(bodies.begin(), bodies.end(),
+                     [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) { return a->depth < b->depth; });
+}
+
+// -- colliders
+
+void WorldImpl::AddCollider(Collider& c) {
+    if (c.rec_) return;
+    auto rec = std::make_unique<ColliderRec>();
+    rec->collider = &c;
+    rec->id = c.InstanceId();
+    rec->kind = c.Shape().kind;
+    c.rec_ = rec.get();
+    c.world_ = &owner;
+    ColliderRec& r = *rec;
+    colliders.push_back(std::move(rec));
+    Attach(r);
+}
+
+void WorldImpl::RemoveCollider(Collider& c, bool notify) {
+    ColliderRec* r = c.rec_;
+    if (!r) return;
+    if (notify) {
+        SendExits(*r);
+    } else {
+        // Silent removal (destruction of the whole scene): forget its contacts.
+        for (PairTable* t : {&triggerPairs, &collisionPairs}) {
+            std::erase_if(t->pairs, [&](const PairState& p) { return p.a == &c || p.b == &c; });
+            t->Rebuild();
+        }
+    }
+    Detach(*r);
+    c.rec_ = nullptr;
+    c.world_ = nullptr;
+    std::erase_if(colliders, [r](const std::unique_ptr<ColliderRec>& p) { return p.get() == r; });
+}
+
+void WorldImpl::ColliderChanged(Collider& c) {
+    ColliderRec* r = c.rec_;
+    if (!r) return;
+    if (r->trigger != c.isTrigger()) SendExits(*r);  // the contact changes kind
+    Detach(*r);
+    Attach(*r);
+}
+
+void WorldImpl::Attach(ColliderRec& r) {
+    Collider& c = *r.collider;
+    r.trigger = c.isTrigger() && r.kind != ShapeKind::Wheel;
+    r.layer = c.gameObject()->layer();
+    r.ignored = false;
+    ReadMaterial(r);
+    BodyRec* b = FindBody(c);
+    r.body = b;
+    if (r.kind == ShapeKind::Wheel) {
+        if (b) {
+            b->wheels.push_back(&r);
+            if (b->body) b->body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        return;
+    }
+    if (r.trigger) triggers.push_back(&r);
+    if (b) {
+        if (r.trigger) {
+            b->triggers.push_back(&r);
+        } else {
+            b->solids.push_back(&r);
+        }
+        RebuildBody(*b);
+    } else {
+        AddStatic(r);
+    }
+}
+
+void WorldImpl::Detach(ColliderRec& r) {
+    std::erase(triggers, &r);
+    if (BodyRec* b = r.body) {
+        std::erase(b->wheels, &r);
+        bool wasSolid = std::find(b->solids.begin(), b->solids.end(), &r) != b->solids.end();
+        std::erase(b->solids, &r);
+        if (std::find(b->triggers.begin(), b->triggers.end(), &r) != b->triggers.end()) {
+            std::erase(b->triggers, &r);
+            if (r.object && r.object->getBroadphaseHandle()) world->removeCollisionObject(r.object.get());
+        }
+        r.body = nullptr;
+        if (wasSolid) {
+            if (r.shape) r.shape->setUserPointer(nullptr);
+            RebuildBody(*b);  // drops the child from the compound at once
+        }
+    } else {
+        RemoveStatic(r);
+    }
+    r.object.reset();
+    r.shape.reset();
+    r.triangles.reset();
+    r.childIndex = -1;
+    r.stamp.Clear();
+}
+
+void WorldImpl::AddStatic(ColliderRec& r) {
+    Collider& c = *r.collider;
+    const Transform& t = *c.transform();
+    r.scale = t.lossyScale();
+    BuiltShape s = BuildShape(c.Shape(), r.scale, c);
+    r.stamp.Take(t);
+    statics.push_back(&r);
+    if (!s.shape) return;
+    r.shape = std::move(s.shape);
+    r.triangles = std::move(s.triangles);
+    r.shape->setUserPointer(&r);
+    if (r.trigger) {
+        r.object = std::make_unique<btGhostObject>();
+        r.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+    } else {
+        r.object = std::make_unique<btCollisionObject>();
+        r.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    }
+    r.object->setCollisionShape(r.shape.get());
+    r.object->setWorldTransform(StaticTransform(r));
+    r.object->setUserIndex(kColliderTag);
+    r.object->setUserPointer(&r);
+    r.object->setActivationState(ISLAND_SLEEPING);
+    world->addCollisionObject(r.object.get(), -1, -1);
+}
+
+void WorldImpl::RemoveStatic(ColliderRec& r) {
+    auto it = std::find(statics.begin(), statics.end(), &r);
+    if (it == statics.end()) return;
+    statics.erase(it);
+    if (r.object) world->removeCollisionObject(r.object.get());
+}
+
+// -- bodies
+
+void WorldImpl::AddBody(Rigidbody& rb) {
+    if (rb.rec_) return;
+    auto rec = std::make_unique<BodyRec>();
+    rec->rb = &rb;
+    rec->id = rb.InstanceId();
+    rec->depth = DepthOf(*rb.transform());
+    rb.rec_ = rec.get();
+    rb.world_ = &owner;
+    BodyRec& b = *rec;
+    bodies.push_back(std::move(rec));
+    SortBodies();
+
+    b.compound = std::make_unique<btCompoundShape>(false, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.compound.get(), btVector3(1, 1, 1));
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserIndex(kBodyTag);
+    b.body->setUserPointer(&b);
+    b.body->setSleepingThresholds(0.05f, 0.05f);
+
+    // Colliders below that now belong to this body (rather than to a parent body or to nobody).
+    std::vector<ColliderRec*> claim;
+    for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>(true)) {
+        if (c->rec_ && c->world_ == &owner && FindBody(*c) == &b && c->rec_->body != &b) claim.push_back(c->rec_);
+    }
+    for (ColliderRec* r : claim) Detach(*r);
+    for (ColliderRec* r : claim) {
+        r->body = &b;
+        r->layer = r->collider->gameObject()->layer();
+        r->trigger = r->collider->isTrigger() && r->kind != ShapeKind::Wheel;
+        if (r->kind == ShapeKind::Wheel) {
+            b.wheels.push_back(r);
+        } else if (r->trigger) {
+            triggers.push_back(r);
+            b.triggers.push_back(r);
+        } else {
+            b.solids.push_back(r);
+        }
+    }
+    // Keep children in registration order, so child indices do not depend on the claim order.
+    auto byId = [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; };
+    std::stable_sort(b.solids.begin(), b.solids.end(), byId);
+    RebuildBody(b);
+    b.body->setLinearVelocity(ToBt(rb.pendingVelocity_));
+    b.body->setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
+}
+
+void WorldImpl::RemoveBody(Rigidbody& rb) {
+    BodyRec* b = rb.rec_;
+    if (!b) return;
+    rb.pendingVelocity_ = ToGlm(b->body->getLinearVelocity());
+    rb.pendingAngularVelocity_ = ToGlm(b->body->getAngularVelocity());
+    std::vector<ColliderRec*> orphans = b->solids;
+    orphans.insert(orphans.end(), b->triggers.begin(), b->triggers.end());
+    orphans.insert(orphans.end(), b->wheels.begin(), b->wheels.end());
+    for (ColliderRec* r : b->triggers) {
+        if (r->object && r->object->getBroadphaseHandle()) world->removeCollisionObject(r->object.get());
+        std::erase(triggers, r);
+    }
+    if (b->inWorld) world->removeRigidBody(b->body.get());
+    b->inWorld = false;
+    for (ColliderRec* r : orphans) {
+        if (r->shape) r->shape->setUserPointer(nullptr);
+        r->body = nullptr;
+        r->object.reset();
+        r->shape.reset();
+        r->triangles.reset();
+        r->childIndex = -1;
+    }
+    b->solids.clear();
+    b->triggers.clear();
+    b->wheels.clear();
+    rb.rec_ = nullptr;
+    rb.world_ = nullptr;
+    std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
+    // The colliders fall back to a body further up, or become static.
+    for (ColliderRec* r : orphans) Attach(*r);
+}
+
+void WorldImpl::BodyChanged(Rigidbody& rb) {
+    BodyRec* b = rb.rec_;
+    if (!b) return;
+    if (b->kinematic != rb.isKinematic()) {
+        RebuildBody(*b);  // re-added, so its pairs are filtered again
+        return;
+    }
+    ApplyBodyProps(*b);
+}
+
+void WorldImpl::RebuildBody(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    btVector3 v = b.body->getLinearVelocity(), w = b.body->getAngularVelocity();
+    if (b.inWorld) {
+        for (ColliderRec* t : b.triggers) {
+            if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+        }
+        world->removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    const Transform& bt = *rb.transform();
+    Vec3 bodyPos = bt.position();
+    Quat bodyRotInv = glm::inverse(bt.rotation());
+    b.depth = DepthOf(bt);
+    b.scale = bt.lossyScale();
+    b.kinematic = rb.isKinematic();
+    b.layers = 1u << rb.gameObject()->layer();
+
+    // Shapes and their poses in the body object's frame.
+    struct Child {
+        ColliderRec* r;
+        Vec3 p;
+        Quat q;
+    };
+    std::vector<Child> kids;
+    float totalVolume = 0;
+    Vec3 weighted{0.0f};
+    for (ColliderRec* r : b.solids) {
+        Collider& c = *r->collider;
+        const Transform& ct = *c.transform();
+        ShapeDesc d = c.Shape();
+        r->layer = c.gameObject()->layer();
+        r->childIndex = -1;
+        r->stamp.Take(ct, &bt);
+        if (r->kind == ShapeKind::Mesh && !b.kinematic) {
+            if (!r->ignored) {
+                Log::Warningf("MeshCollider on '{}' is ignored: a dynamic Rigidbody needs box, sphere or capsule "
+                              "colliders",
+                              c.gameObject()->Path());
+            }
+            r->ignored = true;
+            r->shape.reset();
+            r->triangles.reset();
+            continue;
+        }
+        r->ignored = false;
+        BuiltShape s = BuildShape(d, ct.lossyScale(), c);
+        r->shape = std::move(s.shape);
+        r->triangles = std::move(s.triangles);
+        if (!r->shape) continue;
+        r->shape->setUserPointer(r);
+        r->volume = s.volume;
+        r->inertiaPerMass = s.inertiaPerMass;
+        Vec3 p = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
+        Quat q = glm::normalize(bodyRotInv * ct.rotation());
+        r->centroid = p;
+        r->shapeRotation = q;
+        b.layers |= 1u << r->layer;
+        totalVolume += s.volume;
+        weighted += p * s.volume;
+        kids.push_back({r, p, q});
+    }
+    for (ColliderRec* r : b.triggers) b.layers |= 1u << r->collider->gameObject()->layer();
+    if (rb.customCenterOfMass_) {
+        b.com = rb.centerOfMass_ * bt.lossyScale();
+    } else {
+        b.com = totalVolume > 0 ? weighted / totalVolume : Vec3(0.0f);
+    }
+
+    // Inertia about the centre of mass: each child's own, moved by the parallel-axis rule; the
+    // diagonal in body axes is used (bodies are taken as symmetric about their own axes).
+    glm::mat3 inertia(0.0f);
+    for (const Child& k : kids) {
+        float share = k.r->volume / totalVolume;
+        glm::mat3 R = glm::mat3_cast(k.q);
+        glm::mat3 local(0.0f);
+        local[0][0] = k.r->inertiaPerMass.x;
+        local[1][1] = k.r->inertiaPerMass.y;
+        local[2][2] = k.r->inertiaPerMass.z;
+        glm::mat3 rotated = R * local * glm::transpose(R);
+        Vec3 d = k.p - b.com;
+        glm::mat3 shift = glm::mat3(glm::dot(d, d)) - glm::outerProduct(d, d);
+        inertia += (rotated + shift) * share;
+    }
+    b.inertiaPerMass = kids.empty() ? Vec3(1.0f / 6.0f) : glm::max(Vec3(inertia[0][0], inertia[1][1], inertia[2][2]), Vec3(1e-6f));
+
+    auto compound = std::make_unique<btCompoundShape>(kids.size() > 8, static_cast<int>(kids.size()));
+    for (const Child& k : kids) {
+        k.r->childIndex = compound->getNumChildShapes();
+        compound->addChildShape(MakeTransform(k.p - b.com, k.q), k.r->shape.get());
+    }
+    b.body->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+
+    // Triggers that ride along.
+    for (ColliderRec* r : b.triggers) {
+        Collider& c = *r->collider;
+        const Transform& ct = *c.transform();
+        ShapeDesc d = c.Shape();
+        r->layer = c.gameObject()->layer();
+        r->stamp.Take(ct, &bt);
+        BuiltShape s = BuildShape(d, ct.lossyScale(), c);
+        r->shape = std::move(s.shape);
+        r->triangles = std::move(s.triangles);
+        r->object.reset();
+        if (!r->shape) continue;
+        r->shape->setUserPointer(r);
+        Vec3 p = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
+        Quat q = glm::normalize(bodyRotInv * ct.rotation());
+        r->localInBody = MakeTransform(p - b.com, q);
+        r->object = std::make_unique<btGhostObject>();
+        r->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        r->object->setCollisionShape(r->shape.get());
+        r->object->setUserIndex(kColliderTag);
+        r->object->setUserPointer(r);
+        r->object->setActivationState(ISLAND_SLEEPING);
+    }
+
+    b.body->setWorldTransform(BodyTransformFromObject(b));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    b.stamp.Take(bt);
+    ApplyBodyProps(b);
+    world->addRigidBody(b.body.get(), -1, -1);
+    b.inWorld = true;
+    // Gravity is set by addRigidBody unless the body opted out.
+    if (!b.kinematic && rb.useGravity()) b.body->setGravity(ToBt(PhysicsSettings::gravity()));
+    if (!b.kinematic) {
+        b.body->setLinearVelocity(v);
+        b.body->setAngularVelocity(w);
+    }
+    for (ColliderRec* r : b.triggers) {
+        if (!r->object) continue;
+        r->object->setWorldTransform(b.body->getWorldTransform() * r->localInBody);
+        world->addCollisionObject(r->object.get(), -1, -1);
+    }
+}
+
+void WorldImpl::ApplyBodyProps(BodyRec& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    int flags = body.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (b.kinematic) {
+        body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setActivationState(DISABLE_DEACTIVATION);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        float mass = std::max(rb.mass(), 1e-7f);  // content may say 0; a dynamic body needs mass
+        body.setMassProps(mass, ToBt(b.inertiaPerMass * mass));
+        if (!b.wheels.empty()) {
+            body.setActivationState(DISABLE_DEACTIVATION);
+        } else if (body.getActivationState() == DISABLE_DEACTIVATION) {
+            body.forceActivationState(ACTIVE_TAG);
+        }
+    }
+    body.updateInertiaTensor();
+    body.setDamping(BulletDamping(rb.drag()), BulletDamping(rb.angularDrag()));
+    if (rb.useGravity() || b.kinematic) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        if (!b.kinematic) body.setGravity(ToBt(PhysicsSettings::gravity()));
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+}
+
+void WorldImpl::UpdateAttachedTriggers(BodyRec& b) {
+    for (ColliderRec* r : b.triggers) {
+        if (!r->object) continue;
+        r->object->setWorldTransform(b.body->getWorldTransform() * r->localInBody);
+        world->updateSingleAabb(r->object.get());
+    }
+}
+
+// ---------------------------------------------------------------- the step
+
+void WorldImpl::SyncIn() {
+    if (settingsVersion != PhysicsSettings::version()) {
+        RefreshSettings();
+        ReaddAll();
+    }
+    // Bodies (parents first): a Transform that no longer shows the pose written after the last step
+    // was moved by game code; kinematic bodies go there with a velocity, dynamic ones teleport.
+    bool resort = false;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        BodyRec& b = *bodies[i];
+        const Transform& t = *b.rb->transform();
+        bool rebuild = b.kinematic != b.rb->isKinematic();
+        std::uint32_t layers = 1u << b.rb->gameObject()->layer();
+        for (ColliderRec* r : b.solids) {
+            layers |= 1u << r->collider->gameObject()->layer();
+            if (!r->stamp.Same(*r->collider->transform(), &t)) rebuild = true;
+        }
+        for (ColliderRec* r : b.triggers) {
+            layers |= 1u << r->collider->gameObject()->layer();
+            if (!r->stamp.Same(*r->collider->transform(), &t)) rebuild = true;
+        }
+        bool moved = !b.stamp.Same(t);
+        if (moved && t.lossyScale() != b.scale) rebuild = true;  // shapes are built at scale
+        if (layers != b.layers) rebuild = true;
+        if (rebuild) {
+            RebuildBody(b);
+            resort = true;
+            continue;
+        }
+        if (!moved) continue;
+        btTransform pose = BodyTransformFromObject(b);
+        b.body->setWorldTransform(pose);
+        if (!b.kinematic) {
+            b.body->setInterpolationWorldTransform(pose);
+            b.body->activate(true);
+        }
+        world->updateSingleAabb(b.body.get());
+        UpdateAttachedTriggers(b);
+        b.stamp.Take(t);
+    }
+    if (resort) SortBodies();  // a rebuild may have found a new depth
+    // Static colliders and volumes moved by game code, or moved to another layer.
+    std::vector<ColliderRec*> redo;
+    for (ColliderRec* r : statics) {
+        const Transform& t = *r->collider->transform();
+        if (r->layer == r->collider->gameObject()->layer() && r->stamp.Same(t)) continue;
+        if (r->layer != r->collider->gameObject()->layer() || !r->object || t.lossyScale() != r->scale) {
+            redo.push_back(r);  // new layer (pairs are filtered again) or new scale (new shape)
+            continue;
+        }
+        r->object->setWorldTransform(StaticTransform(*r));
+        world->updateSingleAabb(r->object.get());
+        r->stamp.Take(t);
+    }
+    for (ColliderRec* r : redo) {
+        Detach(*r);
+        Attach(*r);
+    }
+}
+
+void WorldImpl::SyncOut() {
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        if (b.kinematic) {
+            UpdateAttachedTriggers(b);
+            continue;
+        }
+        if (!b.body->isActive()) continue;
+        const btTransform& pose = b.body->getWorldTransform();
+        Quat q = glm::normalize(ToGlm(pose.getRotation()));
+        Vec3 p = ToGlm(pose.getOrigin()) - q * b.com;
+        b.rb->transform()->SetPositionAndRotation(p, q);
+        UpdateAttachedTriggers(b);
+    }
+    // Writing a parent moves its children: take the stamps once every pose is written.
+    for (auto& b : bodies) b->stamp.Take(*b->rb->transform());
+}
+
+void WorldImpl::Step(float dt) {
+    if (dt <= 0) return;
+    ++steps;
+    SyncIn();
+    SimulateWheels(dt);
+    for (auto& b : bodies) {
+        b->preVelocity = b->body->getLinearVelocity();
+        b->preAngularVelocity = b->body->getAngularVelocity();
+    }
+    world->stepSimulation(dt, 0, dt);
+    SyncOut();
+    DetectContacts();
+    Dispatch();
+}
+
+}  // namespace physics_detail
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
+    // The scene may already hold live components (the world arrives after they were enabled).
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    scene.ForEachObject(false, [&](const GameObject& o) {
+        for (const auto& c : o.components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) bodies.push_back(rb);
+            if (auto* col = dynamic_cast<Collider*>(c.get())) colliders.push_back(col);
+        }
+    });
+    for (Rigidbody* rb : bodies) Add(*rb);
+    for (Collider* c : colliders) Add(*c);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+
+PhysicsWorld* PhysicsWorld::Of(const Scene* scene) {
+    return scene ? dynamic_cast<PhysicsWorld*>(scene->physics()) : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Active() {
+    Runtime* rt = Runtime::TryCurrent();
+    return rt ? Of(&rt->ActiveScene()) : nullptr;
+}
+
+std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncIn(); }
+
+void PhysicsWorld::Add(Collider& c) { impl_->AddCollider(c); }
+void PhysicsWorld::Remove(Collider& c) { impl_->RemoveCollider(c, true); }
+void PhysicsWorld::Changed(Collider& c) { impl_->ColliderChanged(c); }
+void PhysicsWorld::Add(Rigidbody& rb) { impl_->AddBody(rb); }
+void PhysicsWorld::Remove(Rigidbody& rb) { impl_->RemoveBody(rb); }
+void PhysicsWorld::Changed(Rigidbody& rb) { impl_->BodyChanged(rb); }
+
+}  // namespace engine

@@ -1,0 +1,227 @@
+// Internal to the physics module: the records that tie components to Bullet objects and the world
+// that steps them. Only the module's .cpp files include this (it pulls in Bullet).
+#pragma once
+
+#include "engine/physics/Physics.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat ToGlm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Tags in btCollisionObject::userIndex telling what userPointer holds.
+constexpr int kBodyTag = 1;
+constexpr int kColliderTag = 2;
+
+// The local values of a Transform and its ancestors (up to, not including, `stop`), to notice
+// cheaply whether game code moved anything since the values were taken.
+class ChainStamp {
+public:
+    void Take(const Transform& leaf, const Transform* stop = nullptr);
+    bool Same(const Transform& leaf, const Transform* stop = nullptr) const;
+    void Clear() { links_.clear(); }
+
+private:
+    struct Link {
+        const Transform* t;
+        Vec3 p;
+        Quat r;
+        Vec3 s;
+    };
+    std::vector<Link> links_;
+};
+
+struct BodyRec;
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;
+    ShapeKind kind = ShapeKind::Box;
+    bool trigger = false;
+    int layer = 0;
+    BodyRec* body = nullptr;  // attached body, if any
+    bool ignored = false;     // a shape the body cannot use (mesh on a dynamic body)
+
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> triangles;
+    // Own Bullet object: a static collider or a trigger (ghost). Compound children have none.
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;
+
+    // Pose relative to the body's centre-of-mass frame (children and attached triggers).
+    btTransform localInBody = btTransform::getIdentity();
+    ChainStamp stamp;
+    Vec3 scale{1.0f};  // lossy scale the static shape was built at
+
+    // Surface, from the material when the collider was attached or its material changed.
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+    PhysicsMaterialCombine frictionCombine = PhysicsMaterialCombine::Average;
+    PhysicsMaterialCombine bounceCombine = PhysicsMaterialCombine::Average;
+
+    // Mass share data of solid children (body-object frame, world units).
+    float volume = 0.0f;
+    Vec3 centroid{0.0f};
+    Vec3 inertiaPerMass{0.0f};  // principal values in the shape's own frame
+    Quat shapeRotation{1, 0, 0, 0};
+
+    WheelCollider* wheel() const { return kind == ShapeKind::Wheel ? static_cast<WheelCollider*>(collider) : nullptr; }
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    std::uint64_t id = 0;
+    int depth = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRec*> solids;    // compound children, in child index order
+    std::vector<ColliderRec*> triggers;  // trigger colliders that follow the body
+    std::vector<ColliderRec*> wheels;
+    Vec3 com{0.0f};  // centre of mass in the object's frame (world units, unscaled)
+    Vec3 inertiaPerMass{0.1f};
+    std::uint32_t layers = 0;  // union of the layers of its colliders
+    bool kinematic = false;
+    bool inWorld = false;
+    ChainStamp stamp;
+    Vec3 scale{1.0f};  // lossy scale of the body object when its shapes were built
+    btVector3 preVelocity{0, 0, 0};
+    btVector3 preAngularVelocity{0, 0, 0};
+};
+
+// One contact between two colliders, from a's side (contacts carry a's normal).
+struct PairState {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    std::uint64_t idA = 0, idB = 0;
+    std::vector<ContactPoint> contacts;
+    Vec3 relativeVelocity{0.0f};  // b relative to a
+};
+
+enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+
+struct ContactEvent {
+    EventKind kind;
+    PairState pair;
+    Ref<Collider> refA, refB;
+    Ref<Rigidbody> bodyA, bodyB;
+};
+
+struct PairKey {
+    std::uint64_t a, b;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+
+// Contacts of one kind (triggers or collisions) for the current and the previous step.
+struct PairTable {
+    std::vector<PairState> pairs;
+    std::unordered_map<PairKey, std::size_t, PairKeyHash> index;
+    PairState& Touch(Collider* a, std::uint64_t idA, Collider* b, std::uint64_t idB, bool* created);
+    const PairState* Find(const PairKey& k) const;
+    void Clear() {
+        pairs.clear();
+        index.clear();
+    }
+    void Rebuild();
+};
+
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    // Trigger volumes are tested by the world itself after each step; the solver never sees them.
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (a->getInternalType() == btCollisionObject::CO_GHOST_OBJECT ||
+            b->getInternalType() == btCollisionObject::CO_GHOST_OBJECT) {
+            return false;
+        }
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+class PairFilter;
+
+struct WorldImpl {
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+
+    PhysicsWorld& owner;
+    Scene& scene;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btGhostPairCallback> ghostCallback;
+    std::unique_ptr<PairFilter> filter;
+
+    std::vector<std::unique_ptr<BodyRec>> bodies;  // parents before children
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<ColliderRec*> statics;   // own Bullet objects not attached to a body
+    std::vector<ColliderRec*> triggers;  // every trigger collider
+
+    std::uint64_t settingsVersion = 0;
+    std::uint64_t steps = 0;
+
+    PairTable triggerPairs, collisionPairs;
+    PairTable scratchTriggers, scratchCollisions;
+    std::vector<ContactEvent> events;
+    bool dispatching = false;
+
+    // Registration.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c, bool notify);
+    void ColliderChanged(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void BodyChanged(Rigidbody& rb);
+
+    void Attach(ColliderRec& r);
+    void Detach(ColliderRec& r);
+    BodyRec* FindBody(const Collider& c) const;
+    void RebuildBody(BodyRec& b);
+    void ApplyBodyProps(BodyRec& b);
+    void AddStatic(ColliderRec& r);
+    void RemoveStatic(ColliderRec& r);
+    void ReaddAll();
+    void RefreshSettings();
+    void ReadMaterial(ColliderRec& r);
+    btTransform BodyTransformFromObject(const BodyRec& b) const;
+    btTransform StaticTransform(const ColliderRec& r) const;
+    void SortBodies();
+
+    // The step.
+    void Step(float dt);
+    void SyncIn();
+    void SimulateWheels(float dt);
+    void SyncOut();
+    void UpdateAttachedTriggers(BodyRec& b);
+    void DetectContacts();
+    void DetectTriggers(PairTable& now);
+    void DetectCollisions(PairTable& now);
+    void Diff(PairTable& before, PairTable& now, bool triggerKind);
+    void Dispatch();
+    void Deliver(const ContactEvent& e);
+    void SendExits(ColliderRec& r);
+
+    // Queries.
+    bool QueryHitsTriggers(QueryTriggerInteraction q) const;
+};
+
+// Which collider a part of a Bullet object is: the object itself, or a compound body's child.
+ColliderRec* ColliderOf(const btCollisionObject* o, int childIndex);
+ColliderRec* ColliderOfWrapper(const btCollisionObjectWrapper* w);
+
+}  // namespace engine::physics_detail

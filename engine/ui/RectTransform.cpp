@@ -1,0 +1,183 @@
+// Rect layout: anchors and pivot against the parent's rect, and the screen-space queries.
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+void FieldCodec<RectPlacement>::Read(const Json& j, RectPlacement& v, ReadContext& ctx) {
+    v = RectPlacement{};
+    FieldCodec<Vec2>::Read(j, v.anchored, ctx);
+}
+
+Json FieldCodec<RectPlacement>::Write(const RectPlacement& v, WriteContext& ctx) {
+    return FieldCodec<Vec2>::Write(v.anchored, ctx);
+}
+
+void RectTransform::Describe(Fields& f) {
+    f.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Property("anchoredPosition", &RectTransform::placement, &RectTransform::SetPlacement);
+}
+
+RectPlacement RectTransform::placement() const {
+    RectPlacement p;
+    p.anchored = anchoredPosition();
+    p.seenLocal = Vec2(transform()->localPosition());
+    p.hasSeen = true;
+    return p;
+}
+
+void RectTransform::SetPlacement(RectPlacement p) {
+    anchored_ = p.anchored;
+    seenLocal_ = p.seenLocal;
+    hasSeen_ = p.hasSeen;
+}
+
+bool RectTransform::DrivenByCanvas() const {
+    const Canvas* c = GetComponent<Canvas>();
+    return c && c->isRootCanvas();
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    Canvas* found = nullptr;
+    for (Transform* t = transform(); t; t = t->parent()) {
+        if (Canvas* c = t->gameObject()->GetComponent<Canvas>())
+            found = c;
+    }
+    return found;
+}
+
+void RectTransform::ParentRect(Vec2& size, Vec2& pivotOut) const {
+    size = Vec2(0.0f);
+    pivotOut = Vec2(0.5f);
+    Transform* parent = transform()->parent();
+    if (!parent)
+        return;
+    if (const auto* prt = parent->gameObject()->GetComponent<RectTransform>()) {
+        size = prt->size();
+        pivotOut = prt->DrivenByCanvas() ? Vec2(0.5f) : prt->pivot;
+    } else if (const auto* c = parent->gameObject()->GetComponent<Canvas>()) {
+        size = c->size();
+    }
+}
+
+Vec2 RectTransform::size() const {
+    if (DrivenByCanvas())
+        return GetComponent<Canvas>()->size();
+    Vec2 ps, pp;
+    ParentRect(ps, pp);
+    return (anchorMax - anchorMin) * ps + sizeDelta;
+}
+
+UiRect RectTransform::rect() const {
+    Vec2 s = size();
+    Vec2 p = DrivenByCanvas() ? Vec2(0.5f) : pivot;
+    UiRect r;
+    r.min = -p * s;
+    r.max = r.min + s;
+    return r;
+}
+
+Vec2 RectTransform::AnchorReference() const {
+    Vec2 ps, pp;
+    ParentRect(ps, pp);
+    Vec2 parentMin = -pp * ps;
+    Vec2 aMin = parentMin + anchorMin * ps;
+    Vec2 aMax = parentMin + anchorMax * ps;
+    return aMin + (aMax - aMin) * pivot;
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    Vec2 cur(transform()->localPosition());
+    if (hasSeen_ && cur != seenLocal_)
+        return cur - AnchorReference();
+    return anchored_;
+}
+
+void RectTransform::SetAnchoredPosition(const Vec2& p) {
+    anchored_ = p;
+    Vec3 lp = transform()->localPosition();
+    Vec2 want = AnchorReference() + p;
+    transform()->SetLocalPosition(Vec3(want, lp.z));
+    seenLocal_ = want;
+    hasSeen_ = true;
+}
+
+void RectTransform::Sync() {
+    if (DrivenByCanvas()) {
+        GetComponent<Canvas>()->Sync();
+        return;
+    }
+    Vec3 lp = transform()->localPosition();
+    Vec2 cur(lp);
+    if (hasSeen_ && cur != seenLocal_) {
+        // Moved by someone else: the move stands.
+        anchored_ = cur - AnchorReference();
+    } else {
+        Vec2 want = AnchorReference() + anchored_;
+        if (want != cur)
+            transform()->SetLocalPosition(Vec3(want, lp.z));
+        cur = want;
+    }
+    seenLocal_ = cur;
+    hasSeen_ = true;
+}
+
+void RectTransform::SyncChain() {
+    std::vector<Transform*> chain;
+    for (Transform* t = transform(); t; t = t->parent())
+        chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        GameObject* o = (*it)->gameObject();
+        if (auto* rt = o->GetComponent<RectTransform>()) {
+            rt->Sync();
+        } else if (auto* c = o->GetComponent<Canvas>()) {
+            c->Sync();
+        }
+    }
+}
+
+UiRect RectTransform::ScreenRect() {
+    SyncChain();
+    UiRect r = rect();
+    const Transform& t = *transform();
+    Vec2 corners[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
+    UiRect out;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p(t.TransformPoint(Vec3(corners[i], 0.0f)));
+        if (i == 0) {
+            out.min = out.max = p;
+        } else {
+            out.min = glm::min(out.min, p);
+            out.max = glm::max(out.max, p);
+        }
+    }
+    return out;
+}
+
+Vec2 RectTransform::ScreenCenter() {
+    SyncChain();
+    return Vec2(transform()->TransformPoint(Vec3(rect().center(), 0.0f)));
+}
+
+Vec2 RectTransform::ScreenToLocal(const Vec2& screenPoint) {
+    SyncChain();
+    return Vec2(transform()->InverseTransformPoint(Vec3(screenPoint, 0.0f)));
+}
+
+bool RectTransform::ContainsScreenPoint(const Vec2& screenPoint) {
+    Vec3 s = transform()->lossyScale();
+    if (s.x == 0.0f || s.y == 0.0f)
+        return false;
+    return rect().Contains(ScreenToLocal(screenPoint));
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "game/GameTypes.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Fields.h"
+#include "engine/fx/Fx.h"
+#include "engine/physics/Physics.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiTypes.h"
+#include "game/camera/CameraTypes.h"
+#include "game/controls/ControlsTypes.h"
+#include "game/levels/LevelList.h"
+#include "game/manager/CheckPoint.h"
+#include "game/manager/LevelManager.h"
+#include "game/shop/CarList.h"
+#include "game/sound/SoundTypes.h"
+#include "game/vehicle/PlayerController.h"
+#include "game/vehicle/PlayerTypes.h"
+#include "game/vehicle/VehicleTypes.h"
+#include "game/vehicle/WheelVehicle.h"
+
+void RegisterGameTypes() {
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAudioTypes();
+    engine::RegisterFxTypes();
+    engine::RegisterUiTypes();
+    using namespace Wrenfold::Brimstack;
+    VehicleBehaviour::RegisterVehicleTypes();
+    RegisterPlayerTypes();
+    UI::Controllers::RegisterControlsTypes();
+    Wrenfold::Utilities::Sound::RegisterSoundTypes();
+    RegisterCameraSoundTypes();
+    engine::TypeRegistry::Register<LevelSystem::LevelList>();
+    engine::TypeRegistry::Register<Shop::CarList>();
+    engine::TypeRegistry::Register<Manager::LevelManager>();
+    engine::TypeRegistry::Register<Manager::CheckPoint>();
+}
+
+void InstallGameRuntime(engine::Runtime& rt) {
+    engine::InstallPhysics(rt);
+    engine::InstallTweens(rt);
+    engine::InstallAudio(rt);
+    engine::InstallFx(rt);
+}
+
+namespace {
+Wrenfold::Brimstack::PlayerController* Player() {
+    auto* lm = Wrenfold::Brimstack::Manager::LevelManager::Instance();
+    return lm ? lm->PlayerController() : nullptr;
+}
+}  // namespace
+
+void AppendGameSummary(nlohmann::json& summary) {
+    auto* player = Player();
+    summary["driftScore"] = player ? player->Score() : 0;
+    summary["fuel"] = player ? player->Fuel() : 0.0f;
+}
+
+float PlayerSpeed() {
+    auto* player = Player();
+    return player && player->WheelVehicle() ? player->WheelVehicle()->Speed() : 0.0f;
+}

@@ -1,0 +1,195 @@
+// The chase camera's start routine, follow and orbit steps (physics rate), look-at and descent (frame
+// rate), the final ramp's tighter grip and the boost effect switches.
+#include "game/camera/CameraFollow.h"
+
+#include <algorithm>
+
+namespace VehicleBehaviour::Utils {
+
+using engine::Quat;
+using engine::Routine;
+using engine::Transform;
+using engine::Vec3;
+using engine::Wait;
+namespace tween = engine::tween;
+namespace math = engine::math;
+
+namespace {
+// The camera never aims lower than this above the ground while following.
+constexpr float kMinHeight = 0.5f;
+// The start routine: the ease-in waits this long after play starts, then takes these times.
+constexpr float kStartDelay = 1.5f;
+constexpr float kOffsetEaseTime = 5.1f;
+constexpr float kRotationRampTime = 6.0f;
+// ChangeCameraLerp: both rates rise to this over this many seconds.
+constexpr float kFinaleLerp = 10.0f;
+constexpr float kFinaleLerpTime = 1.0f;
+// Orbit mode's per-frame turn towards the car.
+constexpr float kOrbitLookTime = 0.015f;
+}  // namespace
+
+void CameraFollow::Describe(engine::Fields& f) {
+    f.Field("follow", &CameraFollow::follow)
+        .Field("_volume", &CameraFollow::_volume)
+        .Field("boostPadEffect", &CameraFollow::boostPadEffect)
+        .Field("jerryCanEffect", &CameraFollow::jerryCanEffect)
+        .Field("target", &CameraFollow::target)
+        .Field("startOffset", &CameraFollow::startOffset)
+        .Field("offset", &CameraFollow::offset)
+        .Field("lerpPositionMultiplier", &CameraFollow::lerpPositionMultiplier)
+        .Field("lerpRotationMultiplier", &CameraFollow::lerpRotationMultiplier)
+        .Field("stop", &CameraFollow::stop)
+        .Field("lookAt", &CameraFollow::lookAt);
+}
+
+void CameraFollow::OnCreate() {
+    instance_ = this;
+}
+
+void CameraFollow::OnDestroy() {
+    if (instance_ == this)
+        instance_ = nullptr;
+}
+
+void CameraFollow::OnStart() {
+    if (auto* v = _volume.get())
+        _blur = v->motionBlur();
+    if (Transform* t = target.get()) {
+        transform()->SetPosition(t->TransformPoint(startOffset));
+        transform()->LookAt(*t);
+    }
+    StartRoutine(CameraStartRoutine());
+}
+
+// The driving offset is remembered once every object of the scene has had its before-first-frame call
+// (at the first physics step or frame), so the stored tuning offsets the level manager applies before
+// its first frame always shape the driving position, whichever of the two starts first.
+void CameraFollow::BeginStart() {
+    if (startBegun_)
+        return;
+    startBegun_ = true;
+    drivingRotationMultiplier_ = lerpRotationMultiplier;
+    drivingOffset_ = offset;
+    lerpRotationMultiplier = 0;
+    offset = startOffset;
+}
+
+Routine CameraFollow::CameraStartRoutine() {
+    co_await Wait::Until([this] { return gameStarted; });
+    BeginStart();
+    offsetTweener = tween::To([this] { return offset; }, [this](const Vec3& v) { offset = v; },
+                              drivingOffset_, kOffsetEaseTime)
+                        .SetEase(tween::Ease::InSine)
+                        .SetDelay(kStartDelay)
+                        .BindTo(this);
+    tween::FromTo([this](const float& v) { lerpRotationMultiplier = v; }, 0.0f, drivingRotationMultiplier_,
+                  kRotationRampTime)
+        .SetEase(tween::Ease::Linear)
+        .SetDelay(kStartDelay)
+        .BindTo(this);
+}
+
+void CameraFollow::StartCamera() {
+    gameStarted = true;
+}
+
+void CameraFollow::KillOffsetTweener() {
+    if (offsetTweener.IsActive())
+        offsetTweener.Kill(false);
+}
+
+void CameraFollow::RotateAroundTarget(float rotationSpeed) {
+    this->rotationSpeed = rotationSpeed;
+    isRotating = true;
+    stop = false;
+}
+
+void CameraFollow::ChangeCameraLerp() {
+    tween::To([this] { return lerpRotationMultiplier; },
+              [this](const float& v) { lerpRotationMultiplier = v; }, kFinaleLerp, kFinaleLerpTime)
+        .BindTo(this);
+    tween::To([this] { return lerpPositionMultiplier; },
+              [this](const float& v) { lerpPositionMultiplier = v; }, kFinaleLerp, kFinaleLerpTime)
+        .BindTo(this);
+}
+
+void CameraFollow::SetBoostEffect(bool active) {
+    if (auto* j = jerryCanEffect.get())
+        j->SetActive(false);
+    if (auto* b = Blur())
+        b->active = active;
+    if (auto* p = boostPadEffect.get())
+        p->SetActive(active);
+}
+
+void CameraFollow::SetJerryCanBoostEffect(bool active) {
+    if (auto* p = boostPadEffect.get())
+        p->SetActive(false);
+    if (auto* b = Blur())
+        b->active = active;
+    if (auto* j = jerryCanEffect.get())
+        j->SetActive(active);
+}
+
+void CameraFollow::OnPhysicsStep() {
+    BeginStart();
+    const float dt = engine::Time::FixedDeltaTime();
+    if (isRotating) {
+        OrbitStep(dt);
+    } else {
+        FollowStep(dt);
+    }
+}
+
+void CameraFollow::FollowStep(float dt) {
+    if (stop || !follow)
+        return;
+    Transform* t = target.get();
+    if (!t)
+        return;
+    Transform& me = *transform();
+
+    const Quat r0 = me.rotation();
+    const Vec3 p = t->position();
+    const Vec3 w = t->TransformDirection(offset);
+    me.LookAt(p);
+    const Quat r1 = me.rotation();
+
+    const Vec3 desired(p.x + w.x, std::max(p.y + w.y, p.y), p.z + w.z);
+    const Vec3 c = me.position();
+    Vec3 next = c + (desired - c) * math::Clamp01(dt * lerpPositionMultiplier);
+    if (next.y < kMinHeight)
+        next.y = kMinHeight;
+    me.SetPositionAndRotation(next, math::Lerp(r0, r1, dt * lerpRotationMultiplier));
+}
+
+void CameraFollow::OrbitStep(float dt) {
+    if (stop || lookAt)
+        return;
+    Transform* t = target.get();
+    if (!t)
+        return;
+    transform()->RotateAround(t->position(), math::kUp, rotationSpeed * dt);
+}
+
+void CameraFollow::OnFrame() {
+    BeginStart();
+    Transform* t = target.get();
+    Transform& me = *transform();
+    if (!stop && isRotating) {
+        if (t)
+            tween::LookAt(me, t->position(), kOrbitLookTime);
+        if (timer > 0) {
+            // The last frame takes only what is left, so the descent is 2.5 units in all.
+            const float drop = std::min(engine::Time::DeltaTime(), timer);
+            Vec3 p = me.position();
+            p.y -= drop;
+            me.SetPosition(p);
+            timer -= drop;
+        }
+    }
+    if (stop && lookAt && t)
+        me.LookAt(*t);
+}
+
+}  // namespace VehicleBehaviour::Utils

@@ -1,0 +1,95 @@
+// The level's chase camera: holds its start pose until play starts, eases into its driving position
+// behind and above the car, follows it at the physics rate, faces the car in the plane finale, orbits
+// it after a win, and switches the full-screen boost effects.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/fx/PostProcessVolume.h"
+#include "engine/tween/Tween.h"
+
+namespace VehicleBehaviour::Utils {
+
+struct CameraFollowProbe;
+
+class CameraFollow : public engine::Behaviour {
+    BRIM_TYPE(CameraFollow)
+  public:
+    // The level's camera, or null.
+    static CameraFollow* Instance() { return instance_; }
+
+    bool Follow() const { return follow; }
+    void SetFollow(bool value) { follow = value; }
+
+    // Lets the start routine ease the camera in (once; later calls change nothing).
+    void StartCamera();
+    // Kills the start routine's offset tween without completing it (before a preset is written).
+    void KillOffsetTweener();
+    // Orbit mode: circles the car about the world vertical at rotationSpeed degrees per second.
+    void RotateAroundTarget(float rotationSpeed);
+    // Both smoothing rates rise to 10 over 1 s (the final ramp's tight grip).
+    void ChangeCameraLerp();
+    // Boost-pad effect and motion blur on or off; the jerry-can effect is hidden either way.
+    void SetBoostEffect(bool active);
+    // Jerry-can effect and motion blur on or off; the boost-pad effect is hidden either way.
+    void SetJerryCanBoostEffect(bool active);
+
+    // When set the camera neither follows nor orbits (written by the finale).
+    bool stop = false;
+    // With stop: face the car every frame. Also suppresses the orbit step.
+    bool lookAt = false;
+    // The followed object: the player's car (set by the level manager).
+    engine::Ref<engine::Transform> target;
+    // Follow offset in the target's orientation; the settings panel and tuning menu write y and z.
+    engine::Vec3 offset{0, 7.6f, -8.084f};
+
+    // Scene values.
+    engine::Vec3 startOffset{0, 3, 8};
+    float lerpPositionMultiplier = 1;
+    float lerpRotationMultiplier = 1;
+    engine::Ref<engine::GameObject> boostPadEffect;
+    engine::Ref<engine::GameObject> jerryCanEffect;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnPhysicsStep() override;
+    void OnFrame() override;
+    void OnDestroy() override;
+
+    static void Describe(engine::Fields& f);
+
+  private:
+    friend struct CameraFollowProbe;  // test access to the private state
+
+    engine::Routine CameraStartRoutine();
+    engine::MotionBlur* Blur() const { return _volume ? _blur : nullptr; }
+    // The start routine's first step: remember the driving offset and rotation rate, then hold the
+    // camera at startOffset with its rotation frozen.
+    void BeginStart();
+    void FollowStep(float dt);
+    void OrbitStep(float dt);
+
+    // Fields in declaration order.
+    float rotationSpeed = 0;
+    bool gameStarted = false;
+    bool isRotating = false;
+    float timer = 2.5f;
+    bool follow = true;
+    engine::Ref<engine::PostProcessVolume> _volume;
+    engine::MotionBlur* _blur = nullptr;  // lives in _volume; read only while _volume does
+    engine::tween::Tween offsetTweener;
+
+    // What the start routine remembered and whether it has taken it yet.
+    bool startBegun_ = false;
+    float drivingRotationMultiplier_ = 1;
+    engine::Vec3 drivingOffset_{0.0f};
+
+    static inline CameraFollow* instance_ = nullptr;
+};
+
+}  // namespace VehicleBehaviour::Utils
+
+namespace VehicleBehaviour {
+// The camera is also reachable from the vehicle namespace, where the rest of the car code lives.
+using Utils::CameraFollow;
+}  // namespace VehicleBehaviour

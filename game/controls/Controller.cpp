@@ -1,0 +1,174 @@
+// Steering controller: mode selection, building the control, the steering value and first touch.
+#include "game/controls/Controller.h"
+
+#include "engine/fx/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/EventTrigger.h"
+#include "game/manager/LevelManager.h"
+
+namespace Wrenfold::Brimstack::UI::Controllers {
+
+using Manager::LevelManager;
+
+void Controller::Describe(engine::Fields& f) {
+    f.Field("steeringWheelPrefab", &Controller::steeringWheelPrefab)
+        .Field("tapAndHoldPrefab", &Controller::tapAndHoldPrefab)
+        .Field("swapPrefab", &Controller::swapPrefab);
+}
+
+float Controller::GetHorizontal() {
+    switch (selectedControllerType_) {
+        case ControllerType::SteeringWheel:
+            return engine::Input::GetAxis("Horizontal");
+        case ControllerType::TapAndHold:
+            return TapAndHold::Horizontal();
+        case ControllerType::Swap:
+            return Swap::Horizontal();
+    }
+    return 0.0f;
+}
+
+bool Controller::IsHold() {
+    return selectedControllerType_ == ControllerType::Swap && Swap::IsHold();
+}
+
+void Controller::UpdateControllerVariable() {
+    int stored = engine::Settings::GetInt(ControllerTypeKey, 1);
+    if (stored == 2) {
+        selectedControllerType_ = ControllerType::Swap;
+    } else if (stored == 1) {
+        selectedControllerType_ = ControllerType::TapAndHold;
+    } else {
+        selectedControllerType_ = ControllerType::SteeringWheel;
+    }
+}
+
+void Controller::OnCreate() {
+    instance_ = this;
+    UpdateControllerVariable();
+    Initialize();
+}
+
+void Controller::OnStart() {
+    StartRoutine(CheckPlayerBeginControl());
+}
+
+void Controller::OnDestroy() {
+    if (instance_.get() == this)
+        instance_.reset();
+}
+
+void Controller::RemoveWheelHint(engine::GameObject* control) {
+    if (!control || control->IsDestroying())
+        return;
+    if (auto* animator = control->GetComponent<engine::Animator>())
+        engine::Destroy(animator);
+    engine::Transform& t = control->transform();
+    engine::Transform* hint2 = t.GetChild(2);
+    engine::Transform* hint3 = t.GetChild(3);
+    if (hint2)
+        engine::Destroy(*hint2->gameObject());
+    if (hint3)
+        engine::Destroy(*hint3->gameObject());
+}
+
+void Controller::Initialize() {
+    std::vector<engine::Transform*> children = transform()->children();
+    for (engine::Transform* child : children)
+        engine::Destroy(*child->gameObject());
+    controllerGameObject_.reset();
+
+    LevelManager* lm = LevelManager::Instance();
+    bool running = lm && lm->currentState != LevelManager::State::Idle;
+
+    switch (selectedControllerType_) {
+        case ControllerType::Swap: {
+            Swap* prefab = swapPrefab.get();
+            if (!prefab) {
+                engine::Log::Error("Controller: swapPrefab is not set");
+                return;
+            }
+            Swap* copy = engine::Instantiate(*prefab, transform());
+            controllerGameObject_ = copy->gameObject();
+            break;
+        }
+        case ControllerType::TapAndHold: {
+            TapAndHold* prefab = tapAndHoldPrefab.get();
+            if (!prefab) {
+                engine::Log::Error("Controller: tapAndHoldPrefab is not set");
+                return;
+            }
+            TapAndHold* copy = engine::Instantiate(*prefab, transform());
+            controllerGameObject_ = copy->gameObject();
+            if (running)
+                copy->DisableTutorial();
+            break;
+        }
+        case ControllerType::SteeringWheel: {
+            engine::GameObject* prefab = steeringWheelPrefab.get();
+            if (!prefab) {
+                engine::Log::Error("Controller: steeringWheelPrefab is not set");
+                return;
+            }
+            engine::GameObject* copy = engine::Instantiate(*prefab, transform());
+            controllerGameObject_ = copy;
+            if (running) {
+                RemoveWheelHint(copy);
+                break;
+            }
+            auto* trigger = copy->GetComponentInChildren<engine::EventTrigger>();
+            if (!trigger) {
+                engine::Log::Error(
+                    "Controller: the steering wheel control has no EventTrigger for the first press");
+                break;
+            }
+            trigger->AddEntry(engine::EventTriggerType::PointerDown);
+            std::size_t index = trigger->triggers.size() - 1;
+            engine::Ref<engine::EventTrigger> triggerRef(trigger);
+            trigger->triggers[index].callback.AddListener(*this, [this, triggerRef, index] {
+                isPlayerBeginControl = true;
+                RemoveWheelHint(ControllerGameObject());
+                // Runs once: the entry forgets its listeners.
+                if (engine::EventTrigger* t = triggerRef.get(); t && index < t->triggers.size()) {
+                    t->triggers[index].callback.RemoveAllListeners();
+                }
+            });
+            break;
+        }
+    }
+}
+
+engine::Routine Controller::CheckPlayerBeginControl() {
+    while (true) {
+        bool begun = false;
+        switch (selectedControllerType_) {
+            case ControllerType::SteeringWheel:
+                begun = isPlayerBeginControl;
+                break;
+            case ControllerType::TapAndHold:
+                begun = TapAndHold::Horizontal() != 0.0f;
+                break;
+            case ControllerType::Swap:
+                for (int i = 0; i < engine::Input::touchCount(); ++i)
+                    begun = begun || engine::Input::GetTouch(i).wentDown;
+                break;
+        }
+        if (begun)
+            break;
+        co_await engine::Wait::NextFrame();
+    }
+    if (selectedControllerType_ == ControllerType::TapAndHold) {
+        if (engine::GameObject* control = ControllerGameObject()) {
+            if (auto* tap = control->GetComponent<TapAndHold>())
+                tap->DisableTutorial();
+        }
+    }
+    if (LevelManager* lm = LevelManager::Instance()) {
+        lm->currentState = LevelManager::State::Playing;
+    } else {
+        engine::Log::Warning("Controller: first touch, but there is no LevelManager to start the level");
+    }
+}
+
+}  // namespace Wrenfold::Brimstack::UI::Controllers

@@ -1,0 +1,18 @@
+#include "game/levels/SingletonScriptable.h"
+
+#include <filesystem>
+
+namespace Wrenfold::Utilities::SingletonSO {
+
+void SingletonAccess::Adopt(std::unique_ptr<engine::Asset> asset, const std::string& key) {
+    engine::Runtime::Current().assets()[key] = std::move(asset);
+}
+
+bool SingletonAccess::Exists(std::string_view path) {
+    if (path.empty()) return false;
+    auto file = engine::Resources::Resolve(path);
+    std::error_code ec;
+    return file && std::filesystem::is_regular_file(*file, ec);
+}
+
+}  // namespace Wrenfold::Utilities::SingletonSO

@@ -1,0 +1,71 @@
+// Data assets found once under the resource folder "ScriptableObjects" and cached for the process
+// (the level catalogue, the car catalogue, the exhaust-confetti table).
+#pragma once
+
+#include "engine/core/Engine.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Wrenfold::Utilities::SingletonSO {
+
+class IAssetPath {
+public:
+    virtual ~IAssetPath() = default;
+    virtual std::string Path() const = 0;
+};
+
+class BaseSingletonScriptable : public engine::DataAsset {
+protected:
+    friend struct SingletonAccess;
+    virtual void Initialize() = 0;
+};
+
+struct SingletonAccess {
+    static void Initialize(BaseSingletonScriptable& s) { s.Initialize(); }
+    // Keeps an asset made at run time alive as long as the runtime's asset cache.
+    static void Adopt(std::unique_ptr<engine::Asset> asset, const std::string& key);
+    static bool Exists(std::string_view path);
+};
+
+// T: the asset type (with a static kFullName for messages); TPath: its IAssetPath.
+template <class T, class TPath>
+class SingletonScriptable : public BaseSingletonScriptable {
+public:
+    static T* Instance();
+
+protected:
+    void Initialize() override {}
+
+private:
+    static inline engine::Ref<T> _instance;
+    static constexpr std::string_view BasePath = "ScriptableObjects";
+};
+
+template <class T, class TPath>
+T* SingletonScriptable<T, TPath>::Instance() {
+    if (T* live = _instance.get()) return live;
+    std::string p = TPath().Path();
+    T* found = nullptr;
+    if (SingletonAccess::Exists(p)) found = engine::Resources::Load<T>(p);
+    std::string inBase = std::string(BasePath) + "/" + p;
+    if (!found && SingletonAccess::Exists(inBase)) found = engine::Resources::Load<T>(inBase);
+    if (!found) {
+        auto all = engine::Resources::LoadAll<T>(BasePath);
+        if (!all.empty()) found = all.front();
+    }
+    if (!found) {
+        auto made = std::make_unique<T>();
+        found = made.get();
+        SingletonAccess::Adopt(std::move(made), "<runtime>/" + std::string(T::kFullName));
+        engine::Log::Warningf(
+            "The scriptable singleton of type {} is not found, default instance was created in runtime",
+            T::kFullName);
+    }
+    _instance = engine::Ref<T>(found);
+    SingletonAccess::Initialize(*found);
+    return found;
+}
+
+}  // namespace Wrenfold::Utilities::SingletonSO

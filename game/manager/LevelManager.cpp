@@ -1,0 +1,384 @@
+#include "game/manager/LevelManager.h"
+
+#include "engine/core/Fields.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
+#include "engine/tween/Tween.h"
+#include "game/camera/CameraFollow.h"
+#include "game/manager/CheckPoint.h"
+#include "game/shop/CarList.h"
+#include "game/shop/ResourceManager.h"
+#include "game/sound/CarSoundManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/ui/SettingMenu.h"
+#include "game/vehicle/PlayerController.h"
+#include "game/vehicle/TrailEmitter.h"
+#include "game/vehicle/WheelVehicle.h"
+
+#include <map>
+#include <string>
+
+namespace Wrenfold::Brimstack::Manager {
+
+using namespace engine;
+// The level manager's property PlayerController() hides the type inside its members.
+using Car = Wrenfold::Brimstack::PlayerController;
+using Wrenfold::Brimstack::LevelSystem::LevelList;
+using Wrenfold::Brimstack::Shop::CarList;
+using Wrenfold::Utilities::ResourceManagers::ResourceKeys;
+using Wrenfold::Utilities::ResourceManagers::ResourceManager;
+
+void LevelManager::Describe(Fields& f) {
+    f.Field("notSpawnOn", &LevelManager::notSpawnOn)
+        .Field("particles", &LevelManager::particles)
+        .Field("checkPoints", &LevelManager::checkPoints)
+        .Field("cameraRotationSpeed", &LevelManager::cameraRotationSpeed)
+        .Field("YKillZone", &LevelManager::YKillZone)
+        .Field("inGameMenuPrefab", &LevelManager::inGameMenuPrefab)
+        .Field("mainMenuPrefab", &LevelManager::mainMenuPrefab)
+        .Field("aiRaceCar", &LevelManager::aiRaceCar)
+        .Field("waterSplashEffect", &LevelManager::waterSplashEffect)
+        .Field("winMenu", &LevelManager::winMenu)
+        .Field("loseMenu", &LevelManager::loseMenu)
+        .Field("chestMenu", &LevelManager::chestMenu)
+        .Field("tryCarMenu", &LevelManager::tryCarMenu);
+}
+
+// ---------------------------------------------------------------- creation
+
+void LevelManager::OnCreate() {
+    instance_ = this;
+    InitializeLevelData();
+    InitializeCar();
+    InstantiateUI();
+    distance = GetAllDistance();
+}
+
+void LevelManager::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void LevelManager::InitializeLevelData() {
+    LevelList* list = LevelList::Instance();
+    const std::string& sceneName = SceneManager::GetActiveScene().name();
+    int index = list->GetLevelIndex(sceneName);
+    if (index == -1) {
+        Log::Error("Level isn't set in level Level List");
+        levelData_ = LevelList::LevelData(sceneName, false, false, false, false, LevelType::Sea);
+        return;
+    }
+    levelData_ = list->GetLevelData(list->SetIndex(index));
+}
+
+void LevelManager::InitializeCar() {
+    Car* car = FindObjectOfType<Car>();
+    if (!levelData_.ignoreCar) {
+        GameObject* prefab = CarList::Instance()->GetSelectedCar();
+        if (!prefab) {
+            Log::Error("The selected car has no template; the car placed in the scene is used");
+        } else if (!car) {
+            Log::Error("The level has no placeholder car to replace");
+            car = nullptr;
+        } else {
+            Transform& placeholder = *car->transform();
+            GameObject* copy = Instantiate(*prefab, placeholder.position(), placeholder.rotation());
+            Destroy(car->gameObject());
+            car = copy->GetComponent<Car>();
+            if (!car) Log::Error("The selected car's template carries no PlayerController");
+        }
+    }
+    if (!car) {
+        Log::Error("The level has no player car");
+        return;
+    }
+    InitializePlayer(car);
+}
+
+void LevelManager::InitializePlayer(Car* player) {
+    playerController_ = Ref<Car>(player);
+    emitters.clear();
+    for (auto* e : FindObjectsOfType<VehicleBehaviour::Trails::TrailEmitter>()) {
+        emitters.emplace_back(e);
+    }
+    player->OnFuelChanged.Subscribe(*this, [this](float fuel) { PlayerControllerOnOnFuelChanged(fuel); });
+    player->Initialize();
+    player->burnRate = levelData_.bonusLevel ? 0.0f : 1.0f;
+    if (auto* camera = FindObjectOfType<VehicleBehaviour::CameraFollow>()) {
+        camera->target = Ref<Transform>(player->transform());
+    } else {
+        Log::Warning("The level has no chase camera");
+    }
+    lastCheckPointPosition_ = player->transform()->position();
+    lastCheckPointRotation_ = player->transform()->rotation();
+    OnPlayerInitialized(player);
+}
+
+void LevelManager::InstantiateUI() {
+    // The HUD and the start screen are templates of the scene; their behaviours come with the menus.
+    if (GameObject* t = mainMenuPrefab.get()) Instantiate(*t);
+    if (GameObject* t = inGameMenuPrefab.get()) Instantiate(*t);
+}
+
+float LevelManager::GetAllDistance() const {
+    float sum = 0;
+    for (std::size_t i = 1; i < checkPoints.size(); ++i) {
+        CheckPoint* a = checkPoints[i - 1].get();
+        CheckPoint* b = checkPoints[i].get();
+        if (a && b) sum += math::Distance(a->transform()->position(), b->transform()->position());
+    }
+    return sum;
+}
+
+// ---------------------------------------------------------------- before the first frame
+
+void LevelManager::OnStart() {
+    UI::Settings::SettingMenu::UpdateGameVariable();
+    InitializeCheckpoints();
+}
+
+void LevelManager::InitializeCheckpoints() {
+    for (std::size_t i = 0; i < checkPoints.size(); ++i) {
+        if (CheckPoint* c = checkPoints[i].get()) c->index = static_cast<int>(i);
+    }
+}
+
+// ---------------------------------------------------------------- each frame
+
+void LevelManager::OnFrame() {
+    Car* car = playerController_.get();
+    if (!car) return;
+    if (lastCheckPoint) {
+        distanceToLastCheckPoint = math::Distance(car->transform()->position(), lastCheckPointPosition_);
+    }
+    // With fewer than two checkpoints there is no route to measure: progress stays 0.
+    float progress = distance > 0 ? (lastDistance + distanceToLastCheckPoint) / distance : 0.0f;
+    OnProgressChange(progress);
+    CheckHeight();
+    CheckStates();
+}
+
+void LevelManager::CheckHeight() {
+    Car* car = playerController_.get();
+    float y = car->transform()->position().y;
+    if (y >= -1 || (currentState != State::Playing && currentState != State::OutOfFuel)) return;
+    if (car->checkForGround) car->fallToSea = true;
+    if (y < YKillZone) {
+        RespawnPlayer(false);
+        return;
+    }
+    if (y <= -3.4f && !isWaterSplashEffectPlaying) {
+        isWaterSplashEffectPlaying = true;
+        if (GameObject* fx = waterSplashEffect.get()) Instantiate(*fx, car->transform()->position(), math::Identity());
+        if (auto* sounds = Utilities::Sound::SoundManager::Instance()) sounds->PlaySound("water_splash", 0);
+        // Real time: the splash guard does not stretch with the game's time scale.
+        tween::DelayedCall(3.0f, [this] { isWaterSplashEffectPlaying = false; }).BindTo(this);
+    }
+}
+
+void LevelManager::CheckStates() {
+    State state = currentState;
+    if (state == State::Playing && !cameraStarted) {
+        playerController_->StartMoving();
+        StartCameraAndGasAndSendData();
+    } else if (state == State::Stopped) {
+        RotateCamera();
+    } else if (state == State::OnScorePad) {
+        CheckSpeed();
+    }
+    if (currentState == State::OutOfFuel && glm::length(playerController_->CarBody()->velocity()) < 0.2f) {
+        LevelLose();
+    }
+}
+
+void LevelManager::StartCameraAndGasAndSendData() {
+    SendLevelStartData();
+    SendAttributionEvent("level_start", {{"af_level", std::to_string(LevelNumber())}});
+    if (auto* camera = VehicleBehaviour::CameraFollow::Instance()) camera->StartCamera();
+    VehicleBehaviour::WheelVehicle* vehicle = playerController_->WheelVehicle();
+    if (auto* sounds = vehicle->GetComponent<VehicleBehaviour::CarSoundManager>()) sounds->StartEngine();
+    for (auto& p : vehicle->gasParticles) {
+        if (p) p->Play();
+    }
+    cameraStarted = true;
+}
+
+void LevelManager::CheckSpeed() {
+    if (glm::length(playerController_->CarBody()->velocity()) < 0.2f) currentState = State::Stopped;
+}
+
+// ---------------------------------------------------------------- fuel
+
+void LevelManager::PlayerControllerOnOnFuelChanged(float fuel) {
+    VehicleBehaviour::WheelVehicle* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr;
+    if (!vehicle) return;
+    if (fuel <= 0) {
+        currentState = State::OutOfFuel;
+        vehicle->outOfFeul = true;
+    } else if (vehicle->outOfFeul) {
+        currentState = State::Playing;
+        vehicle->outOfFeul = false;
+    }
+}
+
+// ---------------------------------------------------------------- respawn and checkpoints
+
+bool LevelManager::IsPositionEmpty(const Vec3& position) const {
+    return Physics::OverlapSphere(position, 10.0f, notSpawnOn).empty();
+}
+
+void LevelManager::RemoveTrails() {
+    for (auto& e : emitters) {
+        if (e) e->DestroyAll();
+    }
+}
+
+void LevelManager::RespawnPlayer(bool) {
+    Car* car = playerController_.get();
+    if (!car) return;
+    if (currentState != State::OutOfFuel) currentState = State::Playing;
+    RemoveTrails();
+    // Walk back one checkpoint at a time while the point is occupied; checkpoint 0 is as far as it goes
+    // (and with no accepted checkpoint the start point is used as it is).
+    while (!IsPositionEmpty(lastCheckPointPosition_)) {
+        CheckPoint* current = lastCheckPoint.get();
+        if (!current || current->index <= 0) break;
+        CheckPoint* previous = checkPoints[static_cast<std::size_t>(current->index - 1)].get();
+        if (!previous) break;
+        lastCheckPoint = Ref<CheckPoint>(previous);
+        lastCheckPointPosition_ = previous->transform()->position();
+        lastCheckPointRotation_ = previous->transform()->rotation();
+    }
+    car->transform()->SetPositionAndRotation(lastCheckPointPosition_, lastCheckPointRotation_);
+    car->ResetVariables();
+    car->InvokeStartSpeed();
+    OnRespawn();
+}
+
+void LevelManager::OnPlayerEnterCheckPoint(CheckPoint* c) {
+    if (!c || lastCheckPoint.get() == c || lastCheckPointId_ >= c->index) return;
+    if (CheckPoint* last = lastCheckPoint.get()) {
+        lastDistance += math::Distance(last->transform()->position(), c->transform()->position());
+    }
+    distanceToLastCheckPoint = 0;
+    lastCheckPoint = Ref<CheckPoint>(c);
+    lastCheckPointId_ = c->index;
+    lastCheckPointPosition_ = c->transform()->position();
+    lastCheckPointRotation_ = c->transform()->rotation();
+}
+
+// ---------------------------------------------------------------- win
+
+void LevelManager::LevelComplete() {
+    if (currentState == State::Over) return;
+    OnPlayerWin();
+    currentState = State::Over;
+    if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr) vehicle->isPlayer = false;
+    if (levelData_.bonusLevel) {
+        score_ = score_ * 3;
+    } else if (levelData_.policeLevel) {
+        score_ = 500;
+    }
+}
+
+void LevelManager::StopCar() {
+    if (currentState == State::Stopped || currentState == State::OnScorePad) return;
+    currentState = State::OnScorePad;
+    if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr) vehicle->handbrake = true;
+}
+
+void LevelManager::RotateCamera() {
+    if (rotating) return;
+    rotating = true;
+    if (auto* camera = VehicleBehaviour::CameraFollow::Instance()) camera->RotateAroundTarget(cameraRotationSpeed);
+    StartRoutine(InstantiateParticles());
+    playerController_->DisableDriftAnimation(2048);
+    if (auto* sounds = Utilities::Sound::SoundManager::Instance()) sounds->PlaySound("win", 0);
+    ShowLevelCompleteMenu();
+}
+
+Routine LevelManager::InstantiateParticles() {
+    while (true) {
+        if (GameObject* fx = particles.get(); fx && playerController_) {
+            Vec3 offset(static_cast<float>(Random::Range(-4, 4)), Random::Range(2.5f, 5.0f),
+                        static_cast<float>(Random::Range(-4, 4)));
+            Instantiate(*fx, playerController_->transform()->position() + offset, math::Identity());
+        }
+        co_await Wait::Seconds(0.25);
+    }
+}
+
+void LevelManager::ShowLevelCompleteMenu() {
+    StartRoutine(DelayShow(1.5f));
+    if (keyCollected) ResourceManager::AddResource(ResourceKeys::Key, 1);
+}
+
+Routine LevelManager::DelayShow(float delay) {
+    co_await Wait::Seconds(delay);
+    if (Settings::GetInt(ResourceKeys::Key, 0) >= 3) {
+        ShowChestMenu();
+    } else {
+        ShowWinMenu();
+    }
+}
+
+void LevelManager::ShowChestMenu() {
+    if (GameObject* t = chestMenu.get()) Instantiate(*t);
+}
+
+void LevelManager::ShowWinMenu() {
+    SendLevelEndEvents("Won");
+    int nextLevelIndex = LevelList::Instance()->IncreaseLevelIndex();
+    (void)nextLevelIndex;  // handed to the win menu with the score, the race flag and the rank
+    if (GameObject* t = winMenu.get()) Instantiate(*t);
+}
+
+bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
+    int i = LevelList::Instance()->Index();
+    CarList* cars = CarList::Instance();
+    const CarList::CarData& next = cars->GetNextCarData(i);
+    if (next.carName == cars->SelectedCar()) return false;
+    if (i == lastTryCarMenuShowedLevelIndex) return false;
+    lastTryCarMenuShowedLevelIndex = i;
+    GameObject* t = tryCarMenu.get();
+    if (!t) return false;  // no menu in this scene: nothing was shown
+    Instantiate(*t);
+    int b = cars->GetBeforeCarData(i).introductionLevelIndex;
+    float progress = static_cast<float>(i - b) / static_cast<float>(next.introductionLevelIndex - b);
+    (void)progress;
+    (void)onMenuClose;
+    return true;
+}
+
+// ---------------------------------------------------------------- lose
+
+void LevelManager::LevelLose() {
+    playerController_->DeactivateConfetti();
+    SendLevelEndEvents("Lost");
+    keyCollected = false;
+    currentState = State::Lose;
+    if (auto* vehicle = playerController_->WheelVehicle()) vehicle->isPlayer = false;
+    if (GameObject* t = loseMenu.get()) Instantiate(*t);
+}
+
+// ---------------------------------------------------------------- analytics
+
+int LevelManager::LevelNumber() const { return LevelList::Instance()->GetLevelIndex(levelData_.levelName); }
+
+void LevelManager::SendLevelStartData() {
+    Services::Analytics().LogEvent("level_started", {{"level_number", static_cast<std::int64_t>(LevelNumber())}});
+}
+
+void LevelManager::SendAttributionEvent(const std::string& eventType,
+                                        const std::map<std::string, std::string>& parameters) {
+    Services::Attribution().TrackEvent(eventType, parameters);
+}
+
+void LevelManager::SendLevelEndEvents(const std::string& status) {
+    int level = LevelNumber();
+    Services::Analytics().LogEvent("level_ended", {{"level_status", status}, {"level_number", static_cast<std::int64_t>(level)}});
+    SendAttributionEvent("level_end", {{"af_level", std::to_string(level)}, {"af_success", status}});
+}
+
+}  // namespace Wrenfold::Brimstack::Manager

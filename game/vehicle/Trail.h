@@ -1,0 +1,56 @@
+// One skid mark: a strip of quads laid behind a followed transform, every vertex fading out over
+// `decay` seconds. The mark is mesh data on its own object ("Trail", with a mesh filter and a mesh
+// renderer) that the renderer draws.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/fx/Material.h"
+#include "engine/fx/Mesh.h"
+
+#include <memory>
+#include <vector>
+
+namespace VehicleBehaviour::Trails {
+
+class Trail {
+public:
+    Trail(engine::Transform* parent, engine::Material* material, float decayTime, int roughness,
+          bool softSourceEdges, const engine::Vec3& offset, float width);
+    Trail(const Trail&) = delete;
+    Trail& operator=(const Trail&) = delete;
+
+    // Once a frame: adds a quad when the followed point moved far enough, and fades every vertex.
+    void Update();
+    // No more quads; the mark's object goes 1.5 s later.
+    void Finish();
+    bool Finished() const { return finished; }
+    bool Dead() const { return dead; }
+    // Whatever the value: marks the trail dead and removes its object at once.
+    void SetDead(bool value);
+    void Kill() { SetDead(true); }
+
+    engine::GameObject* Object() const { return trail.get(); }
+    const std::shared_ptr<engine::Mesh>& GetMesh() const { return mesh; }
+
+    float width;
+    float decay;
+    engine::Ref<engine::Material> m;
+    int rough = 0;
+    int maxRough;
+    bool softSource;
+    engine::Ref<engine::Transform> par;
+    engine::Ref<engine::GameObject> trail;
+    std::shared_ptr<engine::Mesh> mesh;
+    std::vector<engine::Vec3> verts;
+    std::vector<engine::Vec2> uvs;
+    std::vector<int> tris;
+    std::vector<engine::Color> cols;
+    bool finished = false;
+    bool dead = false;
+    engine::Vec3 previousPosition{0.0f};
+    engine::Vec3 currentPosition{0.0f};
+    float minimumSegmentLength = 0.1f;
+    engine::Vec3 positionOffset{0.0f};
+};
+
+}  // namespace VehicleBehaviour::Trails

@@ -1,0 +1,136 @@
+// When a wheel leaves skid marks, and the smoke and squeal that go with them.
+#include "game/vehicle/TrailEmitter.h"
+
+#include "game/vehicle/WheelVehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace VehicleBehaviour::Trails {
+
+TrailEmitter::~TrailEmitter() = default;
+
+bool TrailEmitter::Active() const { return !trails.empty() && !trails.back()->Finished(); }
+
+void TrailEmitter::NewTrail(engine::Material* mat) {
+    EndTrail();
+    auto t = std::make_shared<Trail>(parent.get(), mat, decayTime, roughness, softSourceEnd, offset, width);
+    if (mat && mat == materialBrown.get()) {
+        // Marks in mud are drawn in pieces of at most 3 s (real time).
+        StartRoutine(MudPiece(t));
+    }
+    trails.push_back(std::move(t));
+}
+
+engine::Routine TrailEmitter::MudPiece(std::weak_ptr<Trail> piece) {
+    co_await engine::Wait::RealSeconds(3);
+    trailing = false;
+    if (auto t = piece.lock()) t->Finish();
+}
+
+void TrailEmitter::EndTrail() {
+    if (Active()) trails.back()->Finish();
+}
+
+void TrailEmitter::DestroyAll() {
+    for (auto& t : trails) t->SetDead(true);
+}
+
+void TrailEmitter::OnStart() {
+    if (!wheel) wheel = engine::Ref<engine::WheelCollider>(GetComponent<engine::WheelCollider>());
+    if (!vehicle) {
+        if (auto* v = GetComponentInParent<WheelVehicle>()) {
+            vehicle = engine::Ref<WheelVehicle>(v);
+        } else {
+            engine::Log::Warning("Tire trail couldn't find parent vehicle");
+        }
+    }
+    if (!parent) parent = engine::Ref<engine::Transform>(transform());
+}
+
+bool TrailEmitter::WheelOnGround() const { return wheel && wheel->isGrounded(); }
+
+void TrailEmitter::DriftSound(bool on) {
+    WheelVehicle* v = vehicle.get();
+    if (!v) return;
+    DriftSoundSink* sink = v->carSoundManager.get();
+    if (!sink) sink = v->GetComponent<DriftSoundSink>();
+    if (sink) sink->EnabledDriftSound(on);
+}
+
+void TrailEmitter::Smoke(bool on) {
+    for (const auto& s : tireSmokes) {
+        if (!s) continue;
+        if (on) {
+            s->Play();
+        } else {
+            s->Stop();
+        }
+    }
+}
+
+void TrailEmitter::OnFrame() {
+    if (isAI) {
+        if (engine::Transform* b = body.get()) {
+            float y = b->localEulerAngles().y;
+            if ((y > 195 || y < 165) && !trailing) {
+                trailing = true;
+                NewTrail(material.get());
+            }
+            float h = transform()->position().y;
+            if (std::abs(y - 180) < 10 || h > 1.5f || h < -0.4f) {
+                trailing = false;
+                EndTrail();
+            }
+        }
+    } else {
+        bool ground = WheelOnGround();
+        if (Enabled && !trailing && !inMud && ground) {
+            trailing = true;
+            NewTrail(material.get());
+            DriftSound(true);
+            Smoke(true);
+        } else if (!trailing && ground && inMud) {
+            DriftSound(false);
+            EndTrail();
+            trailing = true;
+            NewTrail(materialBrown.get());
+            Smoke(false);
+        }
+        if (trailing && !inMud && (!ground || !Enabled)) {
+            trailing = false;
+            EndTrail();
+            DriftSound(false);
+            Smoke(false);
+        }
+    }
+    std::vector<std::shared_ptr<Trail>> snapshot = trails;
+    for (auto& t : snapshot) t->Update();
+    std::erase_if(trails, [](const std::shared_ptr<Trail>& t) { return t->Dead(); });
+}
+
+void TrailEmitter::OnDestroy() {
+    // Marks live on objects of their own; they go with the emitter.
+    for (auto& t : trails) {
+        if (!t->Dead()) t->SetDead(true);
+    }
+    trails.clear();
+}
+
+void TrailEmitter::Describe(engine::Fields& f) {
+    f.Field("isAI", &TrailEmitter::isAI);
+    f.Field("body", &TrailEmitter::body);
+    f.Field("width", &TrailEmitter::width);
+    f.Field("decayTime", &TrailEmitter::decayTime);
+    f.Field("material", &TrailEmitter::material);
+    f.Field("materialBrown", &TrailEmitter::materialBrown);
+    f.Field("roughness", &TrailEmitter::roughness);
+    f.Field("softSourceEnd", &TrailEmitter::softSourceEnd);
+    f.Field("tireSmokes", &TrailEmitter::tireSmokes);
+    f.Field("parent", &TrailEmitter::parent);
+    f.Field("offset", &TrailEmitter::offset);
+    f.Field("wheel", &TrailEmitter::wheel);
+    f.Field("vehicle", &TrailEmitter::vehicle);
+}
+
+}  // namespace VehicleBehaviour::Trails

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up (first run installs packages and builds), then plays. With a display and a windowed build the
+# game opens its window; otherwise the built-in driver plays the first level headless and prints the
+# run's summary. Extra arguments go to the game (e.g. --scene Level_3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh release >&2
+exe=build/release/app/brimstack
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$exe" --help | grep -q -- '--window'; then
+  exec "$exe" "$@"
+fi
+if [ $# -eq 0 ]; then
+  set -- --scene Level_1
+fi
+exec "$exe" --headless --autopilot "$@"

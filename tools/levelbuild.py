@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Level builder: a compact road description in, a scene file and its road mesh out.
+
+    tools/levelbuild.py content/levels/Level_1.road.json     # writes content/scenes/Level_1.json
+                                                               # and content/meshes/Level_1_Road.json
+
+A description lists road segments from the start point, heading along +Z:
+    {"straight": 120}                          straight road, metres
+    {"arc": 45, "radius": 90}                  bend: degrees (positive turns right), radius in metres
+    {"ramp": 18, "height": 3}                  straight that rises by height and ends in a lip
+    {"gap": 22}                                no road (water below): the car must jump or fall
+  any segment may add "rails": false (no guard rails along it) and "checkpoint": true (a checkpoint at
+  its end). Checkpoints are also placed every "checkpointEvery" metres.
+Other keys: "name", "width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed
+as they stand, e.g. template instances for the camera and the controls), "car" (the placeholder car's
+template), "levelManager" (fields merged into the LevelManager component).
+"""
+import json
+import math
+import os
+import sys
+
+STEP = 2.0  # metres between road cross-sections
+
+
+def sample(desc):
+    """Centre-line samples: (x, y, z, heading_rad, segment_index, on_road)."""
+    x, y, z = desc.get("start", [0, 0, 0])
+    heading = 0.0
+    pts = [(x, y, z, heading, 0, True)]
+    for i, seg in enumerate(desc["segments"]):
+        if "straight" in seg or "ramp" in seg or "gap" in seg:
+            length = seg.get("straight", seg.get("ramp", seg.get("gap")))
+            rise = seg.get("height", 0.0) if "ramp" in seg else 0.0
+            n = max(1, int(math.ceil(length / STEP)))
+            y0 = y
+            for k in range(1, n + 1):
+                d = length * k / n
+                px = x + math.sin(heading) * d
+                pz = z + math.cos(heading) * d
+                py = y0 + rise * (k / n)
+                pts.append((px, py, pz, heading, i, "gap" not in seg))
+            x, z = pts[-1][0], pts[-1][2]
+            # After a ramp the road continues at its old height (the lip drops back).
+            y = y0 if "ramp" in seg else pts[-1][1]
+        elif "arc" in seg:
+            angle = math.radians(seg["arc"])
+            radius = seg["radius"]
+            length = abs(angle) * radius
+            n = max(1, int(math.ceil(length / STEP)))
+            side = 1.0 if angle > 0 else -1.0
+            # Centre of the turn, to the right (positive) or left of the heading.
+            cx = x + math.cos(heading) * radius * side
+            cz = z - math.sin(heading) * radius * side
+            for k in range(1, n + 1):
+                h = heading + angle * k / n
+                px = cx - math.cos(h) * radius * side
+                pz = cz + math.sin(h) * radius * side
+                pts.append((px, y, pz, h, i, True))
+            heading += angle
+            x, z = pts[-1][0], pts[-1][2]
+        else:
+            raise SystemExit(f"segment {i}: unknown kind {seg}")
+    return pts
+
+
+def runs(pts):
+    """Consecutive on-road stretches as lists of samples."""
+    out, cur = [], []
+    for p in pts:
+        if p[5]:
+            cur.append(p)
+        elif cur:
+            out.append(cur)
+            cur = []
+    if cur:
+        out.append(cur)
+    return [r for r in out if len(r) > 1]
+
+
+def road_mesh(pts, width):
+    verts, uvs, tris = [], [], []
+    dist = 0.0
+    for run in runs(pts):
+        base = len(verts)
+        for k, (x, y, z, h, _, _) in enumerate(run):
+            if k:
+                px, _, pz = run[k - 1][0], run[k - 1][1], run[k - 1][2]
+                dist += math.hypot(x - px, z - pz)
+            rx, rz = math.cos(h), -math.sin(h)
+            half = width / 2
+            verts += [[round(x - rx * half, 3), round(y, 3), round(z - rz * half, 3)],
+                      [round(x + rx * half, 3), round(y, 3), round(z + rz * half, 3)]]
+            uvs += [[0, round(dist / width, 3)], [1, round(dist / width, 3)]]
+            if k:
+                a = base + 2 * (k - 1)
+                # Counter-clockwise seen from above, so the faces point up.
+                tris += [a, a + 2, a + 1, a + 1, a + 2, a + 3]
+    return {"kind": "asset", "type": "Mesh", "vertices": verts, "uv": uvs, "triangles": tris}
+
+
+def rails(desc, pts, width):
+    """Guard-rail boxes along both edges, left out where a segment says "rails": false or over gaps."""
+    objs = []
+    segs = desc["segments"]
+    n = 0
+    for k in range(1, len(pts)):
+        a, b = pts[k - 1], pts[k]
+        seg = segs[b[4]]
+        if not b[5] or not a[5] or seg.get("rails", True) is False or "ramp" in seg:
+            continue
+        if k % 3:  # one rail box every three cross-sections (6 m)
+            continue
+        mx, my, mz = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2
+        h = b[3]
+        for side in (-1, 1):
+            off = side * (width / 2 + 0.4)
+            objs.append({
+                "name": f"Rail_{n}", "tag": "GuardRail", "layer": 0,
+                "position": [round(mx + math.cos(h) * off, 3), round(my + 0.5, 3), round(mz - math.sin(h) * off, 3)],
+                "rotation": [0, round(math.degrees(h), 3), 0],
+                "components": [{"type": "BoxCollider", "size": [0.3, 1.0, 6.2]}],
+            })
+            n += 1
+    return objs
+
+
+def checkpoints(desc, pts, width):
+    every = desc.get("checkpointEvery", 60.0)
+    marks = []
+    dist, last = 0.0, -1e9
+    segs = desc["segments"]
+    for k in range(1, len(pts)):
+        a, b = pts[k - 1], pts[k]
+        dist += math.dist((a[0], a[2]), (b[0], b[2]))
+        end_of_seg = k + 1 == len(pts) or pts[k + 1][4] != b[4]
+        wanted = (dist - last >= every) or (end_of_seg and segs[b[4]].get("checkpoint"))
+        if b[5] and wanted:
+            marks.append(b)
+            last = dist
+    objs = []
+    for i, (x, y, z, h, _, _) in enumerate(marks):
+        objs.append({
+            "name": f"CheckPoint_{i}", "layer": 2,
+            "position": [round(x, 3), round(y + 2, 3), round(z, 3)],
+            "rotation": [0, round(math.degrees(h), 3), 0],
+            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [width + 2, 4, 2]},
+                           {"type": "CheckPoint"}],
+        })
+    return objs
+
+
+def build(path):
+    desc = json.load(open(path))
+    name = desc["name"]
+    width = desc.get("width", 12.0)
+    pts = sample(desc)
+    mesh_path = f"meshes/{name}_Road"
+    cps = checkpoints(desc, pts, width)
+    xs = [p[0] for p in pts]
+    zs = [p[2] for p in pts]
+    water = desc.get("waterLevel", -4.0)
+    cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+    sx, sz = max(xs) - min(xs) + 400, max(zs) - min(zs) + 400
+    lm = {"type": "LevelManager", "YKillZone": desc.get("killHeight", -12.0), "cameraRotationSpeed": 100,
+          "notSpawnOn": [20], "checkPoints": [{"object": c["name"]} for c in cps]}
+    lm.update(desc.get("levelManager", {}))
+    start = pts[0]
+    objects = [
+        {"name": "LevelManager", "components": [lm]},
+        {"name": "Road", "tag": "Road", "components": [{"type": "MeshCollider", "mesh": {"asset": mesh_path}}]},
+        {"name": "Water", "tag": "plane", "position": [round(cx, 1), water - 0.5, round(cz, 1)],
+         "components": [{"type": "BoxCollider", "size": [round(sx, 1), 1, round(sz, 1)]}]},
+        {"name": "PlayerCar", "template": desc.get("car", "templates/cars/PlayerCar"),
+         "position": [round(start[0], 3), round(start[1] + 0.6, 3), round(start[2] + 4, 3)]},
+    ]
+    objects += desc.get("objects", [])
+    objects.append({"name": "CheckPoints", "children": cps})
+    objects.append({"name": "GuardRails", "children": rails(desc, pts, width)})
+    # Checkpoint references in the level manager name objects below "CheckPoints".
+    for ref in lm["checkPoints"]:
+        ref["object"] = "CheckPoints/" + ref["object"]
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    scene = {"kind": "scene", "objects": objects}
+    scene_file = os.path.join(root, "scenes", f"{name}.json")
+    mesh_file = os.path.join(root, mesh_path + ".json")
+    os.makedirs(os.path.dirname(scene_file), exist_ok=True)
+    os.makedirs(os.path.dirname(mesh_file), exist_ok=True)
+    with open(scene_file, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    with open(mesh_file, "w") as f:
+        json.dump(road_mesh(pts, width), f, separators=(",", ":"))
+        f.write("\n")
+    length = sum(math.dist((pts[k - 1][0], pts[k - 1][2]), (pts[k][0], pts[k][2])) for k in range(1, len(pts)))
+    print(f"{name}: {length:.0f} m of route, {len(cps)} checkpoints")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    for p in sys.argv[1:]:
+        build(p)
