@@ -1,6 +1,7 @@
 // The executable's headless run of the first level with the built-in driver, and its command line.
 #include "app/Game.h"
 #include "app/Options.h"
+#include "engine/services/SqliteSettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,19 @@ TEST(Headless, AutopilotPlaysLevel1ToTheLoseMenuTheSameWayTwice) {
     EXPECT_GT(s["progress"].get<double>(), 0.02) << "checkpoints were passed";
     EXPECT_GT(s["topSpeed"].get<double>(), 55.0);
     EXPECT_LE(s["fuel"].get<double>(), 0.0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Headless, TheDriverWorksEachControlMode) {
+    auto dir = std::filesystem::temp_directory_path() / "brimstack-modes-test";
+    for (int mode : {0, 1, 2}) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::SqliteSettingsStore(dir / "settings.db").SetInt("controllerType", mode);
+        auto s = nlohmann::json::parse(RunLevel(dir));
+        EXPECT_EQ(s["states"][1], "Playing") << "mode " << mode;
+        EXPECT_GT(s["progress"].get<double>(), 0.02) << "mode " << mode;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,81 @@
+// The content checker: every scene, template and asset the game ships loads without an error, and
+// the references the code relies on resolve.
+#include "engine/core/Engine.h"
+#include "engine/core/SceneFile.h"
+#include "engine/services/Settings.h"
+#include "game/GameTypes.h"
+#include "game/levels/LevelList.h"
+#include "game/manager/LevelManager.h"
+#include "game/shop/CarList.h"
+#include "game/vehicle/PlayerController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace engine;
+
+namespace {
+
+class Content : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Settings::Install(std::make_unique<MemorySettingsStore>());
+        Resources::SetRoot(BRIM_CONTENT_DIR);
+        RegisterGameTypes();
+    }
+    Runtime rt;
+};
+
+TEST_F(Content, EveryFileLoads) {
+    int checked = 0;
+    for (const std::string& path : Resources::ListFolder("")) {
+        if (path.starts_with("levels/")) continue;  // level builder input, not game content
+        Json doc = Resources::ReadJson(path);
+        std::string kind = doc.value("kind", "");
+        SCOPED_TRACE(path);
+        if (kind == "scene") {
+            Scene scene(path);
+            EXPECT_NO_THROW(SceneFile::Read(doc, scene, path)) << path;
+        } else if (kind == "buildlist" || kind == "physics-settings") {
+            continue;  // read by the runtime and the level builder, not assets
+        } else {
+            LogCapture log;
+            EXPECT_NE(Resources::LoadAsset(path), nullptr) << path;
+            EXPECT_EQ(log.Count(LogLevel::Error), 0) << path << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
+    auto* levels = Wrenfold::Brimstack::LevelSystem::LevelList::Instance();
+    auto* cars = Wrenfold::Brimstack::Shop::CarList::Instance();
+    ASSERT_GT(cars->carDates.size(), 0u);
+    for (const auto& c : cars->carDates) {
+        ASSERT_TRUE(c.carPrefab) << c.carName;
+        EXPECT_NE(c.carPrefab->GetComponent<Wrenfold::Brimstack::PlayerController>(), nullptr) << c.carName;
+    }
+    // Scenes the build list names exist; catalogue levels without a scene yet are listed for the
+    // content issues that build them.
+    Json build = Resources::ReadJson("scenes/BuildList");
+    for (const auto& name : build["scenes"]) {
+        EXPECT_TRUE(Resources::Resolve("scenes/" + name.get<std::string>()).has_value());
+        EXPECT_GE(levels->GetLevelIndex(name.get<std::string>()), 0) << name;
+    }
+}
+
+TEST_F(Content, Level1HasWhatTheLevelManagerExpects) {
+    ASSERT_TRUE(rt.LoadScene("Level_1"));
+    auto* lm = Wrenfold::Brimstack::Manager::LevelManager::Instance();
+    ASSERT_NE(lm, nullptr);
+    EXPECT_NE(lm->PlayerController(), nullptr);
+    EXPECT_GE(lm->checkPoints.size(), 5u);
+    for (const auto& c : lm->checkPoints) EXPECT_TRUE(c);
+    EXPECT_FALSE(FindObjectsWithTag("Road").empty());
+    EXPECT_FALSE(FindObjectsWithTag("plane").empty()) << "water the car is respawned from";
+    EXPECT_GT(lm->distance, 500.0f);
+}
+
+}  // namespace
