@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/detail/World.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 
 namespace engine {
@@ -36,6 +38,26 @@ struct TriggerTest : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Whether two convex shapes overlap (not merely touch): the distance between their cores against
+// their margins. 1 overlap, 0 apart, -1 undecided (the caller falls back to a full pair test).
+int ConvexOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+    if (!a->isConvex() || !b->isConvex()) return -1;
+    auto* ca = static_cast<const btConvexShape*>(a);
+    auto* cb = static_cast<const btConvexShape*>(b);
+    btGjkEpaSolver2::sResults res;
+    if (btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), res)) {
+        return res.distance < ca->getMargin() + cb->getMargin() ? 1 : 0;
+    }
+    return res.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
+}
+
+bool AabbsOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+    btVector3 alo, ahi, blo, bhi;
+    a->getAabb(ta, alo, ahi);
+    b->getAabb(tb, blo, bhi);
+    return TestAabbAgainstAabb2(alo, ahi, blo, bhi);
+}
+
 bool Gone(const ColliderRec* r) { return r->collider->IsDestroying() || r->collider->gameObject()->IsDestroying(); }
 
 btVector3 PointVelocity(const BodyRec* b, const btVector3& p) {
@@ -44,8 +66,15 @@ btVector3 PointVelocity(const BodyRec* b, const btVector3& p) {
     return b->preVelocity + b->preAngularVelocity.cross(p - b->body->getCenterOfMassPosition());
 }
 
-ContactEvent MakeEvent(EventKind kind, const PairState& p) {
-    ContactEvent e{kind, p, Ref<Collider>(p.a), Ref<Collider>(p.b), {}, {}};
+// The event takes the pair's contact points along when `take` is set (the table keeps the rest).
+ContactEvent MakeEvent(EventKind kind, PairState& p, bool take = false) {
+    ContactEvent e{kind, {}, Ref<Collider>(p.a), Ref<Collider>(p.b), {}, {}};
+    e.pair.a = p.a;
+    e.pair.b = p.b;
+    e.pair.idA = p.idA;
+    e.pair.idB = p.idB;
+    e.pair.relativeVelocity = p.relativeVelocity;
+    if (take) e.pair.contacts = std::move(p.contacts);
     if (p.a->PhysicsRecord() && p.a->PhysicsRecord()->body) e.bodyA = Ref<Rigidbody>(p.a->PhysicsRecord()->body->rb);
     if (p.b->PhysicsRecord() && p.b->PhysicsRecord()->body) e.bodyB = Ref<Rigidbody>(p.b->PhysicsRecord()->body->rb);
     return e;
@@ -66,7 +95,33 @@ void WorldImpl::DetectTriggers(PairTable& now) {
             }
             TriggerTest test;
             test.self = ghost;
-            world->contactPairTest(ghost, o, test);
+            // Convex against convex (children of a body one by one) by distance alone; anything
+            // with a mesh through the full pair test.
+            const btCollisionShape* gs = ghost->getCollisionShape();
+            const btTransform& gt = ghost->getWorldTransform();
+            bool full = false;
+            if (o->getUserIndex() == kBodyTag) {
+                auto* b = static_cast<BodyRec*>(o->getUserPointer());
+                const btCompoundShape* cs = b->compound.get();
+                for (int c = 0; c < cs->getNumChildShapes() && !full; ++c) {
+                    const btCollisionShape* child = cs->getChildShape(c);
+                    auto* r = static_cast<ColliderRec*>(child->getUserPointer());
+                    if (!r || !((PhysicsSettings::CollisionMask(t->layer) >> r->layer) & 1u)) continue;
+                    btTransform ct = o->getWorldTransform() * cs->getChildTransform(c);
+                    if (!AabbsOverlap(gs, gt, child, ct)) continue;
+                    int overlap = ConvexOverlap(gs, gt, child, ct);
+                    if (overlap < 0) full = true;
+                    if (overlap > 0) test.hits.push_back(r);
+                }
+            } else {
+                int overlap = ConvexOverlap(gs, gt, o->getCollisionShape(), o->getWorldTransform());
+                if (overlap < 0) full = true;
+                if (overlap > 0) test.hits.push_back(static_cast<ColliderRec*>(o->getUserPointer()));
+            }
+            if (full) {
+                test.hits.clear();
+                world->contactPairTest(ghost, o, test);
+            }
             for (ColliderRec* r : test.hits) {
                 if (r == t || (r->body && r->body == t->body) || Gone(r)) continue;
                 bool created = false;
@@ -116,11 +171,12 @@ void WorldImpl::Diff(PairTable& before, PairTable& now, bool triggerKind) {
     EventKind enter = triggerKind ? EventKind::TriggerEnter : EventKind::CollisionEnter;
     EventKind stay = triggerKind ? EventKind::TriggerStay : EventKind::CollisionStay;
     EventKind exit = triggerKind ? EventKind::TriggerExit : EventKind::CollisionExit;
-    for (const PairState& p : before.pairs) {
+    // Exits carry no contact points: the shapes no longer touch.
+    for (PairState& p : before.pairs) {
         if (!now.Find(PairKey{p.idA, p.idB})) events.push_back(MakeEvent(exit, p));
     }
-    for (const PairState& p : now.pairs) {
-        events.push_back(MakeEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p));
+    for (PairState& p : now.pairs) {
+        events.push_back(MakeEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p, true));
     }
     std::swap(before, now);
     now.Clear();
@@ -140,7 +196,7 @@ void WorldImpl::SendExits(ColliderRec& r) {
     for (PairTable* t : {&triggerPairs, &collisionPairs}) {
         bool trig = t == &triggerPairs;
         bool any = false;
-        for (const PairState& p : t->pairs) {
+        for (PairState& p : t->pairs) {
             if (p.a != c && p.b != c) continue;
             events.push_back(MakeEvent(trig ? EventKind::TriggerExit : EventKind::CollisionExit, p));
             any = true;
@@ -158,7 +214,7 @@ void WorldImpl::Dispatch() {
     dispatching = true;
     // Callbacks may add events (exits of colliders they switch off); those run in this same pass.
     for (std::size_t i = 0; i < events.size(); ++i) {
-        ContactEvent e = events[i];
+        ContactEvent e = std::move(events[i]);  // the list may grow meanwhile
         Deliver(e);
     }
     events.clear();
@@ -181,7 +237,10 @@ void SendSide(const ContactEvent& e, bool sideA) {
     std::vector<Ref<Behaviour>> listeners;
     for (GameObject* o : {first, second}) {
         if (!o || o->IsDestroying()) continue;
-        for (Behaviour* b : o->GetComponents<Behaviour>()) listeners.emplace_back(b);
+        for (const auto& c : o->components()) {
+            if (c->IsDestroying()) continue;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) listeners.emplace_back(b);
+        }
     }
     if (listeners.empty()) return;
 

@@ -6,10 +6,13 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <unordered_map>
 
 namespace engine {
 namespace physics_detail {
@@ -21,16 +24,6 @@ void ChainStamp::Take(const Transform& leaf, const Transform* stop) {
     for (const Transform* t = &leaf; t && t != stop; t = t->parent()) {
         links_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
     }
-}
-
-bool ChainStamp::Same(const Transform& leaf, const Transform* stop) const {
-    std::size_t i = 0;
-    for (const Transform* t = &leaf; t && t != stop; t = t->parent(), ++i) {
-        if (i >= links_.size()) return false;
-        const Link& l = links_[i];
-        if (l.t != t || l.p != t->localPosition() || l.r != t->localRotation() || l.s != t->localScale()) return false;
-    }
-    return i == links_.size();
 }
 
 ColliderRec* ColliderOf(const btCollisionObject* o, int childIndex) {
@@ -119,9 +112,28 @@ bool ChildShapesInteract(const btCollisionShape* s0, const btCollisionShape* s1)
     return (PhysicsSettings::CollisionMask(a->layer) >> b->layer) & 1u;
 }
 
+// Contacts on a triangle mesh take the normal of the surface, not of the edge between two of its
+// triangles, so that things slide and roll across a road's triangles without hopping.
+void SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                     const btCollisionObjectWrapper* w1, int part1, int index1) {
+    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    } else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+        // The utility expects the mesh as the point's second body: look at the point from there.
+        std::swap(cp.m_localPointA, cp.m_localPointB);
+        std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+        cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+        btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+        std::swap(cp.m_localPointA, cp.m_localPointB);
+        std::swap(cp.m_positionWorldOnA, cp.m_positionWorldOnB);
+        cp.m_normalWorldOnB = -cp.m_normalWorldOnB;
+    }
+}
+
 // Surfaces combine per contact point, from the two colliders' materials.
-bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
-                  int, int) {
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                  const btCollisionObjectWrapper* w1, int part1, int index1) {
+    SmoothMeshEdges(cp, w0, part0, index0, w1, part1, index1);
     ColliderRec* a = ColliderOfWrapper(w0);
     ColliderRec* b = ColliderOfWrapper(w1);
     if (a && b) {
@@ -148,6 +160,7 @@ constexpr float kDefaultMargin = 0.04f;
 struct BuiltShape {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btTriangleInfoMap> edges;
     float volume = 0.0f;
     Vec3 inertiaPerMass{0.0f};
 };
@@ -222,7 +235,10 @@ BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scaleIn, const Collider& c
                               c.gameObject()->Path());
                 break;
             }
-            out.shape = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
+            auto mesh = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
+            out.edges = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(mesh.get(), out.edges.get());
+            out.shape = std::move(mesh);
             out.triangles = std::move(tm);
             break;
         }
@@ -403,6 +419,8 @@ void WorldImpl::AddCollider(Collider& c) {
     if (c.rec_) return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = &c;
+    rec->tf = c.transform();
+    rec->go = c.gameObject();
     rec->id = c.InstanceId();
     rec->kind = c.Shape().kind;
     c.rec_ = rec.get();
@@ -467,6 +485,12 @@ void WorldImpl::Attach(ColliderRec& r) {
 }
 
 void WorldImpl::Detach(ColliderRec& r) {
+    if (WheelCollider* w = r.wheel()) {
+        // Out of the simulation a wheel touches nothing.
+        w->grounded_ = false;
+        w->hit_ = WheelHit{};
+        w->slipF_ = w->slipS_ = 0;
+    }
     std::erase(triggers, &r);
     if (BodyRec* b = r.body) {
         std::erase(b->wheels, &r);
@@ -487,6 +511,7 @@ void WorldImpl::Detach(ColliderRec& r) {
     r.object.reset();
     r.shape.reset();
     r.triangles.reset();
+    r.edges.reset();
     r.childIndex = -1;
     r.stamp.Clear();
 }
@@ -496,11 +521,16 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     const Transform& t = *c.transform();
     r.scale = t.lossyScale();
     BuiltShape s = BuildShape(c.Shape(), r.scale, c);
-    r.stamp.Take(t);
+    r.placedParent = t.parent();
+    r.placedP = t.localPosition();
+    r.placedR = t.localRotation();
+    r.placedS = t.localScale();
     statics.push_back(&r);
+    watchesDirty = true;
     if (!s.shape) return;
     r.shape = std::move(s.shape);
     r.triangles = std::move(s.triangles);
+    r.edges = std::move(s.edges);
     r.shape->setUserPointer(&r);
     if (r.trigger) {
         r.object = std::make_unique<btGhostObject>();
@@ -522,6 +552,7 @@ void WorldImpl::RemoveStatic(ColliderRec& r) {
     auto it = std::find(statics.begin(), statics.end(), &r);
     if (it == statics.end()) return;
     statics.erase(it);
+    watchesDirty = true;
     if (r.object) world->removeCollisionObject(r.object.get());
 }
 
@@ -593,6 +624,7 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
         r->object.reset();
         r->shape.reset();
         r->triangles.reset();
+        r->edges.reset();
         r->childIndex = -1;
     }
     b->solids.clear();
@@ -664,6 +696,7 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         BuiltShape s = BuildShape(d, ct.lossyScale(), c);
         r->shape = std::move(s.shape);
         r->triangles = std::move(s.triangles);
+        r->edges = std::move(s.edges);
         if (!r->shape) continue;
         r->shape->setUserPointer(r);
         r->volume = s.volume;
@@ -719,6 +752,7 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         BuiltShape s = BuildShape(d, ct.lossyScale(), c);
         r->shape = std::move(s.shape);
         r->triangles = std::move(s.triangles);
+        r->edges = std::move(s.edges);
         r->object.reset();
         if (!r->shape) continue;
         r->shape->setUserPointer(r);
@@ -807,12 +841,12 @@ void WorldImpl::SyncIn() {
         bool rebuild = b.kinematic != b.rb->isKinematic();
         std::uint32_t layers = 1u << b.rb->gameObject()->layer();
         for (ColliderRec* r : b.solids) {
-            layers |= 1u << r->collider->gameObject()->layer();
-            if (!r->stamp.Same(*r->collider->transform(), &t)) rebuild = true;
+            layers |= 1u << r->go->layer();
+            if (!r->stamp.Same(*r->tf, &t)) rebuild = true;
         }
         for (ColliderRec* r : b.triggers) {
-            layers |= 1u << r->collider->gameObject()->layer();
-            if (!r->stamp.Same(*r->collider->transform(), &t)) rebuild = true;
+            layers |= 1u << r->go->layer();
+            if (!r->stamp.Same(*r->tf, &t)) rebuild = true;
         }
         bool moved = !b.stamp.Same(t);
         if (moved && t.lossyScale() != b.scale) rebuild = true;  // shapes are built at scale
@@ -834,18 +868,75 @@ void WorldImpl::SyncIn() {
         b.stamp.Take(t);
     }
     if (resort) SortBodies();  // a rebuild may have found a new depth
-    // Static colliders and volumes moved by game code, or moved to another layer.
-    std::vector<ColliderRec*> redo;
+    SyncStatics();
+}
+
+void WorldImpl::RebuildWatches() {
+    watchesDirty = false;
+    ancestors.clear();
+    watches.clear();
+    watches.reserve(statics.size());
+    std::unordered_map<const Transform*, int> index;
+    std::function<int(const Transform*)> ancestorOf = [&](const Transform* a) -> int {
+        if (!a) return -1;
+        if (auto it = index.find(a); it != index.end()) return it->second;
+        int parent = ancestorOf(a->parent());
+        int i = static_cast<int>(ancestors.size());
+        // Whatever an ancestor did before now is unknown: its statics are placed again this step.
+        ancestors.push_back({a, a->parent(), a->localPosition(), a->localRotation(), a->localScale(), parent, false, true});
+        index.emplace(a, i);
+        return i;
+    };
     for (ColliderRec* r : statics) {
-        const Transform& t = *r->collider->transform();
-        if (r->layer == r->collider->gameObject()->layer() && r->stamp.Same(t)) continue;
-        if (r->layer != r->collider->gameObject()->layer() || !r->object || t.lossyScale() != r->scale) {
-            redo.push_back(r);  // new layer (pairs are filtered again) or new scale (new shape)
+        const Transform* t = r->tf;
+        watches.push_back({r, t, r->go, r->placedParent, r->placedP, r->placedR, r->placedS, r->layer,
+                           ancestorOf(t->parent())});
+    }
+}
+
+void WorldImpl::SyncStatics() {
+    if (watchesDirty) RebuildWatches();
+    // Shared ancestors first (parents before children): has anything above moved?
+    for (AncestorWatch& a : ancestors) {
+        const Transform* t = a.t;
+        bool changed = a.fresh || t->parent() != a.parent || t->localPosition() != a.p || t->localRotation() != a.r ||
+                       t->localScale() != a.s;
+        if (changed) {
+            if (t->parent() != a.parent) watchesDirty = true;  // re-parented: the table is rebuilt
+            a.parent = t->parent();
+            a.p = t->localPosition();
+            a.r = t->localRotation();
+            a.s = t->localScale();
+        }
+        a.fresh = false;
+        a.changed = changed || (a.parentIndex >= 0 && ancestors[a.parentIndex].changed);
+    }
+    // Then each static collider or volume: moved, or moved to another layer?
+    std::vector<ColliderRec*> redo;
+    for (StaticWatch& w : watches) {
+        const Transform* t = w.t;
+        bool own = t->parent() != w.parent || t->localPosition() != w.p || t->localRotation() != w.r ||
+                   t->localScale() != w.s;
+        bool moved = own || (w.ancestor >= 0 && ancestors[w.ancestor].changed);
+        int layer = w.go->layer();
+        if (!moved && layer == w.layer) continue;
+        ColliderRec& r = *w.rec;
+        if (t->parent() != w.parent) watchesDirty = true;
+        w.parent = t->parent();
+        w.p = t->localPosition();
+        w.r = t->localRotation();
+        w.s = t->localScale();
+        w.layer = layer;
+        if (layer != r.layer || !r.object || t->lossyScale() != r.scale) {
+            redo.push_back(&r);  // new layer (pairs are filtered again) or new scale (new shape)
             continue;
         }
-        r->object->setWorldTransform(StaticTransform(*r));
-        world->updateSingleAabb(r->object.get());
-        r->stamp.Take(t);
+        r.placedParent = w.parent;
+        r.placedP = w.p;
+        r.placedR = w.r;
+        r.placedS = w.s;
+        r.object->setWorldTransform(StaticTransform(r));
+        world->updateSingleAabb(r.object.get());
     }
     for (ColliderRec* r : redo) {
         Detach(*r);

@@ -45,14 +45,16 @@ void SettingMenu::UpdateGameVariable() {
 
 void SettingMenu::UpdateCameraVariable() {
     auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance();
-    if (!camera) return;
+    if (!camera)
+        return;
     camera->offset.y = Stored(yOffsetKey, camera->offset.y);
     camera->offset.z = -Stored(zOffsetKey, -camera->offset.z);
 }
 
 void SettingMenu::UpdateCarVariable() {
     PlayerController* player = LevelPlayer();
-    if (!player) return;
+    if (!player)
+        return;
     if (VehicleBehaviour::WheelVehicle* vehicle = player->WheelVehicle()) {
         vehicle->diffGearing = Stored(DiffGearingKey, vehicle->diffGearing);
         vehicle->SetSteerAngle(Stored(SteerAngleKey, vehicle->SteerAngle()));
@@ -61,8 +63,10 @@ void SettingMenu::UpdateCarVariable() {
         vehicle->SetDownforce(Stored(DownForceKey, vehicle->Downforce()));
     }
     engine::Rigidbody* body = player->CarBody();
-    if (!body) body = player->GetComponent<engine::Rigidbody>();
-    if (body) body->SetMass(Stored(CarMassKey, body->mass()));
+    if (!body)
+        body = player->GetComponent<engine::Rigidbody>();
+    if (body)
+        body->SetMass(Stored(CarMassKey, body->mass()));
     float maxSpeed = Stored(CarMaxSpeed, player->DefaultMaxSpeed());
     player->SetDefaultMaxSpeed(maxSpeed);
     player->SetMaxSpeed(maxSpeed);
@@ -71,10 +75,12 @@ void SettingMenu::UpdateCarVariable() {
 void SettingMenu::UpdateCarWheelsVariable() {
     PlayerController* player = LevelPlayer();
     VehicleBehaviour::WheelVehicle* vehicle = player ? player->WheelVehicle() : nullptr;
-    if (!vehicle) return;
+    if (!vehicle)
+        return;
     for (const auto& ref : vehicle->DriveWheel()) {
         engine::WheelCollider* wheel = ref.get();
-        if (!wheel) continue;
+        if (!wheel)
+            continue;
         wheel->mass = Stored(WheelMassKey, wheel->mass);
         wheel->suspensionDistance = Stored(SuspensionDistanceKey, wheel->suspensionDistance);
         engine::SuspensionSpring spring = wheel->suspensionSpring;
@@ -93,18 +99,23 @@ void SettingMenu::UpdateControllerVariable() {
     Controller::UpdateControllerVariable();
     Swap::SetSensitivity(Stored(SwapSensitivity, Swap::Sensitivity()));
     Controller* controller = Controller::Instance();
-    if (!controller) return;
+    if (!controller)
+        return;
     controller->Initialize();
-    if (Controller::SelectedControllerType() != Controller::ControllerType::SteeringWheel) return;
+    if (Controller::SelectedControllerType() != Controller::ControllerType::SteeringWheel)
+        return;
     engine::GameObject* control = Controller::ControllerGameObject();
-    engine::SteeringWheel* wheel = control ? control->GetComponentInChildren<engine::SteeringWheel>(true) : nullptr;
-    if (!wheel) return;
+    engine::SteeringWheel* wheel =
+        control ? control->GetComponentInChildren<engine::SteeringWheel>(true) : nullptr;
+    if (!wheel)
+        return;
     wheel->maximumSteeringAngle = Stored(MaxSteeringAngelKey, wheel->maximumSteeringAngle);
     wheel->wheelReleasedSpeed = Stored(SteeringWheelReleasedSpeedKeyKey, wheel->wheelReleasedSpeed);
 }
 
 void SettingMenu::UpdateDriftVariable() {
-    if (PlayerController* player = LevelPlayer()) UpdateDriftVariable(*player);
+    if (PlayerController* player = LevelPlayer())
+        UpdateDriftVariable(*player);
 }
 
 void SettingMenu::UpdateDriftVariable(PlayerController& player) {

@@ -12,7 +12,7 @@ class PlayerController;
 namespace Wrenfold::Brimstack::UI::Settings {
 
 class SettingMenu {
-public:
+  public:
     // Settings-store keys (floats, except the controller type).
     static constexpr std::string_view yOffsetKey = "yoffset";
     static constexpr std::string_view zOffsetKey = "zoffset";

@@ -31,7 +31,9 @@ bool IsPlaying() {
 }
 
 // Scaled length of the current frame, also when asked from inside a physics step.
-float FrameTime() { return static_cast<float>(engine::Runtime::Current().clock().frameDeltaTime); }
+float FrameTime() {
+    return static_cast<float>(engine::Runtime::Current().clock().frameDeltaTime);
+}
 
 }  // namespace
 
@@ -54,7 +56,8 @@ void PlayerController::Describe(engine::Fields& f) {
         .Field("increaseDriftSpeed", &PlayerController::increaseDriftSpeed)
         .Field("maxDriftRotate", &PlayerController::maxDriftRotate)
         .Field("fire", &PlayerController::fire)
-        .Property("DefaultMaxSpeed", &PlayerController::DefaultMaxSpeed, &PlayerController::SetDefaultMaxSpeed)
+        .Property("DefaultMaxSpeed", &PlayerController::DefaultMaxSpeed,
+                  &PlayerController::SetDefaultMaxSpeed)
         .Field("durationStartSpeed", &PlayerController::durationStartSpeed)
         .Field("landParticleEffect", &PlayerController::landParticleEffect);
 }
@@ -66,7 +69,9 @@ void PlayerController::SetFuel(float value) {
     OnFuelChanged(fuel);
 }
 
-void PlayerController::SetCarBody(engine::Rigidbody* body) { carBody_ = body; }
+void PlayerController::SetCarBody(engine::Rigidbody* body) {
+    carBody_ = body;
+}
 
 void PlayerController::SetScore(int value) {
     score = value;
@@ -105,10 +110,16 @@ void PlayerController::Initialize() {
     }
     // The car cannot run without these; name what the template lacks.
     const std::string& car = gameObject()->name();
-    if (!wheelVehicle) engine::Log::Errorf("Player car '{}' has no wheelVehicle", car);
-    if (!carBody_) engine::Log::Errorf("Player car '{}' has no Rigidbody", car);
-    if (!bodyTransform) engine::Log::Errorf("Player car '{}' has no bodyTransform", car);
-    if (!bottom) engine::Log::Errorf("Player car '{}' has no child named \"CenterOfMass\"", car);
+    if (!wheelVehicle)
+        engine::Log::Errorf("Player car '{}' has no wheelVehicle", car);
+    if (!carBody_)
+        engine::Log::Errorf("Player car '{}' has no Rigidbody", car);
+    if (!bodyTransform)
+        engine::Log::Errorf("Player car '{}' has no bodyTransform", car);
+    if (!fire)
+        engine::Log::Errorf("Player car '{}' has no fire", car);
+    if (!bottom)
+        engine::Log::Errorf("Player car '{}' has no child named \"CenterOfMass\"", car);
     // This car's own drift values (the level manager's car is this one once it has set it up).
     UI::Settings::SettingMenu::UpdateDriftVariable(*this);
     ChangeExhaustConfettiColor();
@@ -117,7 +128,8 @@ void PlayerController::Initialize() {
 void PlayerController::OnFrame() {
     VehicleBehaviour::WheelVehicle* vehicle = wheelVehicle.get();
     float h = Controller::GetHorizontal();
-    if (vehicle) vehicle->SetSteering(h * vehicle->SteerAngle());
+    if (vehicle)
+        vehicle->SetSteering(h * vehicle->SteerAngle());
     DriftCar();
     if (IsPlaying() && vehicle) {
         CheckRespawnTime();
@@ -133,7 +145,9 @@ void PlayerController::OnPhysicsStep() {
 
 // ---- start of driving ----
 
-void PlayerController::StartMoving() { Invoke("InvokeStartSpeed", delayTimeAfterStart); }
+void PlayerController::StartMoving() {
+    Invoke("InvokeStartSpeed", delayTimeAfterStart);
+}
 
 void PlayerController::InvokeStartSpeed() {
     startThrottle = 0;
@@ -149,7 +163,8 @@ void PlayerController::InvokeStartSpeed() {
 
 void PlayerController::MoveCar() {
     VehicleBehaviour::WheelVehicle* vehicle = wheelVehicle.get();
-    if (!IsPlaying() || !vehicle) return;
+    if (!IsPlaying() || !vehicle)
+        return;
     float s = vehicle->Speed();
     float throttle;
     if (isFirstTime) {
@@ -167,7 +182,7 @@ void PlayerController::MoveCar() {
 // ---- stall respawn and fuel ----
 
 void PlayerController::CheckRespawnTime() {
-    if (wheelVehicle->Speed() < 4) {
+    if (wheelVehicle->Speed() < 5) {
         respawnTimeCounter += engine::Time::DeltaTime();
         if (respawnTimeCounter >= RespawnTime) {
             respawnTimeCounter = 0;
@@ -180,7 +195,8 @@ void PlayerController::CheckRespawnTime() {
 
 void PlayerController::BurnFuel() {
     VehicleBehaviour::WheelVehicle* vehicle = wheelVehicle.get();
-    if (fuel <= 0 || !vehicle->IsGrounded() || vehicle->boosting || isStarting) return;
+    if (fuel <= 0 || !vehicle->IsGrounded() || vehicle->boosting || isStarting)
+        return;
     // A zero speed limit (bad tuning) would divide by zero: treat it as standing still.
     float share =
         defaultMaxSpeed_ > 0 ? std::clamp(vehicle->Speed(), 0.0f, defaultMaxSpeed_) / defaultMaxSpeed_ : 0.0f;
@@ -189,7 +205,8 @@ void PlayerController::BurnFuel() {
 
 void PlayerController::CollectedFuel(float increaseFactor) {
     SetFuel(fuel + fuelCapacity * increaseFactor);
-    if (auto* sound = carSoundManager.get()) sound->PlayFuelCollect();
+    if (auto* sound = carSoundManager.get())
+        sound->PlayFuelCollect();
 }
 
 // ---- the "plane" ground check ----
@@ -198,17 +215,21 @@ bool PlayerController::IsOverPlane() const {
     engine::Transform* t = transform();
     // The first thing below the car that is not the car itself.
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(t->position(), -t->up())) {
-        if (!hit.collider) continue;
+        if (!hit.collider)
+            continue;
         engine::GameObject* o = hit.collider->gameObject();
-        if (o->transform().IsChildOf(*t)) continue;
+        if (o->transform().IsChildOf(*t))
+            continue;
         return o->CompareTag("plane");
     }
     return false;
 }
 
 void PlayerController::CheckOnRoad() {
-    if (!IsPlaying()) return;
-    if (IsOverPlane()) StartRoutine(RespawnIfStillOverPlane(2.0f));
+    if (!IsPlaying())
+        return;
+    if (IsOverPlane())
+        StartRoutine(RespawnIfStillOverPlane(2.0f));
 }
 
 engine::Routine PlayerController::RespawnIfStillOverPlane(float delay) {
@@ -217,36 +238,43 @@ engine::Routine PlayerController::RespawnIfStillOverPlane(float delay) {
 }
 
 void PlayerController::respawnLevel() {
-    if (!IsOverPlane()) return;
-    if (LevelManager* lm = LevelManager::Instance()) lm->RespawnPlayer(true);
+    if (!IsOverPlane())
+        return;
+    if (LevelManager* lm = LevelManager::Instance())
+        lm->RespawnPlayer(true);
 }
 
 // ---- race cars ----
 
 bool PlayerController::IsRaceCar(const engine::Collision& collision) const {
     LevelManager* lm = LevelManager::Instance();
-    if (!lm || !collision.gameObject) return false;
+    if (!lm || !collision.gameObject)
+        return false;
     engine::GameObject* marker = lm->aiRaceCar.get();
     return marker && collision.gameObject->layer() == marker->layer();
 }
 
 void PlayerController::OnCollisionEnter(const engine::Collision& collision) {
-    if (IsRaceCar(collision)) PushRaceCar(collision);
+    if (IsRaceCar(collision))
+        PushRaceCar(collision);
 }
 
 void PlayerController::OnCollisionStay(const engine::Collision& collision) {
-    if (IsRaceCar(collision)) DisableDriftAnimation(0.25f);
+    if (IsRaceCar(collision))
+        DisableDriftAnimation(0.25f);
 }
 
 void PlayerController::PushRaceCar(const engine::Collision& collision) {
     engine::Rigidbody* other = collision.gameObject->GetComponentInParent<engine::Rigidbody>();
-    if (!other || collision.contacts.empty() || !carBody_) return;
+    if (!other || collision.contacts.empty() || !carBody_)
+        return;
     Vec3 p = collision.contacts.front().point;
     Vec3 d = other->transform()->position() - p;
     d.y /= 3.0f;
     Vec3 dir = engine::math::Normalized(d);
     // Only a car ahead of the contact is pushed on.
-    if (engine::math::Angle(transform()->forward(), dir) >= 90.0f) return;
+    if (engine::math::Angle(transform()->forward(), dir) >= 90.0f)
+        return;
     float push = engine::math::Magnitude(carBody_->velocity()) * 0.5f * 2100.0f;
     other->AddForceAtPosition(dir * push, p, engine::ForceMode::Force);
 }
@@ -261,9 +289,12 @@ void PlayerController::ResetVariables() {
         body->SetVelocity(Vec3(0.0f));
         body->SetAngularVelocity(Vec3(0.0f));
     }
-    if (auto* vehicle = wheelVehicle.get()) vehicle->SetHandbrake(false);
-    if (auto* sound = carSoundManager.get()) sound->ResetToRolling();
-    if (auto* flames = fire.get()) flames->Stop();
+    if (auto* vehicle = wheelVehicle.get())
+        vehicle->SetHandbrake(false);
+    if (auto* sound = carSoundManager.get())
+        sound->ResetToRolling();
+    if (auto* flames = fire.get())
+        flames->Stop();
 }
 
 void PlayerController::Explode() {
@@ -272,10 +303,13 @@ void PlayerController::Explode() {
         vehicle->SetHandbrake(true);
         vehicle->SetThrottle(0);
     }
-    if (auto* flames = fire.get()) flames->Play();
+    if (auto* flames = fire.get())
+        flames->Play();
 }
 
-void PlayerController::InvokeRankCheck(int rank) { OnRankChanged(rank); }
+void PlayerController::InvokeRankCheck(int rank) {
+    OnRankChanged(rank);
+}
 
 // ---- ramp flight and landing ----
 
@@ -287,11 +321,14 @@ void PlayerController::CheckStatus() {
 }
 
 void PlayerController::LookForGround() {
-    if (currentWheelSensitivity >= 1 || isOnGround || !bottom) return;
+    if (currentWheelSensitivity >= 1 || isOnGround || !bottom)
+        return;
     // Ground is solid: trigger volumes on ground layers do not count as a landing.
-    auto hits = engine::Physics::OverlapBox(bottom->position(), Vec3(0.1f, 0.5f, 0.1f), engine::math::Identity(),
-                                            whatIsGround, engine::QueryTriggerInteraction::Ignore);
-    if (hits.empty()) return;
+    auto hits =
+        engine::Physics::OverlapBox(bottom->position(), Vec3(0.1f, 0.5f, 0.1f), engine::math::Identity(),
+                                    whatIsGround, engine::QueryTriggerInteraction::Ignore);
+    if (hits.empty())
+        return;
     isOnGround = true;
     IncreaseWheelSensitivity();
 }
@@ -304,7 +341,7 @@ void PlayerController::IncreaseWheelSensitivity() {
         }
         if (engine::Transform* body = bodyTransform.get()) {
             engine::tween::Punch(*body, engine::tween::Channel::Rotation, Vec3(13, 0, 0), 1.25f,
-                                {.vibrato = 5, .elasticity = 1});
+                                 {.vibrato = 5, .elasticity = 1});
         }
     }
     StartRoutine(RestoreWheelSensitivity(wheelSensitivityReductionTime));
@@ -327,9 +364,11 @@ engine::Routine PlayerController::RestoreWheelSensitivity(float delay) {
 void PlayerController::DriftCar() {
     float h = Controller::GetHorizontal();
     // Airborne after a launch: drift, combo meter and score freeze.
-    if (currentWheelSensitivity < 0.95f && driftEnable) return;
+    if (currentWheelSensitivity < 0.95f && driftEnable)
+        return;
     engine::Transform* body = bodyTransform.get();
-    if (!body) return;
+    if (!body)
+        return;
     Vec3 e = body->localEulerAngles();
     isDrifting = std::abs(e.y - 180.0f) >= 2.0f;
     SetEmitters(isDrifting);
@@ -361,7 +400,8 @@ void PlayerController::DriftCar() {
 
 void PlayerController::SetEmitters(bool drifting) {
     for (auto& ref : trailEmitters) {
-        if (auto* emitter = ref.get()) emitter->Enabled = !changeEmitters || drifting;
+        if (auto* emitter = ref.get())
+            emitter->Enabled = !changeEmitters || drifting;
     }
 }
 
@@ -369,10 +409,13 @@ void PlayerController::ApplyDriftAnimation(float h, const Vec3& e) {
     float dt = engine::Time::DeltaTime();
     driftSpeed = std::min(driftSpeed + increaseDriftSpeed * dt, maxDriftSpeed);
     float s = wheelVehicle ? wheelVehicle->Speed() : 0.0f;
-    if (s > defaultMaxSpeed_) s = defaultMaxSpeed_;
-    if (s < 16) s = 0;
+    if (s > defaultMaxSpeed_)
+        s = defaultMaxSpeed_;
+    if (s < 16)
+        s = 0;
     float a = 180.0f;
-    if (driftEnable && defaultMaxSpeed_ > 0) a = 180.0f + (s / defaultMaxSpeed_) * h * maxDriftRotate;
+    if (driftEnable && defaultMaxSpeed_ > 0)
+        a = 180.0f + (s / defaultMaxSpeed_) * h * maxDriftRotate;
     float step = driftSpeed * dt;
     engine::Transform* body = bodyTransform.get();
     if (step >= std::abs(e.y - a)) {
@@ -435,7 +478,8 @@ engine::Routine PlayerController::DriftEnableTimer(float time) {
 // ---- boost and exhaust effects ----
 
 void PlayerController::Boost(float value, bool isBoostPad) {
-    if (isBoosting && !isBoostPad) return;  // jerry-can boosts do not stack
+    if (isBoosting && !isBoostPad)
+        return;  // jerry-can boosts do not stack
     isBoosting = true;
     float k = value + 1;
     maxSpeed = std::min(k * maxSpeed, BoostMaxSpeed);
@@ -447,11 +491,14 @@ void PlayerController::Boost(float value, bool isBoostPad) {
     }
     SetDriveWheelsSideSlip(0);
     boostTimer = BoostTime;
-    if (!isBoostIEnumeratorEnabled) StartRoutine(BoostSeq());
+    if (!isBoostIEnumeratorEnabled)
+        StartRoutine(BoostSeq());
     StartBoostEffect(BoostTime, isBoostPad);
 }
 
-void PlayerController::JerryCanBoost(float boost) { Boost(boost, false); }
+void PlayerController::JerryCanBoost(float boost) {
+    Boost(boost, false);
+}
 
 engine::Routine PlayerController::BoostSeq() {
     isBoostIEnumeratorEnabled = true;
@@ -465,7 +512,8 @@ engine::Routine PlayerController::BoostSeq() {
 }
 
 void PlayerController::SetDriveWheelsSideSlip(float extremumSlip) {
-    if (!wheelVehicle) return;
+    if (!wheelVehicle)
+        return;
     for (const auto& ref : wheelVehicle->DriveWheel()) {
         if (engine::WheelCollider* wheel = ref.get()) {
             engine::WheelFrictionCurve curve = wheel->sidewaysFriction;
@@ -483,7 +531,8 @@ void PlayerController::StartBoostEffect(float time, bool isBoostPad) {
                         time,
                         [this, isBoostPad] {
                             SwitchBoostEffect(isBoostPad, true);
-                            if (wheelVehicle) wheelVehicle->boosting = true;
+                            if (wheelVehicle)
+                                wheelVehicle->boosting = true;
                             StartRoutine(WaitUntilLand(isBoostPad));
                         },
                         /*ignoreTimeScale=*/false)
@@ -494,12 +543,14 @@ engine::Routine PlayerController::WaitUntilLand(bool isBoostPad) {
     co_await engine::Wait::Until([this] { return !wheelVehicle || wheelVehicle->IsGrounded(); });
     SwitchBoostEffect(isBoostPad, false);
     isBoosting = false;
-    if (wheelVehicle) wheelVehicle->boosting = false;
+    if (wheelVehicle)
+        wheelVehicle->boosting = false;
 }
 
 void PlayerController::SwitchBoostEffect(bool isBoostPad, bool active) {
     auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance();
-    if (!camera) return;
+    if (!camera)
+        return;
     if (isBoostPad) {
         camera->SetBoostEffect(active);
     } else {
@@ -508,19 +559,23 @@ void PlayerController::SwitchBoostEffect(bool isBoostPad, bool active) {
 }
 
 void PlayerController::DeactivateBoost() {
-    if (auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance()) camera->SetBoostEffect(false);
-    if (wheelVehicle) wheelVehicle->boosting = false;
+    if (auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance())
+        camera->SetBoostEffect(false);
+    if (wheelVehicle)
+        wheelVehicle->boosting = false;
 }
 
 void PlayerController::ActivateConfetti() {
     for (auto& ref : exhaustConfetti) {
-        if (auto* ps = ref.get()) ps->Play();
+        if (auto* ps = ref.get())
+            ps->Play();
     }
 }
 
 void PlayerController::DeactivateConfetti() {
     for (auto& ref : exhaustConfetti) {
-        if (auto* ps = ref.get()) ps->Stop();
+        if (auto* ps = ref.get())
+            ps->Stop();
     }
 }
 

@@ -28,7 +28,7 @@ struct PlayerControllerProbe;  // test access to the private state
 
 class PlayerController : public engine::Behaviour {
     BRIM_TYPE(PlayerController)
-public:
+  public:
     static constexpr float RespawnTime = 3;
     static constexpr float MaxThrottle = 0.25f;
     static constexpr float BoostTime = 2;
@@ -102,7 +102,7 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnCollisionStay(const engine::Collision& collision) override;
 
-private:
+  private:
     friend struct PlayerControllerProbe;
 
     void SetFuel(float value);

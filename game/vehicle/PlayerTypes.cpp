@@ -6,6 +6,8 @@
 
 namespace Wrenfold::Brimstack {
 
-void RegisterPlayerTypes() { engine::TypeRegistry::Register<PlayerController>(); }
+void RegisterPlayerTypes() {
+    engine::TypeRegistry::Register<PlayerController>();
+}
 
 }  // namespace Wrenfold::Brimstack

@@ -7,7 +7,7 @@
 namespace playertest {
 
 class LevelTest : public PlayerTestBase {
-protected:
+  protected:
     void SetUp() override {
         PlayerTestBase::SetUp();
         engine::InstallPhysics(rt);

@@ -19,8 +19,8 @@
 #include "game/controls/ControlsTypes.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
-#include "game/manager/CheckPoint.h"
 #include "game/levels/LevelList.h"
+#include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
@@ -80,9 +80,9 @@ namespace playertest {
 
 using Wrenfold::Brimstack::PlayerController;
 using Probe = Wrenfold::Brimstack::PlayerControllerProbe;
+using VehicleBehaviour::WheelVehicle;
 using Wrenfold::Brimstack::Manager::LevelManager;
 using Wrenfold::Brimstack::UI::Controllers::Controller;
-using VehicleBehaviour::WheelVehicle;
 using State = LevelManager::State;
 using Mode = Controller::ControllerType;
 
@@ -105,10 +105,12 @@ inline void RegisterAll() {
 }
 
 // Steering as the wheel mode reads it: the virtual axis, no control needed.
-inline void Steer(float h) { engine::Input::SetAxis("Horizontal", h); }
+inline void Steer(float h) {
+    engine::Input::SetAxis("Horizontal", h);
+}
 
 class PlayerTestBase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterAll();
         engine::Resources::SetRoot(BRIM_CONTENT_DIR);

@@ -11,7 +11,7 @@ namespace {
 using engine::Vec3;
 
 class DriftTest : public PlayerTestBase {
-protected:
+  protected:
     void SetUp() override {
         PlayerTestBase::SetUp();
         // No physics step in these tests: the speed stays what the test sets.
@@ -54,33 +54,35 @@ TEST_F(DriftTest, DriftingStartsAtTwoDegreesOfYaw) {
     struct Case {
         float yaw;
         bool drifting;
-    } cases[] = {{180, false}, {181.99f, false}, {182.01f, true}, {178.01f, false}, {177.99f, true}, {245, true}};
+    } cases[] = {{180, false},     {181.99f, false}, {182.01f, true},
+                 {178.01f, false}, {177.99f, true},  {245, true}};
     for (const Case& c : cases) {
         SetYaw(c.yaw);
         Steer(0);
         vehicle->SetSpeed(0);
         Frame();
         EXPECT_EQ(Probe::isDrifting(*player), c.drifting) << "yaw " << c.yaw;
-        for (auto* e : emitters) EXPECT_EQ(e->Enabled, c.drifting) << "emitters follow the drift, yaw " << c.yaw;
+        for (auto* e : emitters)
+            EXPECT_EQ(e->Enabled, c.drifting) << "emitters follow the drift, yaw " << c.yaw;
     }
     // With changeEmitters clear every emitter stays on.
     Probe::changeEmitters(*player) = false;
     SetYaw(180);
     Frame();
-    for (auto* e : emitters) EXPECT_TRUE(e->Enabled);
+    for (auto* e : emitters)
+        EXPECT_TRUE(e->Enabled);
 }
 
 TEST_F(DriftTest, TargetYawFollowsSteeringAndSpeed) {
     struct Case {
         float speed, h, yaw;
     } cases[] = {
-        {15.9f, 1, 180},   // below 16 the speed counts as 0
-        {16, 1, 196},      // 180 + 16/65 * 65
-        {16, -1, 164},     //
-        {32.5f, 0.5f, 196.25f},
-        {65, 1, 245},      // full lock at full speed: maxDriftRotate
-        {120, -1, 115},    // above DefaultMaxSpeed counts as DefaultMaxSpeed
-        {-40, 1, 180},     // reversing
+        {15.9f, 1, 180},                       // below 16 the speed counts as 0
+        {16, 1, 196},                          // 180 + 16/65 * 65
+        {16, -1, 164},                         //
+        {32.5f, 0.5f, 196.25f}, {65, 1, 245},  // full lock at full speed: maxDriftRotate
+        {120, -1, 115},                        // above DefaultMaxSpeed counts as DefaultMaxSpeed
+        {-40, 1, 180},                         // reversing
     };
     for (const Case& c : cases) {
         SetYaw(180);
@@ -134,6 +136,10 @@ TEST_F(DriftTest, ScoreStepsOfEightTimesComboWhileDrifting) {
     int before = player->Score();
     Frame(10, 0.1);
     EXPECT_EQ(player->Score() - before, 80);
+    // At 25 frames per second the timer restarts from 0 at each step: a step every second frame.
+    before = player->Score();
+    Frame(25, 0.04);
+    EXPECT_EQ(player->Score() - before, 12 * 8);
 
     // Straight again: the score stays, the meter drains.
     SetYaw(180);
@@ -258,7 +264,7 @@ TEST_F(DriftTest, DisableIsLengthenedNeverShortened) {
 
 // The hold tracking of the button and drag modes, played with a scripted finger on the real controls.
 class DriftControlsTest : public DriftTest {
-protected:
+  protected:
     void Build(int storedMode) {
         engine::Settings::SetInt("controllerType", storedMode);
         auto* tpl = engine::Resources::Load<engine::Template>("templates/controls/ControlsCanvas");
@@ -277,7 +283,8 @@ protected:
     }
     void Play(const engine::InputScript& s) {
         engine::Input::Play(s);
-        while (engine::Input::ScriptRunning()) Frame();
+        while (engine::Input::ScriptRunning())
+            Frame();
         Frame();
     }
 };

@@ -2,6 +2,7 @@
 // start wait and throttle ramp, cruising at the speed limit, fuel burn, running dry and refuelling,
 // the stall and "plane" respawns, rocket hits, ramp flights and landings, race-car pushes and boosts.
 #include "LevelRig.h"
+#include "game/sound/CarSoundManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,13 +44,15 @@ TEST_F(LevelTest, WaitsOneAndAHalfSecondsThenRampsTheThrottleOverFive) {
     for (int i = 0; i < 60 * 8; ++i) {
         Frame();
         const float t = engine::Time::GameTime() - t0;
-        if (invokedAt < 0 && !player->isStarting) invokedAt = t;
+        if (invokedAt < 0 && !player->isStarting)
+            invokedAt = t;
         if (invokedAt < 0) {
             ASSERT_EQ(vehicle->throttle, 0) << "no throttle during the start wait, t=" << t;
             ASSERT_FLOAT_EQ(player->Fuel(), 60) << "no fuel burns before the ramp, t=" << t;
             continue;
         }
-        if (rampEndedAt < 0 && !Probe::isFirstTime(*player)) rampEndedAt = t;
+        if (rampEndedAt < 0 && !Probe::isFirstTime(*player))
+            rampEndedAt = t;
         if (rampEndedAt < 0) {
             // The ramp rises linearly from 0 to 0.5 over 5 s.
             ASSERT_NEAR(Probe::startThrottle(*player), 0.5f * (t - invokedAt) / 5.0f, 0.01f) << "t=" << t;
@@ -88,8 +91,9 @@ TEST_F(LevelTest, FuelBurnsInProportionToSpeed) {
         float fuel, speed, dt;
     };
     std::vector<Sample> samples;
-    player->OnFuelChanged.Subscribe(
-        [&](float f) { samples.push_back({f, vehicle->Speed(), engine::Time::DeltaTime()}); });
+    player->OnFuelChanged.Subscribe([&](float f) {
+        samples.push_back({f, vehicle->Speed(), engine::Time::DeltaTime()});
+    });
     StartPlaying();
     Seconds(5.5);
     // Faster than DefaultMaxSpeed for a moment: it burns like DefaultMaxSpeed.
@@ -153,7 +157,8 @@ TEST_F(LevelTest, RunningDryBrakesTheCarAndLosesTheLevel) {
     StartPlaying();
     for (int i = 0; i < 60 * 30 && level->currentState != State::Lose; ++i) {
         Frame();
-        if (states.empty() || states.back() != level->currentState) states.push_back(level->currentState);
+        if (states.empty() || states.back() != level->currentState)
+            states.push_back(level->currentState);
     }
     EXPECT_EQ(states, (std::vector<State>{State::Playing, State::OutOfFuel, State::Lose}));
     ASSERT_FALSE(fuels.empty());
@@ -174,9 +179,13 @@ TEST_F(LevelTest, RefuelInTimeReturnsToPlayingAndNeverOverfills) {
     player->CollectedFuel(0.25f);
     EXPECT_FLOAT_EQ(player->Fuel(), 100) << "the tank holds fuelCapacity";
     EXPECT_EQ(fuels, (std::vector<float>{90, 100}));
+    auto* sound = player->GetComponent<VehicleBehaviour::CarSoundManager>();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->IsRefueling()) << "each can plays the refuelling sound";
 
     StartPlaying();
-    for (int i = 0; i < 60 * 30 && level->currentState != State::OutOfFuel; ++i) Frame();
+    for (int i = 0; i < 60 * 30 && level->currentState != State::OutOfFuel; ++i)
+        Frame();
     ASSERT_EQ(level->currentState, State::OutOfFuel);
     ASSERT_GT(glm::length(body->velocity()), 1) << "still rolling out";
     player->CollectedFuel(0.25f);
@@ -203,7 +212,8 @@ TEST_F(LevelTest, RocketHitStopsTheCarAndTheStallRespawnsIt) {
     float slowSince = -1;
     for (int i = 0; i < 60 * 10 && respawns == 0; ++i) {
         Frame();
-        if (slowSince < 0 && Speed() < 5) slowSince = engine::Time::GameTime();
+        if (slowSince < 0 && Speed() < 5)
+            slowSince = engine::Time::GameTime();
     }
     ASSERT_EQ(respawns, 1);
     ASSERT_GT(slowSince, 0);
@@ -259,7 +269,8 @@ TEST_F(LevelTest, RestingOverThePlaneForTwoSecondsRespawns) {
 int CountLandingEffects(const engine::Transform& car) {
     int n = 0;
     for (engine::Transform* child : car.children()) {
-        if (child->gameObject()->name().find("LandingDust") != std::string::npos) ++n;
+        if (child->gameObject()->name().find("LandingDust") != std::string::npos)
+            ++n;
     }
     return n;
 }
@@ -287,10 +298,12 @@ TEST_F(LevelTest, LaunchLowersSensitivityAndALandingRestoresIt) {
         }
         float x = body->localEulerAngles().x;
         maxPitch = std::max(maxPitch, std::min(x, 360 - x));
-        if (landedAt > 0 && !player->checkForGround) break;
+        if (landedAt > 0 && !player->checkForGround)
+            break;
     }
     ASSERT_GT(landedAt, 0);
-    EXPECT_NEAR(engine::Time::RealTime() - landedAt, 1.5f, 0.05f) << "restored wheelSensitivityReductionTime later";
+    EXPECT_NEAR(engine::Time::RealTime() - landedAt, 1.5f, 0.05f)
+        << "restored wheelSensitivityReductionTime later";
     EXPECT_FLOAT_EQ(Probe::currentWheelSensitivity(*player), 1);
     EXPECT_FALSE(Probe::isOnGround(*player));
     EXPECT_GT(maxPitch, 3) << "the landing shakes the body";
@@ -338,16 +351,20 @@ TEST_F(LevelTest, RaceCarsAheadArePushedOnAndBehindAreLeftAlone) {
     };
     Frame();
     body->SetVelocity(Vec3(0, 0, 10));
+    const Vec3 p(30, 10, 10);  // the contact point
+    // Side positions 88 and 92 degrees off the player's forward direction.
+    const float a88 = 88 * engine::kDeg2Rad, a92 = 92 * engine::kDeg2Rad;
     struct Case {
         const char* what;
         Vec3 rival;
         int layer;
         bool pushed;
     } cases[] = {
-        {"ahead", {30, 10, 13}, 12, true},
-        {"behind", {30, 10, 7}, 12, false},
-        {"beside", {33, 10, 10}, 12, false},  // exactly 90 degrees
-        {"not a race car", {30, 10, 13}, 0, false},
+        {"ahead", p + Vec3(0, 1.5f, 3), 12, true},
+        {"ahead, to the side", p + Vec3(3 * std::sin(a88), 0, 3 * std::cos(a88)), 12, true},
+        {"behind, to the side", p + Vec3(3 * std::sin(a92), 0, 3 * std::cos(a92)), 12, false},
+        {"behind", p + Vec3(0, 0, -3), 12, false},
+        {"not a race car", p + Vec3(0, 0, 3), 0, false},
     };
     for (const Case& c : cases) {
         engine::GameObject* rival = makeCar(c.rival, c.layer);
@@ -357,16 +374,18 @@ TEST_F(LevelTest, RaceCarsAheadArePushedOnAndBehindAreLeftAlone) {
         hit.collider = rival->GetComponent<engine::BoxCollider>();
         hit.rigidbody = rival->GetComponent<engine::Rigidbody>();
         engine::ContactPoint contact;
-        contact.point = Vec3(30, 10, 10);
+        contact.point = p;
         hit.contacts.push_back(contact);
         body->SetVelocity(Vec3(0, 0, 10));
         player->OnCollisionEnter(hit);
         rt.Frame(0.02);  // exactly one physics step
-        Vec3 v = hit.rigidbody->velocity();
+        const Vec3 v = hit.rigidbody->velocity();
         if (c.pushed) {
-            // 10 m/s * 0.5 * 2100 N over one 0.02 s step on 100 kg, along the direction to the car.
-            EXPECT_NEAR(v.z, 2.1f, 0.05f) << c.what;
-            EXPECT_NEAR(v.x, 0, 1e-3) << c.what;
+            // 10 m/s * 0.5 * 2100 N for one 0.02 s step on 100 kg, towards the car (height counted a third).
+            Vec3 d = c.rival - p;
+            d.y /= 3;
+            const Vec3 expected = glm::normalize(d) * 2.1f;
+            EXPECT_NEAR(glm::length(v - expected), 0, 0.05f) << c.what;
         } else {
             EXPECT_NEAR(glm::length(v), 0, 1e-4) << c.what;
         }
@@ -374,7 +393,7 @@ TEST_F(LevelTest, RaceCarsAheadArePushedOnAndBehindAreLeftAlone) {
         Frame();
     }
     // A continuing contact with a race car switches the drift off for a quarter second.
-    engine::GameObject* rival = makeCar({30, 10, 13}, 12);
+    engine::GameObject* rival = makeCar(p + Vec3(0, 0, 3), 12);
     engine::Collision stay;
     stay.gameObject = rival;
     player->OnCollisionStay(stay);
@@ -392,7 +411,8 @@ TEST_F(LevelTest, BoostRaisesTheLimitForTwoSecondsThenTheEffectRunsUntilLanded) 
     player->Boost(0.5f, true);
     EXPECT_FLOAT_EQ(player->MaxSpeed(), 1.5f * limit);
     EXPECT_NEAR(car->InverseTransformDirection(body->velocity()).z, std::min(1.5f * vz, 61.0f), 1e-3);
-    for (const auto& w : vehicle->DriveWheel()) EXPECT_EQ(w->sidewaysFriction.extremumSlip, 0);
+    for (const auto& w : vehicle->DriveWheel())
+        EXPECT_EQ(w->sidewaysFriction.extremumSlip, 0);
     // A fuel-can boost during a pad boost does nothing; a second pad multiplies the raised limit.
     player->JerryCanBoost(1);
     EXPECT_FLOAT_EQ(player->MaxSpeed(), 1.5f * limit);
@@ -403,7 +423,8 @@ TEST_F(LevelTest, BoostRaisesTheLimitForTwoSecondsThenTheEffectRunsUntilLanded) 
     EXPECT_FALSE(vehicle->boosting);
     Seconds(0.2);
     EXPECT_FLOAT_EQ(player->MaxSpeed(), player->DefaultMaxSpeed());
-    for (const auto& w : vehicle->DriveWheel()) EXPECT_FLOAT_EQ(w->sidewaysFriction.extremumSlip, 0.2f);
+    for (const auto& w : vehicle->DriveWheel())
+        EXPECT_FLOAT_EQ(w->sidewaysFriction.extremumSlip, 0.2f);
     // On the ground the effect phase ends at the next check.
     Seconds(0.1);
     EXPECT_FALSE(vehicle->boosting);
@@ -420,7 +441,8 @@ TEST_F(LevelTest, BoostRaisesTheLimitForTwoSecondsThenTheEffectRunsUntilLanded) 
     ASSERT_NE(camera, nullptr);
     ASSERT_TRUE(camera->jerryCanEffect);
     EXPECT_TRUE(camera->jerryCanEffect->activeSelf());
-    for (int i = 0; i < 120 && vehicle->boosting; ++i) Frame();
+    for (int i = 0; i < 120 && vehicle->boosting; ++i)
+        Frame();
     EXPECT_FALSE(vehicle->boosting);
     EXPECT_TRUE(vehicle->IsGrounded());
     EXPECT_FALSE(camera->jerryCanEffect->activeSelf());

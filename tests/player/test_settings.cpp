@@ -10,20 +10,26 @@
 namespace playertest {
 namespace {
 
-using Wrenfold::Brimstack::UI::Settings::SettingMenu;
 using engine::Settings;
+using Wrenfold::Brimstack::UI::Settings::SettingMenu;
 
 class TuningTest : public LevelTest {
-protected:
+  protected:
     struct CarValues {
         float diffGearing, steerAngle, steerSpeed, driftIntensity, downforce, mass, defaultMax, max;
         float drift[4];
     };
     CarValues Read() const {
-        CarValues v{vehicle->diffGearing,       vehicle->SteerAngle(), vehicle->SteerSpeed(),
-                    vehicle->DriftIntensity(),  vehicle->Downforce(),  body->mass(),
-                    player->DefaultMaxSpeed(),  player->MaxSpeed(),
-                    {player->startDriftSpeed, player->maxDriftSpeed, player->increaseDriftSpeed, player->maxDriftRotate}};
+        CarValues v{vehicle->diffGearing,
+                    vehicle->SteerAngle(),
+                    vehicle->SteerSpeed(),
+                    vehicle->DriftIntensity(),
+                    vehicle->Downforce(),
+                    body->mass(),
+                    player->DefaultMaxSpeed(),
+                    player->MaxSpeed(),
+                    {player->startDriftSpeed, player->maxDriftSpeed, player->increaseDriftSpeed,
+                     player->maxDriftRotate}};
         return v;
     }
     static void ExpectSame(const CarValues& a, const CarValues& b) {
@@ -35,9 +41,12 @@ protected:
         EXPECT_FLOAT_EQ(a.mass, b.mass);
         EXPECT_FLOAT_EQ(a.defaultMax, b.defaultMax);
         EXPECT_FLOAT_EQ(a.max, b.max);
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(a.drift[i], b.drift[i]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(a.drift[i], b.drift[i]);
     }
-    VehicleBehaviour::Utils::CameraFollow* Camera() const { return VehicleBehaviour::Utils::CameraFollow::Instance(); }
+    VehicleBehaviour::Utils::CameraFollow* Camera() const {
+        return VehicleBehaviour::Utils::CameraFollow::Instance();
+    }
 };
 
 TEST_F(TuningTest, NothingStoredChangesNothing) {
@@ -91,7 +100,8 @@ TEST_F(TuningTest, StoredCarAndDriftValuesApplyAtLevelStart) {
 TEST_F(TuningTest, StoredWheelValuesApplyToEveryDriveWheelOnly) {
     Load();
     // Make the front wheels steer-only, so the group is seen to touch drive wheels alone.
-    std::vector<engine::Ref<engine::WheelCollider>> rear(vehicle->driveWheel.begin() + 2, vehicle->driveWheel.end());
+    std::vector<engine::Ref<engine::WheelCollider>> rear(vehicle->driveWheel.begin() + 2,
+                                                         vehicle->driveWheel.end());
     vehicle->driveWheel = rear;
     engine::WheelCollider& front = *vehicle->turnWheel.front();
     const float frontMass = front.mass;
@@ -168,7 +178,8 @@ TEST_F(TuningTest, ControllerGroupAppliesTheWheelValuesOnlyInWheelMode) {
     EXPECT_EQ(Controller::SelectedControllerType(), Mode::Swap);
     EXPECT_FLOAT_EQ(Wrenfold::Brimstack::UI::Controllers::Swap::Sensitivity(), 2);
     ASSERT_NE(Controller::ControllerGameObject(), nullptr);
-    EXPECT_NE(Controller::ControllerGameObject()->GetComponent<Wrenfold::Brimstack::UI::Controllers::Swap>(), nullptr);
+    EXPECT_NE(Controller::ControllerGameObject()->GetComponent<Wrenfold::Brimstack::UI::Controllers::Swap>(),
+              nullptr);
 
     // Mode 0: the live wheel gets the stored values.
     Settings::SetInt("controllerType", 0);

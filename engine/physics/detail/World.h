@@ -7,6 +7,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,17 @@ constexpr int kColliderTag = 2;
 class ChainStamp {
 public:
     void Take(const Transform& leaf, const Transform* stop = nullptr);
-    bool Same(const Transform& leaf, const Transform* stop = nullptr) const;
+    bool Same(const Transform& leaf, const Transform* stop = nullptr) const {
+        std::size_t i = 0, n = links_.size();
+        for (const Transform* t = &leaf; t != stop && t; t = t->parent(), ++i) {
+            if (i >= n) return false;
+            const Link& l = links_[i];
+            if (l.t != t || l.p != t->localPosition() || l.r != t->localRotation() || l.s != t->localScale()) {
+                return false;
+            }
+        }
+        return i == n;
+    }
     void Clear() { links_.clear(); }
 
 private:
@@ -46,6 +57,8 @@ struct BodyRec;
 
 struct ColliderRec {
     Collider* collider = nullptr;
+    const Transform* tf = nullptr;  // the collider's object, cached for the per-step checks
+    const GameObject* go = nullptr;
     std::uint64_t id = 0;
     ShapeKind kind = ShapeKind::Box;
     bool trigger = false;
@@ -55,6 +68,7 @@ struct ColliderRec {
 
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
+    std::unique_ptr<btTriangleInfoMap> edges;  // for smooth contacts across a mesh's inner edges
     // Own Bullet object: a static collider or a trigger (ghost). Compound children have none.
     std::unique_ptr<btCollisionObject> object;
     int childIndex = -1;
@@ -63,6 +77,11 @@ struct ColliderRec {
     btTransform localInBody = btTransform::getIdentity();
     ChainStamp stamp;
     Vec3 scale{1.0f};  // lossy scale the static shape was built at
+    // Local values of a static collider's Transform when its Bullet object was placed.
+    const Transform* placedParent = nullptr;
+    Vec3 placedP{0.0f};
+    Quat placedR{1, 0, 0, 0};
+    Vec3 placedS{1.0f};
 
     // Surface, from the material when the collider was attached or its material changed.
     float friction = 0.6f;
@@ -171,6 +190,35 @@ struct WorldImpl {
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<ColliderRec*> statics;   // own Bullet objects not attached to a body
     std::vector<ColliderRec*> triggers;  // every trigger collider
+
+    // Cheap per-step checks of the static colliders' Transforms: a compact copy of each one's local
+    // values, and the shared ancestors (checked once per step each). Rebuilt when statics change.
+    struct AncestorWatch {
+        const Transform* t;
+        const Transform* parent;
+        Vec3 p;
+        Quat r;
+        Vec3 s;
+        int parentIndex;
+        bool changed;  // this step: it or one above it moved
+        bool fresh;    // new in the table: its statics are placed again once
+    };
+    struct StaticWatch {
+        ColliderRec* rec;
+        const Transform* t;
+        const GameObject* go;
+        const Transform* parent;
+        Vec3 p;
+        Quat r;
+        Vec3 s;
+        int layer;
+        int ancestor;
+    };
+    std::vector<AncestorWatch> ancestors;
+    std::vector<StaticWatch> watches;
+    bool watchesDirty = true;
+    void RebuildWatches();
+    void SyncStatics();
 
     std::uint64_t settingsVersion = 0;
     std::uint64_t steps = 0;
