@@ -4,7 +4,7 @@
 # run's summary. Extra arguments go to the game (e.g. --scene Level_3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh release >&2
+scripts/setup.sh release brimstack >&2
 exe=build/release/app/brimstack
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$exe" --help | grep -q -- '--window'; then
   exec "$exe" "$@"

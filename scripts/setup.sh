@@ -28,4 +28,8 @@ fi
 
 preset="${1:-release}"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+if [ -n "${2:-}" ]; then
+  cmake --build --preset "$preset" --target "$2"
+else
+  cmake --build --preset "$preset"
+fi
