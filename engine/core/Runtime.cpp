@@ -168,7 +168,6 @@ Runtime::~Runtime() {
     invokes_.clear();
     active_.reset();
     persistent_.reset();
-    retiring_.clear();
     assets_.clear();
     gCurrent = previous_;
 }
@@ -565,10 +564,9 @@ bool Runtime::LoadScene(const std::string& name) {
     if (inFrame_) {
         hasPendingLoad_ = true;
         pendingLoadName_ = name;
-        pendingLoadIndex_ = -1;
         return true;
     }
-    return LoadSceneNow(name, -1);
+    return LoadSceneNow(name);
 }
 
 bool Runtime::LoadScene(int buildIndex) {
@@ -587,7 +585,7 @@ int BuildIndexOf(const std::vector<std::string>& list, const std::string& name) 
 std::string ScenePath(const std::string& name) { return "scenes/" + name; }
 }  // namespace
 
-bool Runtime::LoadSceneNow(const std::string& name, int) {
+bool Runtime::LoadSceneNow(const std::string& name) {
     auto scene = std::make_unique<Scene>(name, BuildIndexOf(buildList_, name));
     try {
         nlohmann::json doc = Resources::ReadJson(ScenePath(name));
@@ -618,7 +616,7 @@ std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(const std::string& name)
 void Runtime::PerformPendingLoad() {
     if (hasPendingLoad_) {
         hasPendingLoad_ = false;
-        LoadSceneNow(pendingLoadName_, pendingLoadIndex_);
+        LoadSceneNow(pendingLoadName_);
     }
     if (!pendingAsync_) return;
     auto op = pendingAsync_;

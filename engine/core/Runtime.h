@@ -108,7 +108,7 @@ private:
     void AttachScene(Scene& scene);
     void DetachScene(Scene& scene);
     void PerformPendingLoad();
-    bool LoadSceneNow(const std::string& name, int buildIndex);
+    bool LoadSceneNow(const std::string& name);
     void CompactRoutines();
 
     RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
@@ -123,7 +123,6 @@ private:
     Clock clock_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
-    std::vector<std::unique_ptr<Scene>> retiring_;
     bool inFrame_ = false;
     // Above 0 while lifecycle callbacks run outside a frame: destruction waits until they are done.
     int deferDepth_ = 0;
@@ -145,7 +144,6 @@ private:
 
     std::vector<std::string> buildList_;
     std::string pendingLoadName_;
-    int pendingLoadIndex_ = -1;
     bool hasPendingLoad_ = false;
     std::shared_ptr<AsyncSceneLoad> pendingAsync_;
 
