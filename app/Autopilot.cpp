@@ -32,12 +32,15 @@ Autopilot::Autopilot(Runtime& rt) : rt_(rt) {
     Input::SetDriver([this] { Drive(); });
 }
 
-Autopilot::~Autopilot() { Input::SetDriver({}); }
+Autopilot::~Autopilot() {
+    Input::SetDriver({});
+}
 
 float Autopilot::SteerTowardsRoute() {
     LevelManager* lm = LevelManager::Instance();
     auto* car = lm ? lm->PlayerController() : nullptr;
-    if (!car) return 0;
+    if (!car)
+        return 0;
     Vec3 pos = car->transform()->position();
     Vec3 fwd = car->transform()->forward();
     // First checkpoint ahead of the car and far enough away; then aim at it.
@@ -46,11 +49,13 @@ float Autopilot::SteerTowardsRoute() {
     int from = lm->lastCheckPoint ? lm->lastCheckPointId() : 0;
     for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < cps.size(); ++i) {
         CheckPoint* c = cps[i].get();
-        if (!c) continue;
+        if (!c)
+            continue;
         Vec3 p = c->transform()->position();
         Vec3 to = p - pos;
         to.y = 0;
-        if (glm::length(to) < kLookAhead || glm::dot(to, fwd) < 0) continue;
+        if (glm::length(to) < kLookAhead || glm::dot(to, fwd) < 0)
+            continue;
         target = p;
         break;
     }
@@ -65,11 +70,16 @@ Autopilot::Finger Autopilot::HoldButtons(float steer) {
     Finger f;
     GameObject* control = Controller::ControllerGameObject();
     auto* tap = control ? control->GetComponentInChildren<TapAndHold>() : nullptr;
-    if (!tap) return f;
-    JoyButton* button = steer > 0.15f ? tap->moveRightButton.get() : steer < -0.15f ? tap->moveLeftButton.get() : nullptr;
-    if (!button) return f;
+    if (!tap)
+        return f;
+    JoyButton* button = steer > 0.15f    ? tap->moveRightButton.get()
+                        : steer < -0.15f ? tap->moveLeftButton.get()
+                                         : nullptr;
+    if (!button)
+        return f;
     auto* rect = button->GetComponent<RectTransform>();
-    if (!rect) return f;
+    if (!rect)
+        return f;
     f.down = true;
     f.position = rect->ScreenCenter();
     return f;
@@ -96,7 +106,8 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
     Finger f;
     GameObject* control = Controller::ControllerGameObject();
     auto* wheel = control ? control->GetComponentInChildren<SteeringWheel>() : nullptr;
-    if (!wheel) return f;
+    if (!wheel)
+        return f;
     Vec2 c = wheel->CenterPoint();
     auto* rect = wheel->GetComponent<RectTransform>();
     float radius = rect ? rect->ScreenRect().size().x * 0.4f : 100.0f;
@@ -121,18 +132,25 @@ void Autopilot::Drive() {
         return;
     }
     desired_ = SteerTowardsRoute();
-    bool playing = lm->currentState == LevelManager::State::Playing || lm->currentState == LevelManager::State::OutOfFuel;
+    bool playing = lm->currentState == LevelManager::State::Playing ||
+                   lm->currentState == LevelManager::State::OutOfFuel;
     Finger f;
     switch (Controller::SelectedControllerType()) {
         case Controller::ControllerType::TapAndHold:
             // The first touch is a press of the button the route asks for (or the right one).
             f = HoldButtons(started_ ? desired_ : (desired_ < 0 ? -1.0f : 1.0f));
             break;
-        case Controller::ControllerType::Swap: f = Drag(desired_); break;
-        case Controller::ControllerType::SteeringWheel: f = TurnWheel(started_ ? desired_ : 0.0f); break;
+        case Controller::ControllerType::Swap:
+            f = Drag(desired_);
+            break;
+        case Controller::ControllerType::SteeringWheel:
+            f = TurnWheel(started_ ? desired_ : 0.0f);
+            break;
     }
-    if (playing) started_ = true;
-    if (!f.down) dragging_ = false;
+    if (playing)
+        started_ = true;
+    if (!f.down)
+        dragging_ = false;
     Input::SetPointer(f.position, f.down);
 }
 

@@ -9,7 +9,7 @@
 namespace brimstack {
 
 class Autopilot {
-public:
+  public:
     explicit Autopilot(engine::Runtime& rt);
     ~Autopilot();
     // Where the finger is this frame (called by the input stage before sampling).
@@ -18,7 +18,7 @@ public:
     // The steering the driver wanted in the last frame, -1..1.
     float DesiredSteer() const { return desired_; }
 
-private:
+  private:
     struct Finger {
         bool down = false;
         engine::Vec2 position{0.0f};

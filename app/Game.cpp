@@ -24,13 +24,20 @@ namespace {
 
 const char* StateName(LevelManager::State s) {
     switch (s) {
-        case LevelManager::State::Idle: return "Idle";
-        case LevelManager::State::Over: return "Over";
-        case LevelManager::State::Playing: return "Playing";
-        case LevelManager::State::Stopped: return "Stopped";
-        case LevelManager::State::OutOfFuel: return "OutOfFuel";
-        case LevelManager::State::OnScorePad: return "OnScorePad";
-        case LevelManager::State::Lose: return "Lose";
+        case LevelManager::State::Idle:
+            return "Idle";
+        case LevelManager::State::Over:
+            return "Over";
+        case LevelManager::State::Playing:
+            return "Playing";
+        case LevelManager::State::Stopped:
+            return "Stopped";
+        case LevelManager::State::OutOfFuel:
+            return "OutOfFuel";
+        case LevelManager::State::OnScorePad:
+            return "OnScorePad";
+        case LevelManager::State::Lose:
+            return "Lose";
     }
     return "?";
 }
@@ -39,7 +46,8 @@ void LoadBuildList(Runtime& rt) {
     try {
         nlohmann::json doc = Resources::ReadJson("scenes/BuildList");
         std::vector<std::string> names;
-        for (const auto& n : doc.at("scenes")) names.push_back(n.get<std::string>());
+        for (const auto& n : doc.at("scenes"))
+            names.push_back(n.get<std::string>());
         rt.SetBuildList(std::move(names));
     } catch (const std::exception& e) {
         Log::Warningf("No scene build list: {}", e.what());
@@ -68,12 +76,15 @@ int RunHeadless(const Options& o) {
     } else if (!std::getenv("BRIMSTACK_CONTENT")) {
         Resources::SetRoot(BRIM_CONTENT_DIR);
     }
-    if (!o.dataDir.empty()) SetDataDirectory(o.dataDir);
+    if (!o.dataDir.empty())
+        SetDataDirectory(o.dataDir);
     Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
     Services::InstallDesktop();
-    // The boot scene would start analytics after its dependency check; a run that starts in a level does it here.
+    // The boot scene would start analytics after its dependency check; a run that starts in a level does it
+    // here.
     Services::Analytics().Start();
-    if (o.seed) Random::InitState(*o.seed);
+    if (o.seed)
+        Random::InitState(*o.seed);
 
     Runtime rt;
     rt.version = BRIM_VERSION;
@@ -85,7 +96,8 @@ int RunHeadless(const Options& o) {
     if (scene.empty()) {
         LevelList* list = LevelList::Instance();
         int index = list->Index();
-        if (list->LevelsCount() > 0) scene = list->GetLevelName(list->SetIndex(index));
+        if (list->LevelsCount() > 0)
+            scene = list->GetLevelName(list->SetIndex(index));
     }
     if (scene.empty() || !rt.LoadScene(scene)) {
         std::fprintf(stderr, "brimstack: scene '%s' could not be started\n", scene.c_str());
@@ -93,13 +105,16 @@ int RunHeadless(const Options& o) {
     }
     GameSession session(rt, o.autopilot);
     long frames = o.frames ? *o.frames : 0;
-    if (o.seconds) frames = static_cast<long>(*o.seconds / o.dt + 0.5);
-    if (!o.frames && !o.seconds) frames = static_cast<long>(120.0 / o.dt);  // two minutes of play
+    if (o.seconds)
+        frames = static_cast<long>(*o.seconds / o.dt + 0.5);
+    if (!o.frames && !o.seconds)
+        frames = static_cast<long>(120.0 / o.dt);  // two minutes of play
     for (long i = 0; i < frames; ++i) {
         session.BeforeFrame();
         rt.Frame(o.dt);
         session.AfterFrame();
-        if (session.Finished()) break;
+        if (session.Finished())
+            break;
     }
     nlohmann::json s = Summary();
     session.AddToSummary(s);

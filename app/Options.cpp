@@ -9,21 +9,25 @@ namespace brimstack {
 namespace {
 
 bool ParseLong(const std::string& s, long& out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (errno != 0 || *end != '\0')
+        return false;
     out = v;
     return true;
 }
 
 bool ParseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    if (errno != 0 || *end != '\0' || !std::isfinite(v))
+        return false;
     out = v;
     return true;
 }
@@ -67,14 +71,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--scene") {
-            if (!value(o.scene)) return r;
+            if (!value(o.scene))
+                return r;
             if (o.scene.empty()) {
                 r.error = "--scene needs a scene name";
                 return r;
             }
         } else if (a == "--frames") {
             long n = 0;
-            if (!value(v)) return r;
+            if (!value(v))
+                return r;
             if (!ParseLong(v, n) || n < 0) {
                 r.error = "--frames takes a whole number of frames, not '" + v + "'";
                 return r;
@@ -82,34 +88,43 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--seconds" || a == "--dt" || a == "--at") {
             double d = 0;
-            if (!value(v)) return r;
+            if (!value(v))
+                return r;
             if (!ParseDouble(v, d) || d < 0 || (a == "--dt" && d <= 0)) {
                 r.error = a + " takes a positive number of seconds, not '" + v + "'";
                 return r;
             }
-            if (a == "--seconds") o.seconds = d;
-            if (a == "--dt") o.dt = d;
-            if (a == "--at") o.screenshotAt = d;
+            if (a == "--seconds")
+                o.seconds = d;
+            if (a == "--dt")
+                o.dt = d;
+            if (a == "--at")
+                o.screenshotAt = d;
         } else if (a == "--seed") {
             long n = 0;
-            if (!value(v)) return r;
+            if (!value(v))
+                return r;
             if (!ParseLong(v, n) || n < 0) {
                 r.error = "--seed takes a whole number, not '" + v + "'";
                 return r;
             }
             o.seed = static_cast<unsigned long long>(n);
         } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return r;
+            if (!value(o.dataDir))
+                return r;
         } else if (a == "--content") {
-            if (!value(o.contentDir)) return r;
+            if (!value(o.contentDir))
+                return r;
         } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return r;
+            if (!value(o.screenshot))
+                return r;
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
         }
     }
-    if (o.frames && o.seconds) r.error = "give --frames or --seconds, not both";
+    if (o.frames && o.seconds)
+        r.error = "give --frames or --seconds, not both";
     return r;
 }
 

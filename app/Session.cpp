@@ -21,31 +21,39 @@ constexpr double kLinger = 3.0;
 }  // namespace
 
 GameSession::GameSession(engine::Runtime& rt, bool autopilot) : rt_(rt) {
-    if (autopilot) autopilot_ = std::make_unique<Autopilot>(rt);
+    if (autopilot)
+        autopilot_ = std::make_unique<Autopilot>(rt);
 }
 
 GameSession::~GameSession() = default;
 
 void GameSession::BeforeFrame() {
-    if (autopilot_) autopilot_->BeforeFrame();
+    if (autopilot_)
+        autopilot_->BeforeFrame();
 }
 
 void GameSession::AfterFrame() {
     LevelManager* lm = LevelManager::Instance();
-    if (!lm) return;
+    if (!lm)
+        return;
     if (!subscribed_) {
         subscribed_ = true;
         lm->OnRespawn.Subscribe(*lm, [this] { ++respawns_; });
         lm->OnProgressChange.Subscribe(*lm, [this](float p) { progress_ = p; });
     }
     std::string state = Name(lm->currentState);
-    if (states_.empty() || states_.back() != state) states_.push_back(state);
-    bool over = lm->currentState == LevelManager::State::Lose || lm->currentState == LevelManager::State::Stopped;
-    if (over && finishedAt_ < 0) finishedAt_ = rt_.clock().frameTime;
+    if (states_.empty() || states_.back() != state)
+        states_.push_back(state);
+    bool over =
+        lm->currentState == LevelManager::State::Lose || lm->currentState == LevelManager::State::Stopped;
+    if (over && finishedAt_ < 0)
+        finishedAt_ = rt_.clock().frameTime;
     topSpeed_ = std::max(topSpeed_, PlayerSpeed());
 }
 
-bool GameSession::Finished() const { return finishedAt_ >= 0 && rt_.clock().frameTime - finishedAt_ >= kLinger; }
+bool GameSession::Finished() const {
+    return finishedAt_ >= 0 && rt_.clock().frameTime - finishedAt_ >= kLinger;
+}
 
 void GameSession::AddToSummary(nlohmann::json& s) const {
     s["states"] = states_;

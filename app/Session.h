@@ -15,7 +15,7 @@ namespace brimstack {
 class Autopilot;
 
 class GameSession {
-public:
+  public:
     GameSession(engine::Runtime& rt, bool autopilot);
     ~GameSession();
 
@@ -25,7 +25,7 @@ public:
     bool Finished() const;
     void AddToSummary(nlohmann::json& summary) const;
 
-private:
+  private:
     engine::Runtime& rt_;
     std::unique_ptr<Autopilot> autopilot_;
     std::vector<std::string> states_;

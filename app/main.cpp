@@ -20,9 +20,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.headless) {
-        std::fprintf(stderr,
-                     "brimstack: this build has no window yet; run with --headless (add --autopilot to let the "
-                     "built-in driver play)\n");
+        std::fprintf(
+            stderr,
+            "brimstack: this build has no window yet; run with --headless (add --autopilot to let the "
+            "built-in driver play)\n");
         return 3;
     }
     return brimstack::RunHeadless(o);

@@ -22,7 +22,9 @@ struct Spinner : Behaviour {
 
 #include "engine/core/Fields.h"
 
-void Spinner::Describe(Fields& f) { f.Field("speed", &Spinner::speed); }
+void Spinner::Describe(Fields& f) {
+    f.Field("speed", &Spinner::speed);
+}
 
 namespace {
 
@@ -31,13 +33,16 @@ void BM_FrameDispatch(benchmark::State& state) {
     Log::SetStderrEnabled(false);
     Runtime rt;
     const int n = static_cast<int>(state.range(0));
-    for (int i = 0; i < n; ++i) rt.ActiveScene().CreateObject("S")->AddComponent<Spinner>();
+    for (int i = 0; i < n; ++i)
+        rt.ActiveScene().CreateObject("S")->AddComponent<Spinner>();
     rt.Frame(0.02);  // starts
-    for (auto _ : state) rt.Frame(0.02);
-    state.counters["ns_per_behaviour"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        rt.Frame(0.02);
     state.counters["ns_per_behaviour"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -51,7 +56,8 @@ Json MakeScene(int objects) {
                      {"components", Json::array({Json{{"type", "Spinner"}, {"speed", 2.0}}})}};
         Json children = Json::array();
         for (int c = 0; c < 4; ++c) {
-            children.push_back({{"name", "Part" + std::to_string(c)}, {"position", {0, c, 0}},
+            children.push_back({{"name", "Part" + std::to_string(c)},
+                                {"position", {0, c, 0}},
                                 {"components", Json::array({Json{{"type", "Spinner"}}})}});
         }
         root["children"] = children;

@@ -11,11 +11,11 @@
 namespace engine {
 
 class Asset : public Object {
-public:
+  public:
     // Resource path relative to content/, without the file extension.
     const std::string& path() const { return path_; }
 
-private:
+  private:
     friend class Resources;
     std::string path_;
 };
@@ -26,12 +26,12 @@ class DataAsset : public Asset {};
 // An object hierarchy kept outside every running scene, to be copied with Instantiate.
 class Template final : public Asset {
     BRIM_TYPE(Template)
-public:
+  public:
     Template();
     GameObject* root() const { return root_; }
     Scene& holder() { return *holder_; }
 
-private:
+  private:
     friend class SceneFile;
     std::unique_ptr<Scene> holder_;
     GameObject* root_ = nullptr;

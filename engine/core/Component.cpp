@@ -7,14 +7,21 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return &gameObject_->transform(); }
+Transform* Component::transform() const {
+    return &gameObject_->transform();
+}
 
-const std::string& Component::name() const { return gameObject_->name(); }
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
 
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_->CompareTag(tag);
+}
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
     Lifecycle::Refresh(*this);
 }
@@ -40,15 +47,18 @@ RoutineHandle Behaviour::StartRoutine(Routine routine) {
 }
 
 void Behaviour::StopRoutine(RoutineHandle handle) {
-    if (Runtime* rt = RuntimeOf(*this)) rt->StopRoutine(handle);
+    if (Runtime* rt = RuntimeOf(*this))
+        rt->StopRoutine(handle);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (Runtime* rt = RuntimeOf(*this)) rt->StopRoutines(this);
+    if (Runtime* rt = RuntimeOf(*this))
+        rt->StopRoutines(this);
 }
 
 void Behaviour::DefineMethod(std::string name, std::function<void()> fn) {
-    if (!methods_) methods_ = std::make_unique<std::unordered_map<std::string, std::function<void()>>>();
+    if (!methods_)
+        methods_ = std::make_unique<std::unordered_map<std::string, std::function<void()>>>();
     (*methods_)[std::move(name)] = std::move(fn);
 }
 
@@ -57,9 +67,11 @@ bool Behaviour::HasMethod(std::string_view name) const {
 }
 
 bool Behaviour::SendMessage(std::string_view name) {
-    if (!methods_) return false;
+    if (!methods_)
+        return false;
     auto it = methods_->find(std::string(name));
-    if (it == methods_->end()) return false;
+    if (it == methods_->end())
+        return false;
     auto fn = it->second;  // the method may redefine itself
     fn();
     return true;
@@ -80,11 +92,13 @@ void Behaviour::InvokeRepeating(std::string name, float delaySeconds, float repe
 }
 
 void Behaviour::CancelInvoke(std::string_view name) {
-    if (Runtime* rt = RuntimeOf(*this)) rt->CancelInvokes(this, name, false);
+    if (Runtime* rt = RuntimeOf(*this))
+        rt->CancelInvokes(this, name, false);
 }
 
 void Behaviour::CancelInvoke() {
-    if (Runtime* rt = RuntimeOf(*this)) rt->CancelInvokes(this, {}, true);
+    if (Runtime* rt = RuntimeOf(*this))
+        rt->CancelInvokes(this, {}, true);
 }
 
 bool Behaviour::IsInvoking(std::string_view name) const {

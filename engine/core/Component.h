@@ -22,11 +22,11 @@ class TypeInfo;
 
 // Declares the type name a component or asset class is known by in content files.
 #define BRIM_TYPE(Name) \
-public:                 \
+  public:               \
     static constexpr std::string_view kTypeName = #Name;
 
 class Component : public Object {
-public:
+  public:
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
     const std::string& name() const;
@@ -54,10 +54,10 @@ public:
 
     bool IsCreated() const { return created_; }
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     friend class Lifecycle;
@@ -69,7 +69,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     virtual void OnStart() {}
     virtual void OnFrame() {}
     virtual void OnPhysicsStep() {}
@@ -104,7 +104,7 @@ public:
 
     bool IsStarted() const { return started_; }
 
-private:
+  private:
     friend class Runtime;
     friend class Lifecycle;
     bool started_ = false;

@@ -18,7 +18,7 @@ struct Subscription {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     Subscription Subscribe(Handler fn) { return Add(std::move(fn), nullptr, false); }
@@ -29,30 +29,35 @@ public:
 
     void Unsubscribe(Subscription s) {
         for (auto& e : subs_) {
-            if (e.id == s.id) e.removed = true;
+            if (e.id == s.id)
+                e.removed = true;
         }
         Compact();
     }
     // Drops every subscription made on behalf of owner.
     void UnsubscribeAll(const Object& owner) {
         for (auto& e : subs_) {
-            if (e.owner && e.owner.get() == owner.Slot().get()) e.removed = true;
+            if (e.owner && e.owner.get() == owner.Slot().get())
+                e.removed = true;
         }
         Compact();
     }
     void Clear() {
-        for (auto& e : subs_) e.removed = true;
+        for (auto& e : subs_)
+            e.removed = true;
         Compact();
     }
 
     // Calls every live subscriber. Subscribers added during the call wait for the next one; removed
     // ones are skipped at once.
     void Invoke(Args... args) {
-        if (subs_.empty()) return;
+        if (subs_.empty())
+            return;
         ++depth_;
         std::size_t n = subs_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (subs_[i].removed) continue;
+            if (subs_[i].removed)
+                continue;
             if (subs_[i].hasOwner && !subs_[i].owner->object) {
                 subs_[i].removed = true;
                 continue;
@@ -67,11 +72,12 @@ public:
 
     std::size_t SubscriberCount() const {
         std::size_t n = 0;
-        for (auto& e : subs_) n += !e.removed && (!e.hasOwner || e.owner->object);
+        for (auto& e : subs_)
+            n += !e.removed && (!e.hasOwner || e.owner->object);
         return n;
     }
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         Handler fn;
@@ -86,7 +92,8 @@ private:
         return Subscription{id};
     }
     void Compact() {
-        if (depth_ == 0) std::erase_if(subs_, [](const Entry& e) { return e.removed; });
+        if (depth_ == 0)
+            std::erase_if(subs_, [](const Entry& e) { return e.removed; });
     }
 
     std::vector<Entry> subs_;

@@ -10,15 +10,22 @@ namespace engine {
 
 std::string JsonTypeName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -28,7 +35,8 @@ void ReadFloats(const Json& j, float* out, std::size_t n, const char* what) {
                                      j.is_array() ? fmt::format("{} values", j.size()) : JsonTypeName(j)));
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) throw FieldError(fmt::format("expected {}: element {} is {}", what, i, JsonTypeName(j[i])));
+        if (!j[i].is_number())
+            throw FieldError(fmt::format("expected {}: element {} is {}", what, i, JsonTypeName(j[i])));
         out[i] = j[i].get<float>();
     }
 }
@@ -55,9 +63,12 @@ void FieldCodec<Color>::Read(const Json& j, Color& v, ReadContext&) {
         std::string s = j.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
         bool ok = false;
-        if (s.size() == 7 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
-        if (s.size() == 9 && s[0] == '#') ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
-        if (!ok) throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
+        if (s.size() == 7 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3;
+        if (s.size() == 9 && s[0] == '#')
+            ok = std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4;
+        if (!ok)
+            throw FieldError("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got \"" + s + "\"");
         v = Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
         return;
     }
@@ -72,12 +83,15 @@ void FieldCodec<Color>::Read(const Json& j, Color& v, ReadContext&) {
     v = Color(c[0], c[1], c[2], c[3]);
 }
 
-Json FieldCodec<Color>::Write(const Color& v, WriteContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+Json FieldCodec<Color>::Write(const Color& v, WriteContext&) {
+    return Json::array({v.r, v.g, v.b, v.a});
+}
 
 void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, ReadContext&) {
     if (j.is_number_integer() || j.is_number_unsigned()) {
         long long raw = j.get<long long>();
-        if (raw < -2147483648LL || raw > 0xFFFFFFFFLL) throw FieldError("layer mask out of range");
+        if (raw < -2147483648LL || raw > 0xFFFFFFFFLL)
+            throw FieldError("layer mask out of range");
         v.value = static_cast<unsigned>(raw);
         return;
     }
@@ -95,7 +109,8 @@ void FieldCodec<LayerMask>::Read(const Json& j, LayerMask& v, ReadContext&) {
 }
 
 void FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, ReadContext&) {
-    if (!j.is_array()) throw FieldError("expected a curve as a list of keys, got " + JsonTypeName(j));
+    if (!j.is_array())
+        throw FieldError("expected a curve as a list of keys, got " + JsonTypeName(j));
     std::vector<Keyframe> keys;
     for (const auto& k : j) {
         if (!k.is_array() || (k.size() != 2 && k.size() != 4)) {
@@ -110,7 +125,8 @@ void FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, ReadCont
 
 Json FieldCodec<AnimationCurve>::Write(const AnimationCurve& v, WriteContext&) {
     Json a = Json::array();
-    for (const auto& k : v.keys()) a.push_back({k.time, k.value, k.inTangent, k.outTangent});
+    for (const auto& k : v.keys())
+        a.push_back({k.time, k.value, k.inTangent, k.outTangent});
     return a;
 }
 
@@ -147,16 +163,20 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
     Registry& r = Reg();
     std::lock_guard lock(r.mutex);
     std::vector<const TypeInfo*> out;
-    for (auto& t : r.types) out.push_back(t.get());
+    for (auto& t : r.types)
+        out.push_back(t.get());
     return out;
 }
 
-std::shared_ptr<Fields> TypeRegistry::NewFields() { return std::make_shared<Fields>(); }
+std::shared_ptr<Fields> TypeRegistry::NewFields() {
+    return std::make_shared<Fields>();
+}
 
 const TypeInfo& TypeRegistry::Add(TypeInfo info) {
     Registry& r = Reg();
     std::lock_guard lock(r.mutex);
-    if (auto it = r.byType.find(info.type); it != r.byType.end()) return *it->second;
+    if (auto it = r.byType.find(info.type); it != r.byType.end())
+        return *it->second;
     auto owned = std::make_unique<TypeInfo>(std::move(info));
     TypeInfo* raw = owned.get();
     if (auto it = r.byName.find(raw->name); it != r.byName.end()) {

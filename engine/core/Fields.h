@@ -28,7 +28,7 @@ using Json = nlohmann::json;
 
 // A bad value in a content file; the loader adds file, object, component and field to the message.
 class FieldError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -75,7 +75,8 @@ T* NthComponent(GameObject& o, int index) {
         int n = 0;
         for (const auto& c : o.components()) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
-                if (n++ == index) return t;
+                if (n++ == index)
+                    return t;
             }
         }
         return nullptr;
@@ -97,7 +98,8 @@ struct PlainCopy {
 template <>
 struct FieldCodec<bool> : PlainCopy<bool> {
     static void Read(const Json& j, bool& v, ReadContext&) {
-        if (!j.is_boolean()) throw FieldError("expected true or false, got " + JsonTypeName(j));
+        if (!j.is_boolean())
+            throw FieldError("expected true or false, got " + JsonTypeName(j));
         v = j.get<bool>();
     }
     static Json Write(const bool& v, WriteContext&) { return v; }
@@ -108,7 +110,8 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
     static void Read(const Json& j, V& v, ReadContext&) {
         if (j.is_number_integer()) {
             v = j.get<V>();
-        } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+        } else if (j.is_number_float() &&
+                   j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
             v = static_cast<V>(j.get<double>());
         } else {
             throw FieldError("expected a whole number, got " + JsonTypeName(j));
@@ -120,7 +123,8 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> : PlainCopy<V> {
     static void Read(const Json& j, V& v, ReadContext&) {
-        if (!j.is_number()) throw FieldError("expected a number, got " + JsonTypeName(j));
+        if (!j.is_number())
+            throw FieldError("expected a number, got " + JsonTypeName(j));
         v = j.get<V>();
     }
     static Json Write(const V& v, WriteContext&) { return v; }
@@ -129,14 +133,17 @@ struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> : PlainCopy<
 template <>
 struct FieldCodec<std::string> : PlainCopy<std::string> {
     static void Read(const Json& j, std::string& v, ReadContext&) {
-        if (!j.is_string()) throw FieldError("expected a string, got " + JsonTypeName(j));
+        if (!j.is_string())
+            throw FieldError("expected a string, got " + JsonTypeName(j));
         v = j.get<std::string>();
     }
     static Json Write(const std::string& v, WriteContext&) { return v; }
 };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::names;
+};
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
@@ -156,7 +163,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
                     }
                 }
                 std::string all;
-                for (auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
+                for (auto n : names)
+                    all += (all.empty() ? "" : ", ") + std::string(n);
                 throw FieldError("unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")");
             }
         }
@@ -165,7 +173,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
     static Json Write(const E& v, WriteContext&) {
         if constexpr (NamedEnum<E>) {
             auto i = static_cast<std::size_t>(v);
-            if (i < EnumNames<E>::names.size()) return std::string(EnumNames<E>::names[i]);
+            if (i < EnumNames<E>::names.size())
+                return std::string(EnumNames<E>::names[i]);
         }
         return static_cast<std::underlying_type_t<E>>(v);
     }
@@ -179,7 +188,8 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> : PlainCopy<glm::vec<N, flo
     static void Read(const Json& j, V& v, ReadContext&) { ReadFloats(j, &v[0], N, "a vector"); }
     static Json Write(const V& v, WriteContext&) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        for (int i = 0; i < N; ++i)
+            a.push_back(v[i]);
         return a;
     }
 };
@@ -217,32 +227,40 @@ struct FieldCodec<Ref<T>> {
     // null, {"object": "Path/In/File", "index": n}, {"template": "path"} or {"asset": "path"}.
     static void Read(const Json& j, Ref<T>& v, ReadContext& ctx) {
         v.reset();
-        if (j.is_null()) return;
-        if (!j.is_object()) throw FieldError("expected a reference object, got " + JsonTypeName(j));
+        if (j.is_null())
+            return;
+        if (!j.is_object())
+            throw FieldError("expected a reference object, got " + JsonTypeName(j));
         int index = 0;
         if (j.contains("index")) {
-            if (!j["index"].is_number_integer()) throw FieldError("reference index must be a whole number");
+            if (!j["index"].is_number_integer())
+                throw FieldError("reference index must be a whole number");
             index = j["index"].get<int>();
         }
         if (j.contains("object")) {
-            if (!j["object"].is_string()) throw FieldError("reference object path must be a string");
+            if (!j["object"].is_string())
+                throw FieldError("reference object path must be a string");
             std::string path = j["object"].get<std::string>();
             std::string where = ctx.where;
             ReadContext* c = &ctx;
             Ref<T>* target = &v;
             ctx.fixups.push_back([c, target, path, where, index] {
                 GameObject* o = c->findObject ? c->findObject(path) : nullptr;
-                if (!o) throw FieldError(where + ": no object '" + path + "' in this file");
+                if (!o)
+                    throw FieldError(where + ": no object '" + path + "' in this file");
                 Set(*target, o, index, where, path);
             });
             return;
         }
         for (const char* kind : {"template", "asset"}) {
-            if (!j.contains(kind)) continue;
-            if (!j[kind].is_string()) throw FieldError(std::string("reference ") + kind + " path must be a string");
+            if (!j.contains(kind))
+                continue;
+            if (!j[kind].is_string())
+                throw FieldError(std::string("reference ") + kind + " path must be a string");
             std::string path = j[kind].get<std::string>();
             Object* o = ResolveContentReference(kind, path);
-            if (!o) throw FieldError(std::string("no ") + kind + " '" + path + "'");
+            if (!o)
+                throw FieldError(std::string("no ") + kind + " '" + path + "'");
             if (auto* go = dynamic_cast<GameObject*>(o)) {
                 Set(v, go, index, ctx.where, path);
             } else if (T* t = dynamic_cast<T*>(o)) {
@@ -256,15 +274,18 @@ struct FieldCodec<Ref<T>> {
     }
     static Json Write(const Ref<T>& v, WriteContext& ctx) {
         Object* o = v.owner();
-        if (!o) return nullptr;
+        if (!o)
+            return nullptr;
         GameObject* go = dynamic_cast<GameObject*>(o);
         int index = 0;
         if (auto* c = dynamic_cast<Component*>(o)) {
             go = c->gameObject();
             if constexpr (!std::is_same_v<T, GameObject> && !std::is_same_v<T, Transform>) {
                 for (const auto& other : go->components()) {
-                    if (other.get() == c) break;
-                    if (dynamic_cast<T*>(other.get())) ++index;
+                    if (other.get() == c)
+                        break;
+                    if (dynamic_cast<T*>(other.get()))
+                        ++index;
                 }
             }
         }
@@ -274,9 +295,11 @@ struct FieldCodec<Ref<T>> {
             out = Json{{"object", path}};
         } else {
             out = ContentReferenceOf(go ? static_cast<const Object*>(go) : o);
-            if (out.is_null()) return nullptr;  // a live object outside the file: not storable
+            if (out.is_null())
+                return nullptr;  // a live object outside the file: not storable
         }
-        if (index) out["index"] = index;
+        if (index)
+            out["index"] = index;
         return out;
     }
     static void Copy(const Ref<T>& src, Ref<T>& dst, CopyContext& ctx) {
@@ -289,13 +312,14 @@ struct FieldCodec<Ref<T>> {
         }
     }
 
-private:
+  private:
     static void Set(Ref<T>& v, GameObject* o, int index, const std::string& where, const std::string& path) {
         if constexpr (std::is_base_of_v<Asset, T>) {
             throw FieldError(where + ": '" + path + "' is an object, not an asset");
         } else {
             T* t = NthComponent<T>(*o, index);
-            if (!t) throw FieldError(where + ": object '" + path + "' has no component of the referenced type");
+            if (!t)
+                throw FieldError(where + ": object '" + path + "' has no component of the referenced type");
             if constexpr (std::is_base_of_v<Object, T>) {
                 v = Ref<T>(t);
             } else {
@@ -308,7 +332,8 @@ private:
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static void Read(const Json& j, std::vector<V>& v, ReadContext& ctx) {
-        if (!j.is_array()) throw FieldError("expected a list, got " + JsonTypeName(j));
+        if (!j.is_array())
+            throw FieldError("expected a list, got " + JsonTypeName(j));
         v.clear();
         v.resize(j.size());
         std::string outer = ctx.where;
@@ -325,12 +350,14 @@ struct FieldCodec<std::vector<V>> {
     }
     static Json Write(const std::vector<V>& v, WriteContext& ctx) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<V>::Write(e, ctx));
+        for (const auto& e : v)
+            a.push_back(FieldCodec<V>::Write(e, ctx));
         return a;
     }
     static void Copy(const std::vector<V>& src, std::vector<V>& dst, CopyContext& ctx) {
         dst.resize(src.size());
-        for (std::size_t i = 0; i < src.size(); ++i) FieldCodec<V>::Copy(src[i], dst[i], ctx);
+        for (std::size_t i = 0; i < src.size(); ++i)
+            FieldCodec<V>::Copy(src[i], dst[i], ctx);
     }
 };
 
@@ -346,19 +373,23 @@ struct FieldEntry {
 
 template <class Root>
 class FieldBuilder {
-public:
+  public:
     // A data member of Root or of a class derived from it.
     template <class M, class C>
     FieldBuilder& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<Root, C> || std::is_same_v<Root, C>);
         using Codec = FieldCodec<M>;
-        entries.push_back(FieldEntry<Root>{
-            std::move(name),
-            [member](Root& r, const Json& j, ReadContext& ctx) { Codec::Read(j, static_cast<C&>(r).*member, ctx); },
-            [member](const Root& r, WriteContext& ctx) { return Codec::Write(static_cast<const C&>(r).*member, ctx); },
-            [member](const Root& s, Root& d, CopyContext& ctx) {
-                Codec::Copy(static_cast<const C&>(s).*member, static_cast<C&>(d).*member, ctx);
-            }});
+        entries.push_back(FieldEntry<Root>{std::move(name),
+                                           [member](Root& r, const Json& j, ReadContext& ctx) {
+                                               Codec::Read(j, static_cast<C&>(r).*member, ctx);
+                                           },
+                                           [member](const Root& r, WriteContext& ctx) {
+                                               return Codec::Write(static_cast<const C&>(r).*member, ctx);
+                                           },
+                                           [member](const Root& s, Root& d, CopyContext& ctx) {
+                                               Codec::Copy(static_cast<const C&>(s).*member,
+                                                           static_cast<C&>(d).*member, ctx);
+                                           }});
         return *this;
     }
     // A value read and written through a getter and a setter (for values that must act when set).
@@ -367,17 +398,18 @@ public:
         static_assert(std::is_base_of_v<Root, C> || std::is_same_v<Root, C>);
         using V = std::decay_t<G>;
         using Codec = FieldCodec<V>;
-        entries.push_back(FieldEntry<Root>{
-            std::move(name),
-            [set](Root& r, const Json& j, ReadContext& ctx) {
-                V v{};
-                Codec::Read(j, v, ctx);
-                (static_cast<C&>(r).*set)(v);
-            },
-            [get](const Root& r, WriteContext& ctx) { return Codec::Write((static_cast<const C&>(r).*get)(), ctx); },
-            [get, set](const Root& s, Root& d, CopyContext&) {
-                (static_cast<C&>(d).*set)((static_cast<const C&>(s).*get)());
-            }});
+        entries.push_back(FieldEntry<Root>{std::move(name),
+                                           [set](Root& r, const Json& j, ReadContext& ctx) {
+                                               V v{};
+                                               Codec::Read(j, v, ctx);
+                                               (static_cast<C&>(r).*set)(v);
+                                           },
+                                           [get](const Root& r, WriteContext& ctx) {
+                                               return Codec::Write((static_cast<const C&>(r).*get)(), ctx);
+                                           },
+                                           [get, set](const Root& s, Root& d, CopyContext&) {
+                                               (static_cast<C&>(d).*set)((static_cast<const C&>(s).*get)());
+                                           }});
         return *this;
     }
     template <class C, class G, class S>
@@ -387,7 +419,8 @@ public:
 
     const FieldEntry<Root>* Find(std::string_view name) const {
         for (const auto& e : entries) {
-            if (e.name == name) return &e;
+            if (e.name == name)
+                return &e;
         }
         return nullptr;
     }
@@ -396,24 +429,31 @@ public:
 };
 
 template <class T>
-concept Describable = requires(FieldBuilder<T>& b) { T::Describe(b); };
+concept Describable = requires(FieldBuilder<T>& b) {
+    T::Describe(b);
+};
 
 // Reads every key of j as a field (keys in `reserved` are skipped); unknown keys are an error.
 template <class Root>
 void ReadFields(const std::vector<FieldEntry<Root>>& entries, Root& obj, const Json& j, ReadContext& ctx,
                 std::initializer_list<std::string_view> reserved = {}) {
-    if (!j.is_object()) throw FieldError("expected an object of fields, got " + JsonTypeName(j));
+    if (!j.is_object())
+        throw FieldError("expected an object of fields, got " + JsonTypeName(j));
     std::string outer = ctx.where;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         bool skip = false;
-        for (auto r : reserved) skip = skip || r == key;
-        if (skip) continue;
+        for (auto r : reserved)
+            skip = skip || r == key;
+        if (skip)
+            continue;
         const FieldEntry<Root>* e = nullptr;
         for (const auto& f : entries) {
-            if (f.name == key) e = &f;
+            if (f.name == key)
+                e = &f;
         }
-        if (!e) throw FieldError("field '" + key + "': unknown field");
+        if (!e)
+            throw FieldError("field '" + key + "': unknown field");
         ctx.where = outer + (outer.empty() ? "" : ", ") + "field '" + key + "'";
         try {
             e->read(obj, it.value(), ctx);
@@ -439,11 +479,13 @@ struct FieldCodec<S> {
     static void Read(const Json& j, S& v, ReadContext& ctx) { ReadFields(Builder().entries, v, j, ctx); }
     static Json Write(const S& v, WriteContext& ctx) {
         Json o = Json::object();
-        for (const auto& e : Builder().entries) o[e.name] = e.write(v, ctx);
+        for (const auto& e : Builder().entries)
+            o[e.name] = e.write(v, ctx);
         return o;
     }
     static void Copy(const S& src, S& dst, CopyContext& ctx) {
-        for (const auto& e : Builder().entries) e.copy(src, dst, ctx);
+        for (const auto& e : Builder().entries)
+            e.copy(src, dst, ctx);
     }
 };
 

@@ -17,7 +17,8 @@ GameObject::GameObject(Scene* scene, std::string name) : scene_(scene) {
 
 GameObject::~GameObject() {
     // Components die first (their refs clear), the transform last.
-    while (components_.size() > 1) components_.pop_back();
+    while (components_.size() > 1)
+        components_.pop_back();
     components_.clear();
 }
 
@@ -30,7 +31,8 @@ void GameObject::SetLayer(int layer) {
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     Lifecycle::RefreshActive(*this);
 }

@@ -17,7 +17,7 @@ namespace engine {
 class Scene;
 
 class GameObject final : public Object {
-public:
+  public:
     ~GameObject() override;
 
     Transform& transform() { return *transform_; }
@@ -55,7 +55,7 @@ public:
     // Path of names from the scene root, separated by '/'.
     std::string Path() const;
 
-private:
+  private:
     friend class Scene;
     friend class Runtime;
     friend class Lifecycle;
@@ -93,8 +93,10 @@ T* GameObject::AddComponent(A&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
-        if (c->IsDestroying()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (c->IsDestroying())
+            continue;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
     }
     return nullptr;
 }
@@ -103,16 +105,20 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-        if (c->IsDestroying()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (c->IsDestroying())
+            continue;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
     }
     return out;
 }
 
 template <class F>
 void GameObject::VisitSubtree(bool includeInactive, F&& f) const {
-    if (!includeInactive && !activeInHierarchy_) return;
-    if (IsDestroying()) return;
+    if (!includeInactive && !activeInHierarchy_)
+        return;
+    if (IsDestroying())
+        return;
     f(*this);
     for (Transform* child : transform_->children()) {
         child->gameObject()->VisitSubtree(includeInactive, f);
@@ -123,7 +129,8 @@ template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     VisitSubtree(includeInactive, [&](const GameObject& o) {
-        if (!found) found = o.GetComponent<T>();
+        if (!found)
+            found = o.GetComponent<T>();
     });
     return found;
 }
@@ -132,7 +139,8 @@ template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
     VisitSubtree(includeInactive, [&](const GameObject& o) {
-        for (T* t : o.GetComponents<T>()) out.push_back(t);
+        for (T* t : o.GetComponents<T>())
+            out.push_back(t);
     });
     return out;
 }
@@ -141,8 +149,10 @@ template <class T>
 T* GameObject::GetComponentInParent(bool includeInactive) const {
     for (const Transform* t = transform_; t; t = t->parent()) {
         const GameObject* o = t->gameObject();
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        if (T* c = o->GetComponent<T>()) return c;
+        if (!includeInactive && !o->activeInHierarchy())
+            continue;
+        if (T* c = o->GetComponent<T>())
+            return c;
     }
     return nullptr;
 }

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Lifecycle {
-public:
+  public:
     // Brings one component's created/enabled state in line with its object and scene.
     static void Refresh(Component& c);
     // Recomputes activeInHierarchy below (and including) o and refreshes every component there.

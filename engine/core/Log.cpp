@@ -21,9 +21,12 @@ LogState& State() {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -39,10 +42,12 @@ void Log::Write(LogLevel level, std::string_view text) {
             std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
         }
         sinks.reserve(s.sinks.size());
-        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+        for (auto& [id, sink] : s.sinks)
+            sinks.push_back(sink);
     }
     LogLine line{level, std::string(text)};
-    for (auto& sink : sinks) sink(line);
+    for (auto& sink : sinks)
+        sink(line);
 }
 
 int Log::AddSink(Sink sink) {
@@ -73,18 +78,22 @@ LogCapture::LogCapture() {
     id_ = Log::AddSink([this](const LogLine& line) { lines_.push_back(line); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(id_);
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
     for (const auto& l : lines_) {
-        if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
+        if (l.level == level && l.text.find(fragment) != std::string::npos)
+            return true;
     }
     return false;
 }
 
 int LogCapture::Count(LogLevel level) const {
     int n = 0;
-    for (const auto& l : lines_) n += l.level == level;
+    for (const auto& l : lines_)
+        n += l.level == level;
     return n;
 }
 

@@ -9,7 +9,9 @@ Color Color::Lerp(const Color& a, const Color& b, float t) {
 
 namespace math {
 
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2.0f);
@@ -18,15 +20,19 @@ float PingPong(float t, float length) {
 
 float DeltaAngle(float current, float target) {
     float d = Repeat(target - current, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
+    if (d > 180.0f)
+        d -= 360.0f;
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowardsAngle(float current, float target, float maxDelta) {
     float d = DeltaAngle(current, target);
-    if (-maxDelta < d && d < maxDelta) return target;
+    if (-maxDelta < d && d < maxDelta)
+        return target;
     return MoveTowards(current, current + d, maxDelta);
 }
 
@@ -54,7 +60,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
     Vec3 d = target - current;
     float len = glm::length(d);
-    if (len <= maxDistance || len == 0.0f) return target;
+    if (len <= maxDistance || len == 0.0f)
+        return target;
     return current + d / len * maxDistance;
 }
 
@@ -79,13 +86,15 @@ Vec3 ClampMagnitude(const Vec3& v, float maxLength) {
 
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal) {
     float sq = glm::dot(normal, normal);
-    if (sq < 1e-12f) return v;
+    if (sq < 1e-12f)
+        return v;
     return v - normal * (glm::dot(v, normal) / sq);
 }
 
 float Angle(const Vec3& from, const Vec3& to) {
     float denom = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
-    if (denom < 1e-15f) return 0.0f;
+    if (denom < 1e-15f)
+        return 0.0f;
     float c = Clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
     return std::acos(c) * kRad2Deg;
 }
@@ -98,7 +107,8 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
     Vec3 n = Normalized(axis);
-    if (n == Vec3(0.0f)) return Identity();
+    if (n == Vec3(0.0f))
+        return Identity();
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
@@ -109,10 +119,13 @@ Quat Euler(float x, float y, float z) {
 namespace {
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
-    if (r < 0.0f) r += 360.0f;
-    if (r >= 360.0f) r -= 360.0f;
+    if (r < 0.0f)
+        r += 360.0f;
+    if (r >= 360.0f)
+        r -= 360.0f;
     // Rounding noise just below a whole turn reads as 0.
-    if (r > 359.9999f) r = 0.0f;
+    if (r > 359.9999f)
+        r = 0.0f;
     return r;
 }
 }  // namespace
@@ -139,7 +152,8 @@ Vec3 EulerAngles(const Quat& qIn) {
 
 Quat LookRotation(const Vec3& forwardIn, const Vec3& upIn) {
     Vec3 f = Normalized(forwardIn);
-    if (f == Vec3(0.0f)) return Identity();
+    if (f == Vec3(0.0f))
+        return Identity();
     Vec3 r = glm::cross(upIn, f);
     if (glm::dot(r, r) < 1e-12f) {
         // forward parallel to up: pick any perpendicular right.
@@ -153,18 +167,23 @@ Quat LookRotation(const Vec3& forwardIn, const Vec3& upIn) {
 
 Quat FromToRotation(const Vec3& from, const Vec3& to) {
     Vec3 a = Normalized(from), b = Normalized(to);
-    if (a == Vec3(0.0f) || b == Vec3(0.0f)) return Identity();
+    if (a == Vec3(0.0f) || b == Vec3(0.0f))
+        return Identity();
     return glm::rotation(a, b);
 }
 
-Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, t)); }
-Quat Slerp(const Quat& a, const Quat& b, float t) { return SlerpUnclamped(a, b, Clamp01(t)); }
+Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) {
+    return glm::normalize(glm::slerp(a, b, t));
+}
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return SlerpUnclamped(a, b, Clamp01(t));
+}
 
 Quat Lerp(const Quat& a, const Quat& b, float t) {
     t = Clamp01(t);
     Quat bb = glm::dot(a, b) < 0.0f ? -b : b;
-    return glm::normalize(Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                               a.z + (bb.z - a.z) * t));
+    return glm::normalize(
+        Quat(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 float Angle(const Quat& a, const Quat& b) {
@@ -174,7 +193,8 @@ float Angle(const Quat& a, const Quat& b) {
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     float angle = Angle(from, to);
-    if (angle == 0.0f) return to;
+    if (angle == 0.0f)
+        return to;
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 

@@ -37,17 +37,32 @@ struct Color {
 
 namespace math {
 
-inline float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-inline int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 inline float MoveTowards(float current, float target, float maxDelta) {
-    if (std::abs(target - current) <= maxDelta) return target;
+    if (std::abs(target - current) <= maxDelta)
+        return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
-inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+inline float Sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 // Difference of two angles in degrees, in (-180, 180].
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
@@ -58,14 +73,24 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 float Repeat(float t, float length);
 float PingPong(float t, float length);
 
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance);
 Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float deltaTime,
                 float maxSpeed = INFINITY);
-inline float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
-inline float Magnitude(const Vec3& v) { return glm::length(v); }
-inline float SqrMagnitude(const Vec3& v) { return glm::dot(v, v); }
+inline float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
+inline float Magnitude(const Vec3& v) {
+    return glm::length(v);
+}
+inline float SqrMagnitude(const Vec3& v) {
+    return glm::dot(v, v);
+}
 Vec3 Normalized(const Vec3& v);  // zero stays zero
 Vec3 ClampMagnitude(const Vec3& v, float maxLength);
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal);
@@ -84,10 +109,14 @@ constexpr Vec3 kZero{0, 0, 0};
 constexpr Vec3 kOne{1, 1, 1};
 
 // Rotations.
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 // Rotation by Euler angles in degrees: Z first, then X, then Y (Ry * Rx * Rz).
 Quat Euler(float x, float y, float z);
-inline Quat Euler(const Vec3& e) { return Euler(e.x, e.y, e.z); }
+inline Quat Euler(const Vec3& e) {
+    return Euler(e.x, e.y, e.z);
+}
 // Euler angles of a rotation, each in [0, 360).
 Vec3 EulerAngles(const Quat& q);
 Quat AngleAxis(float degrees, const Vec3& axis);
@@ -99,7 +128,9 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t);
 Quat Lerp(const Quat& a, const Quat& b, float t);
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 float Angle(const Quat& a, const Quat& b);
-inline Quat Inverse(const Quat& q) { return glm::inverse(q); }
+inline Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
 
 }  // namespace math
 }  // namespace engine

@@ -8,8 +8,12 @@ namespace {
 std::atomic<std::uint64_t> gNextId{1};
 }
 
-Object::Object() : id_(gNextId++), slot_(std::make_shared<ObjectSlot>()) { slot_->object = this; }
+Object::Object() : id_(gNextId++), slot_(std::make_shared<ObjectSlot>()) {
+    slot_->object = this;
+}
 
-Object::~Object() { slot_->object = nullptr; }
+Object::~Object() {
+    slot_->object = nullptr;
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ struct ObjectSlot {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -30,7 +30,7 @@ public:
 
     const std::shared_ptr<ObjectSlot>& Slot() const { return slot_; }
 
-private:
+  private:
     friend class Scene;
     friend class GameObject;
     friend class Runtime;
@@ -40,22 +40,22 @@ private:
     std::uint64_t id_;
     std::shared_ptr<ObjectSlot> slot_;
 
-protected:
+  protected:
     std::string name_;
 };
 
 // A weak, typed reference. T may be an Object type or an interface implemented by one.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U>
-    Ref(U* p) : ptr_(p), slot_(p ? p->Slot() : nullptr) {}
+    requires std::is_convertible_v<U*, T*> && std::is_base_of_v<Object, U> Ref(U* p)
+        : ptr_(p), slot_(p ? p->Slot() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.raw()), slot_(other.slot()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : ptr_(other.raw()), slot_(other.slot()) {}
     // For interfaces: the pointer and the object whose life it shares.
     Ref(T* p, const Object* owner) : ptr_(p), slot_(p && owner ? owner->Slot() : nullptr) {}
 
@@ -77,12 +77,14 @@ public:
     const std::shared_ptr<ObjectSlot>& slot() const { return slot_; }
     Object* owner() const { return slot_ ? slot_->object : nullptr; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<ObjectSlot> slot_;
 };
 
 // Liveness test for raw pointers that come back from lookups within a frame.
-inline bool IsAlive(const Object* o) { return o != nullptr && !o->IsDestroying(); }
+inline bool IsAlive(const Object* o) {
+    return o != nullptr && !o->IsDestroying();
+}
 
 }  // namespace engine

@@ -37,12 +37,17 @@ Generator& Gen() {
 
 }  // namespace
 
-void Random::InitState(std::uint64_t seed) { Gen().Seed(seed); }
+void Random::InitState(std::uint64_t seed) {
+    Gen().Seed(seed);
+}
 
-std::uint64_t Random::NextU64() { return Gen().Next(); }
+std::uint64_t Random::NextU64() {
+    return Gen().Next();
+}
 
 int Random::Range(int min, int maxExclusive) {
-    if (maxExclusive <= min) return min;
+    if (maxExclusive <= min)
+        return min;
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
     return static_cast<int>(min + static_cast<std::int64_t>(Gen().Next() % span));
 }
@@ -52,6 +57,8 @@ float Random::Value() {
     return static_cast<float>(Gen().Next() >> 40) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace engine

@@ -18,7 +18,8 @@ namespace {
 
 std::filesystem::path& RootPath() {
     static std::filesystem::path root = [] {
-        if (const char* env = std::getenv("BRIMSTACK_CONTENT")) return std::filesystem::path(env);
+        if (const char* env = std::getenv("BRIMSTACK_CONTENT"))
+            return std::filesystem::path(env);
         return std::filesystem::path("content");
     }();
     return root;
@@ -43,9 +44,13 @@ bool HasExtension(const std::string& p) {
 
 }  // namespace
 
-void Resources::SetRoot(std::filesystem::path root) { RootPath() = std::move(root); }
+void Resources::SetRoot(std::filesystem::path root) {
+    RootPath() = std::move(root);
+}
 
-const std::filesystem::path& Resources::Root() { return RootPath(); }
+const std::filesystem::path& Resources::Root() {
+    return RootPath();
+}
 
 std::string Resources::Normalize(std::string_view path) {
     std::string out;
@@ -54,24 +59,32 @@ std::string Resources::Normalize(std::string_view path) {
         std::size_t slash = rest.find_first_of("/\\");
         std::string_view part = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (!out.empty()) out += '/';
+        if (part.empty() || part == ".")
+            continue;
+        if (!out.empty())
+            out += '/';
         out += part;
     }
-    if (out.size() > 5 && out.ends_with(".json")) out.resize(out.size() - 5);
+    if (out.size() > 5 && out.ends_with(".json"))
+        out.resize(out.size() - 5);
     return out;
 }
 
 std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return std::nullopt;
-    if (path.size() > 1 && path[1] == ':') return std::nullopt;  // drive letters
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (path.size() > 1 && path[1] == ':')
+        return std::nullopt;  // drive letters
     std::string norm = Normalize(path);
-    if (norm.empty()) return std::nullopt;
+    if (norm.empty())
+        return std::nullopt;
     std::string_view rest = norm;
     while (!rest.empty()) {
         std::size_t slash = rest.find('/');
-        if (rest.substr(0, slash) == "..") return std::nullopt;
-        if (slash == std::string_view::npos) break;
+        if (rest.substr(0, slash) == "..")
+            return std::nullopt;
+        if (slash == std::string_view::npos)
+            break;
         rest = rest.substr(slash + 1);
     }
     std::string file = HasExtension(norm) ? norm : norm + ".json";
@@ -82,14 +95,16 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
     auto canonFile = std::filesystem::weakly_canonical(full, ec);
     if (!ec) {
         auto rel = canonFile.lexically_relative(canonRoot);
-        if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+        if (rel.empty() || *rel.begin() == "..")
+            return std::nullopt;
     }
     return full;
 }
 
 nlohmann::json Resources::ReadJsonFile(const std::filesystem::path& file, const std::string& shownName) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(shownName + ": file not found");
+    if (!in)
+        throw ContentError(shownName + ": file not found");
     std::stringstream ss;
     ss << in.rdbuf();
     try {
@@ -98,24 +113,31 @@ nlohmann::json Resources::ReadJsonFile(const std::filesystem::path& file, const 
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> keep the useful part.
         auto pos = what.find("parse error");
-        throw ContentError(shownName + ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+        throw ContentError(shownName +
+                           ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
     }
 }
 
 nlohmann::json Resources::ReadJson(std::string_view path) {
     auto file = Resolve(path);
-    if (!file) throw ContentError(std::string(path) + ": refused: resource paths stay inside content/");
+    if (!file)
+        throw ContentError(std::string(path) + ": refused: resource paths stay inside content/");
     return ReadJsonFile(*file, Normalize(path) + (HasExtension(Normalize(path)) ? "" : ".json"));
 }
 
-void Resources::RegisterLoader(std::string kind, Loader loader) { Loaders()[std::move(kind)] = std::move(loader); }
+void Resources::RegisterLoader(std::string kind, Loader loader) {
+    Loaders()[std::move(kind)] = std::move(loader);
+}
 
 Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
     Runtime& rt = Runtime::Current();
     std::string path = Normalize(pathIn);
-    if (auto it = rt.assets().find(path); it != rt.assets().end()) return *it->second;
-    if (!Resolve(pathIn)) throw ContentError(std::string(pathIn) + ": refused: resource paths stay inside content/");
-    if (Loading().count(path)) throw ContentError(path + ": refers to itself while loading");
+    if (auto it = rt.assets().find(path); it != rt.assets().end())
+        return *it->second;
+    if (!Resolve(pathIn))
+        throw ContentError(std::string(pathIn) + ": refused: resource paths stay inside content/");
+    if (Loading().count(path))
+        throw ContentError(path + ": refers to itself while loading");
     std::string shown = path + (HasExtension(path) ? "" : ".json");
     Loading().insert(path);
     std::unique_ptr<Asset> asset;
@@ -131,7 +153,8 @@ Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
             asset = SceneFile::ReadDataAsset(doc, shown);
         } else if (auto it = Loaders().find(kind); it != Loaders().end()) {
             asset = it->second(doc, path);
-            if (!asset) throw ContentError(shown + ": could not be loaded as " + kind);
+            if (!asset)
+                throw ContentError(shown + ": could not be loaded as " + kind);
         } else {
             throw ContentError(shown + ": unknown kind \"" + kind + "\"");
         }
@@ -158,13 +181,16 @@ Asset* Resources::LoadAsset(std::string_view path) {
 std::vector<std::string> Resources::ListFolder(std::string_view folder) {
     std::vector<std::string> out;
     std::string norm = Normalize(folder);
-    if (norm.find("..") != std::string::npos) return out;
+    if (norm.find("..") != std::string::npos)
+        return out;
     std::filesystem::path dir = Root() / norm;
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return out;
+    if (!std::filesystem::is_directory(dir, ec))
+        return out;
     for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        if (!it->is_regular_file() || it->path().extension() != ".json")
+            continue;
         out.push_back(Normalize(it->path().lexically_relative(Root()).generic_string()));
     }
     std::sort(out.begin(), out.end());
@@ -175,18 +201,22 @@ Object* ResolveContentReference(std::string_view kind, std::string_view path) {
     Asset& a = Resources::LoadAssetOrThrow(path);
     if (kind == "template") {
         auto* t = dynamic_cast<Template*>(&a);
-        if (!t) throw FieldError("'" + std::string(path) + "' is not a template");
+        if (!t)
+            throw FieldError("'" + std::string(path) + "' is not a template");
         return t->root();
     }
     return &a;
 }
 
 Json ContentReferenceOf(const Object* o) {
-    if (auto* t = dynamic_cast<const Template*>(o)) return Json{{"template", t->path()}};
-    if (auto* a = dynamic_cast<const Asset*>(o)) return Json{{"asset", a->path()}};
+    if (auto* t = dynamic_cast<const Template*>(o))
+        return Json{{"template", t->path()}};
+    if (auto* a = dynamic_cast<const Asset*>(o))
+        return Json{{"asset", a->path()}};
     if (auto* go = dynamic_cast<const GameObject*>(o)) {
         const Asset* owner = go->scene() ? go->scene()->ownerAsset() : nullptr;
-        if (auto* t = dynamic_cast<const Template*>(owner); t && t->root() == go) return Json{{"template", t->path()}};
+        if (auto* t = dynamic_cast<const Template*>(owner); t && t->root() == go)
+            return Json{{"template", t->path()}};
     }
     return nullptr;
 }

@@ -21,12 +21,12 @@ namespace engine {
 
 // A content file that cannot be used; the message names the file and where in it.
 class ContentError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Resources {
-public:
+  public:
     using Loader = std::function<std::unique_ptr<Asset>(const nlohmann::json& doc, const std::string& path)>;
 
     static void SetRoot(std::filesystem::path root);
@@ -49,7 +49,8 @@ public:
     static std::vector<T*> LoadAll(std::string_view folder) {
         std::vector<T*> out;
         for (const std::string& p : ListFolder(folder)) {
-            if (T* t = dynamic_cast<T*>(LoadAsset(p))) out.push_back(t);
+            if (T* t = dynamic_cast<T*>(LoadAsset(p)))
+                out.push_back(t);
         }
         return out;
     }

@@ -30,7 +30,7 @@ struct Wait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -70,7 +70,6 @@ public:
 
         struct ChildAwaiter;
         ChildAwaiter await_transform(Routine child);
-
     };
 
     Routine() = default;
@@ -91,11 +90,12 @@ public:
     void Resume();
     Wait& CurrentWait() { return handle_.promise().wait; }
 
-private:
+  private:
     friend struct promise_type::ChildAwaiter;
     explicit Routine(Handle h) : handle_(h) { h.promise().leaf = h; }
     void Reset() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     Handle handle_{};
@@ -112,7 +112,8 @@ struct Routine::promise_type::ChildAwaiter {
         return child.handle_;
     }
     void await_resume() {
-        if (child.handle_ && child.handle_.promise().error) std::rethrow_exception(child.handle_.promise().error);
+        if (child.handle_ && child.handle_.promise().error)
+            std::rethrow_exception(child.handle_.promise().error);
     }
 };
 

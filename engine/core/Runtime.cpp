@@ -58,10 +58,12 @@ namespace {
 struct DeferDestruction {
     Runtime* rt;
     explicit DeferDestruction(Runtime* r) : rt(r) {
-        if (rt) rt->BeginDeferDestruction();
+        if (rt)
+            rt->BeginDeferDestruction();
     }
     ~DeferDestruction() {
-        if (rt) rt->EndDeferDestruction();
+        if (rt)
+            rt->EndDeferDestruction();
     }
 };
 }  // namespace
@@ -69,15 +71,18 @@ struct DeferDestruction {
 void Lifecycle::Refresh(Component& c) {
     GameObject* o = c.gameObject_;
     Scene* s = o ? o->scene_ : nullptr;
-    if (!s || !s->runtime_ || s->building_ > 0) return;
+    if (!s || !s->runtime_ || s->building_ > 0)
+        return;
     Runtime& rt = *s->runtime_;
     DeferDestruction defer(&rt);
     bool active = o->activeInHierarchy_ && !o->IsDestroying() && !c.IsDestroying();
     if (active && !c.created_) {
         c.created_ = true;
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) rt.behaviours_.push_back(b);
+        if (auto* b = dynamic_cast<Behaviour*>(&c))
+            rt.behaviours_.push_back(b);
         c.OnCreate();
-        if (c.IsDestroying() || o->IsDestroying()) return;
+        if (c.IsDestroying() || o->IsDestroying())
+            return;
         active = o->activeInHierarchy_;
     }
     bool shouldLive = active && c.enabled_ && c.created_;
@@ -94,7 +99,8 @@ void Lifecycle::Refresh(Component& c) {
     }
     // Routines belong to active objects: deactivating the object stops them.
     if (!active) {
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) rt.StopRoutines(b);
+        if (auto* b = dynamic_cast<Behaviour*>(&c))
+            rt.StopRoutines(b);
     }
 }
 
@@ -106,15 +112,20 @@ void Lifecycle::RefreshActive(GameObject& o) {
     o.activeInHierarchy_ = now;
     // Components can change the hierarchy from their callbacks; walk copies.
     std::vector<Component*> comps;
-    for (auto& c : o.components_) comps.push_back(c.get());
-    for (Component* c : comps) Refresh(*c);
+    for (auto& c : o.components_)
+        comps.push_back(c.get());
+    for (Component* c : comps)
+        Refresh(*c);
     std::vector<Transform*> children = o.transform_->children();
-    for (Transform* child : children) RefreshActive(*child->gameObject());
+    for (Transform* child : children)
+        RefreshActive(*child->gameObject());
 }
 
 void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
-    if (o.scene_ != &to) o.scene_->TransferObject(&o, to);
-    for (Transform* child : o.transform_->children()) MoveSubtree(*child->gameObject(), to);
+    if (o.scene_ != &to)
+        o.scene_->TransferObject(&o, to);
+    for (Transform* child : o.transform_->children())
+        MoveSubtree(*child->gameObject(), to);
 }
 
 void Lifecycle::Teardown(Component& c) {
@@ -137,21 +148,28 @@ void Lifecycle::Teardown(Component& c) {
 
 void Lifecycle::Teardown(GameObject& o) {
     std::vector<Transform*> children = o.transform_->children();
-    for (Transform* child : children) Teardown(*child->gameObject());
+    for (Transform* child : children)
+        Teardown(*child->gameObject());
     std::vector<Component*> comps;
-    for (auto& c : o.components_) comps.push_back(c.get());
-    for (Component* c : comps) Teardown(*c);
+    for (auto& c : o.components_)
+        comps.push_back(c.get());
+    for (Component* c : comps)
+        Teardown(*c);
 }
 
 void Lifecycle::MarkDestroying(GameObject& o) {
     o.destroying_ = true;
-    for (auto& c : o.components_) c->destroying_ = true;
-    for (Transform* child : o.transform_->children()) MarkDestroying(*child->gameObject());
+    for (auto& c : o.components_)
+        c->destroying_ = true;
+    for (Transform* child : o.transform_->children())
+        MarkDestroying(*child->gameObject());
 }
 
 // ---------------------------------------------------------------- runtime
 
-Runtime::Runtime() : active_(std::make_unique<Scene>("Untitled", -1)), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+Runtime::Runtime()
+    : active_(std::make_unique<Scene>("Untitled", -1)),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
     previous_ = gCurrent;
     gCurrent = this;
     active_->runtime_ = this;
@@ -161,8 +179,10 @@ Runtime::Runtime() : active_(std::make_unique<Scene>("Untitled", -1)), persisten
 Runtime::~Runtime() {
     // Scenes go first (their components may still reach the runtime), then cached assets.
     for (Scene* s : {active_.get(), persistent_.get()}) {
-        for (GameObject* r : std::vector<GameObject*>(s->roots_)) Lifecycle::MarkDestroying(*r);
-        for (GameObject* r : std::vector<GameObject*>(s->roots_)) Lifecycle::Teardown(*r);
+        for (GameObject* r : std::vector<GameObject*>(s->roots_))
+            Lifecycle::MarkDestroying(*r);
+        for (GameObject* r : std::vector<GameObject*>(s->roots_))
+            Lifecycle::Teardown(*r);
     }
     routines_.clear();
     invokes_.clear();
@@ -177,10 +197,13 @@ Runtime& Runtime::Current() {
     return *gCurrent;
 }
 
-Runtime* Runtime::TryCurrent() { return gCurrent; }
+Runtime* Runtime::TryCurrent() {
+    return gCurrent;
+}
 
 void Runtime::RunFrames(int count, double unscaledDt) {
-    for (int i = 0; i < count; ++i) Frame(unscaledDt);
+    for (int i = 0; i < count; ++i)
+        Frame(unscaledDt);
 }
 
 void Runtime::RunSeconds(double seconds, double unscaledDt) {
@@ -228,7 +251,8 @@ void Runtime::Frame(double unscaledDt) {
         if (timedDestroys_[i].due <= c.time + kDueEpsilon) {
             Object* o = timedDestroys_[i].target->object;
             timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
-            if (o) Destroy(o, 0);
+            if (o)
+                Destroy(o, 0);
         } else {
             ++i;
         }
@@ -242,12 +266,15 @@ void Runtime::Frame(double unscaledDt) {
 void Runtime::RunStage(FrameStage stage) {
     std::vector<std::function<void()>*> todo;
     for (auto& h : hooks_) {
-        if (h.stage == stage) todo.push_back(&h.fn);
+        if (h.stage == stage)
+            todo.push_back(&h.fn);
     }
     // Copy the functions: a hook may add or remove hooks.
     std::vector<std::function<void()>> fns;
-    for (auto* f : todo) fns.push_back(*f);
-    for (auto& f : fns) f();
+    for (auto* f : todo)
+        fns.push_back(*f);
+    for (auto& f : fns)
+        f();
 }
 
 int Runtime::AddStageHook(FrameStage stage, std::function<void()> hook) {
@@ -263,7 +290,8 @@ void Runtime::RemoveStageHook(int id) {
 void Runtime::SetPhysicsFactory(PhysicsFactory factory) {
     physicsFactory_ = std::move(factory);
     for (Scene* s : {active_.get(), persistent_.get()}) {
-        if (!s->physics_ && physicsFactory_) s->physics_ = physicsFactory_(*s);
+        if (!s->physics_ && physicsFactory_)
+            s->physics_ = physicsFactory_(*s);
     }
 }
 
@@ -272,8 +300,10 @@ void Runtime::RunStarts() {
     todo.swap(pendingStart_);
     for (Behaviour* b : todo) {
         b->startQueued_ = false;
-        if (b->IsDestroying() || b->started_) continue;
-        if (!b->live_) continue;  // queued again when it is enabled
+        if (b->IsDestroying() || b->started_)
+            continue;
+        if (!b->live_)
+            continue;  // queued again when it is enabled
         b->started_ = true;
         b->OnStart();
     }
@@ -284,7 +314,8 @@ void Runtime::PhysicsStep() {
     RunBehaviours(&Behaviour::OnPhysicsStep);
     ResumeRoutines(true);
     for (Scene* s : {active_.get(), persistent_.get()}) {
-        if (s->physics_) s->physics_->Step(static_cast<float>(clock_.fixedDeltaTime));
+        if (s->physics_)
+            s->physics_->Step(static_cast<float>(clock_.fixedDeltaTime));
     }
 }
 
@@ -292,7 +323,8 @@ void Runtime::RunBehaviours(void (Behaviour::*call)()) {
     // Index loop: behaviours added meanwhile are appended (and not started yet), removals are deferred.
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->live_ && b->started_ && !b->IsDestroying()) (b->*call)();
+        if (b->live_ && b->started_ && !b->IsDestroying())
+            (b->*call)();
     }
 }
 
@@ -303,7 +335,8 @@ bool Runtime::RoutineRunning(const RoutineEntry& e) const {
 }
 
 void Routine::Resume() {
-    if (!handle_ || handle_.done()) return;
+    if (!handle_ || handle_.done())
+        return;
     Handle leaf = handle_.promise().leaf;
     handle_.promise().wait = Wait{};
     leaf.resume();
@@ -320,13 +353,16 @@ void Routine::Resume() {
 
 namespace {
 void Stamp(Wait& w, const Clock& c) {
-    if (w.kind == Wait::Kind::Seconds) w.seconds += c.time;
-    if (w.kind == Wait::Kind::RealSeconds) w.seconds += c.unscaledTime;
+    if (w.kind == Wait::Kind::Seconds)
+        w.seconds += c.time;
+    if (w.kind == Wait::Kind::RealSeconds)
+        w.seconds += c.unscaledTime;
 }
 }  // namespace
 
 RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
-    if (!routine.Valid()) return {};
+    if (!routine.Valid())
+        return {};
     auto e = std::make_unique<RoutineEntry>();
     e->id = nextRoutineId_++;
     e->routine = std::move(routine);
@@ -341,7 +377,8 @@ RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
     raw->running = false;
     raw->suspendFrame = clock_.frameCount;
     raw->suspendStep = gPhysicsSteps;
-    if (!raw->routine.Done()) Stamp(raw->routine.CurrentWait(), clock_);
+    if (!raw->routine.Done())
+        Stamp(raw->routine.CurrentWait(), clock_);
     --routineDepth_;
     CompactRoutines();
     return h;
@@ -349,7 +386,8 @@ RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
 
 void Runtime::StopRoutine(RoutineHandle h) {
     for (auto& e : routines_) {
-        if (e->id == h.id) e->stopped = true;
+        if (e->id == h.id)
+            e->stopped = true;
     }
     CompactRoutines();
 }
@@ -362,11 +400,13 @@ void Runtime::StopRoutines(const Behaviour* owner) {
             any = true;
         }
     }
-    if (any) CompactRoutines();
+    if (any)
+        CompactRoutines();
 }
 
 void Runtime::CompactRoutines() {
-    if (routineDepth_ > 0) return;
+    if (routineDepth_ > 0)
+        return;
     std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
         return !e->running && !RoutineRunning(*e);
     });
@@ -376,7 +416,8 @@ void Runtime::ResumeRoutines(bool physicsStep) {
     ++routineDepth_;
     for (std::size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry* e = routines_[i].get();
-        if (!RoutineRunning(*e) || e->running) continue;
+        if (!RoutineRunning(*e) || e->running)
+            continue;
         Wait& w = e->routine.CurrentWait();
         bool due = false;
         if (physicsStep) {
@@ -384,22 +425,35 @@ void Runtime::ResumeRoutines(bool physicsStep) {
         } else if (clock_.frameCount > e->suspendFrame) {
             switch (w.kind) {
                 case Wait::Kind::None:
-                case Wait::Kind::NextFrame: due = true; break;
-                case Wait::Kind::Seconds: due = clock_.time + kDueEpsilon >= w.seconds; break;
-                case Wait::Kind::RealSeconds: due = clock_.unscaledTime + kDueEpsilon >= w.seconds; break;
-                case Wait::Kind::Until: due = !w.condition || w.condition(); break;
-                case Wait::Kind::While: due = !w.condition || !w.condition(); break;
-                case Wait::Kind::PhysicsStep: break;
+                case Wait::Kind::NextFrame:
+                    due = true;
+                    break;
+                case Wait::Kind::Seconds:
+                    due = clock_.time + kDueEpsilon >= w.seconds;
+                    break;
+                case Wait::Kind::RealSeconds:
+                    due = clock_.unscaledTime + kDueEpsilon >= w.seconds;
+                    break;
+                case Wait::Kind::Until:
+                    due = !w.condition || w.condition();
+                    break;
+                case Wait::Kind::While:
+                    due = !w.condition || !w.condition();
+                    break;
+                case Wait::Kind::PhysicsStep:
+                    break;
             }
         }
-        if (!due || !RoutineRunning(*e)) continue;
+        if (!due || !RoutineRunning(*e))
+            continue;
         e->running = true;
         e->routine.Resume();
         e = routines_[i].get();  // the list may have grown meanwhile
         e->running = false;
         e->suspendFrame = clock_.frameCount;
         e->suspendStep = gPhysicsSteps;
-        if (!e->routine.Done()) Stamp(e->routine.CurrentWait(), clock_);
+        if (!e->routine.Done())
+            Stamp(e->routine.CurrentWait(), clock_);
     }
     --routineDepth_;
     CompactRoutines();
@@ -407,7 +461,8 @@ void Runtime::ResumeRoutines(bool physicsStep) {
 
 // ---------------------------------------------------------------- delayed calls
 
-void Runtime::AddInvoke(Behaviour* owner, std::string name, double delay, double repeat, std::function<void()> fn) {
+void Runtime::AddInvoke(Behaviour* owner, std::string name, double delay, double repeat,
+                        std::function<void()> fn) {
     auto e = std::make_unique<InvokeEntry>();
     e->owner = owner;
     e->ownerSlot = owner->Slot();
@@ -420,13 +475,15 @@ void Runtime::AddInvoke(Behaviour* owner, std::string name, double delay, double
 
 void Runtime::CancelInvokes(const Behaviour* owner, std::string_view name, bool all) {
     for (auto& e : invokes_) {
-        if (e->owner == owner && (all || e->name == name)) e->cancelled = true;
+        if (e->owner == owner && (all || e->name == name))
+            e->cancelled = true;
     }
 }
 
 bool Runtime::HasInvoke(const Behaviour* owner, std::string_view name, bool any) const {
     for (const auto& e : invokes_) {
-        if (!e->cancelled && e->ownerSlot->object && e->owner == owner && (any || e->name == name)) return true;
+        if (!e->cancelled && e->ownerSlot->object && e->owner == owner && (any || e->name == name))
+            return true;
     }
     return false;
 }
@@ -438,7 +495,8 @@ void Runtime::RunInvokes() {
             e->cancelled = true;
             continue;
         }
-        if (clock_.time + kDueEpsilon < e->due) continue;
+        if (clock_.time + kDueEpsilon < e->due)
+            continue;
         if (e->repeat > 0) {
             e->due += e->repeat;
         } else {
@@ -459,7 +517,8 @@ void Runtime::RunInvokes() {
 // ---------------------------------------------------------------- destruction
 
 void Runtime::Destroy(Object* object, double delay) {
-    if (!object || object->IsDestroying()) return;
+    if (!object || object->IsDestroying())
+        return;
     if (delay > 0) {
         timedDestroys_.push_back({object->Slot(), clock_.time + delay});
         return;
@@ -477,13 +536,17 @@ void Runtime::Destroy(Object* object, double delay) {
         return;
     }
     destroyQueue_.push_back(object);
-    if (!inFrame_ && deferDepth_ == 0) FlushDestroyed();
+    if (!inFrame_ && deferDepth_ == 0)
+        FlushDestroyed();
 }
 
-void Runtime::BeginDeferDestruction() { ++deferDepth_; }
+void Runtime::BeginDeferDestruction() {
+    ++deferDepth_;
+}
 
 void Runtime::EndDeferDestruction() {
-    if (--deferDepth_ == 0 && !inFrame_ && !destroyQueue_.empty()) FlushDestroyed();
+    if (--deferDepth_ == 0 && !inFrame_ && !destroyQueue_.empty())
+        FlushDestroyed();
 }
 
 void Runtime::FlushDestroyed() {
@@ -501,7 +564,8 @@ void Runtime::FlushDestroyed() {
     }
     destroyQueue_.clear();
     --deferDepth_;
-    if (freeList.empty() && !behavioursDirty_) return;
+    if (freeList.empty() && !behavioursDirty_)
+        return;
 
     std::erase_if(behaviours_, [](Behaviour* b) { return b->IsDestroying(); });
     std::erase_if(pendingStart_, [](Behaviour* b) { return b->IsDestroying(); });
@@ -518,32 +582,41 @@ void Runtime::FlushDestroyed() {
                 GameObject* cur = stack.back();
                 stack.pop_back();
                 subtree.push_back(cur);
-                for (Transform* child : cur->transform_->children()) stack.push_back(child->gameObject());
+                for (Transform* child : cur->transform_->children())
+                    stack.push_back(child->gameObject());
             }
-            for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) (*it)->scene_->FreeObject(*it);
+            for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+                (*it)->scene_->FreeObject(*it);
             (void)s;
         } else if (auto* c = dynamic_cast<Component*>(o)) {
             GameObject* owner = c->gameObject_;
-            if (owner->IsDestroying()) continue;  // freed with its object
-            std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            if (owner->IsDestroying())
+                continue;  // freed with its object
+            std::erase_if(owner->components_,
+                          [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
     }
 }
 
-void Runtime::ActivateSubtree(GameObject& root) { Lifecycle::RefreshActive(root); }
+void Runtime::ActivateSubtree(GameObject& root) {
+    Lifecycle::RefreshActive(root);
+}
 
 // ---------------------------------------------------------------- scenes
 
 void Runtime::AttachScene(Scene& scene) {
     DeferDestruction defer(this);
     scene.runtime_ = this;
-    if (physicsFactory_ && !scene.physics_) scene.physics_ = physicsFactory_(scene);
+    if (physicsFactory_ && !scene.physics_)
+        scene.physics_ = physicsFactory_(scene);
     std::vector<GameObject*> roots = scene.roots_;
-    for (GameObject* r : roots) Lifecycle::RefreshActive(*r);
+    for (GameObject* r : roots)
+        Lifecycle::RefreshActive(*r);
 }
 
 void Runtime::DetachScene(Scene& scene) {
-    for (GameObject* r : std::vector<GameObject*>(scene.roots_)) Destroy(r, 0);
+    for (GameObject* r : std::vector<GameObject*>(scene.roots_))
+        Destroy(r, 0);
     bool was = inFrame_;
     inFrame_ = true;
     FlushDestroyed();
@@ -558,7 +631,9 @@ void Runtime::SetActiveScene(std::unique_ptr<Scene> scene) {
     AttachScene(*active_);
 }
 
-void Runtime::SetBuildList(std::vector<std::string> sceneNames) { buildList_ = std::move(sceneNames); }
+void Runtime::SetBuildList(std::vector<std::string> sceneNames) {
+    buildList_ = std::move(sceneNames);
+}
 
 bool Runtime::LoadScene(const std::string& name) {
     if (inFrame_) {
@@ -582,7 +657,9 @@ int BuildIndexOf(const std::vector<std::string>& list, const std::string& name) 
     auto it = std::find(list.begin(), list.end(), name);
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
-std::string ScenePath(const std::string& name) { return "scenes/" + name; }
+std::string ScenePath(const std::string& name) {
+    return "scenes/" + name;
+}
 }  // namespace
 
 bool Runtime::LoadSceneNow(const std::string& name) {
@@ -606,7 +683,8 @@ std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(const std::string& name)
     std::optional<std::filesystem::path> file = Resources::Resolve(ScenePath(name));
     std::string shown = Resources::Normalize(ScenePath(name)) + ".json";
     op->pending->doc = std::async(std::launch::async, [file, shown] {
-        if (!file) throw ContentError(shown + ": not a valid content path");
+        if (!file)
+            throw ContentError(shown + ": not a valid content path");
         return Resources::ReadJsonFile(*file, shown);
     });
     pendingAsync_ = op;
@@ -618,12 +696,15 @@ void Runtime::PerformPendingLoad() {
         hasPendingLoad_ = false;
         LoadSceneNow(pendingLoadName_);
     }
-    if (!pendingAsync_) return;
+    if (!pendingAsync_)
+        return;
     auto op = pendingAsync_;
     auto& fut = op->pending->doc;
-    if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
     op->progress_ = 0.9f;
-    if (!op->allowSceneActivation) return;
+    if (!op->allowSceneActivation)
+        return;
     pendingAsync_.reset();
     auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
     try {
@@ -643,9 +724,11 @@ void Runtime::PerformPendingLoad() {
 void SceneManager::DontDestroyOnLoad(GameObject& object) {
     Runtime& rt = Runtime::Current();
     GameObject* root = object.transform().root()->gameObject();
-    if (root != &object) Log::Warning("Objects kept across scene loads must be roots; keeping its root");
+    if (root != &object)
+        Log::Warning("Objects kept across scene loads must be roots; keeping its root");
     Scene* from = root->scene();
-    if (from == &rt.PersistentScene()) return;
+    if (from == &rt.PersistentScene())
+        return;
     from->RemoveRoot(root);
     Lifecycle::MoveSubtree(*root, rt.PersistentScene());
     rt.PersistentScene().AddRoot(root);
@@ -654,7 +737,8 @@ void SceneManager::DontDestroyOnLoad(GameObject& object) {
 // ---------------------------------------------------------------- free functions
 
 void Destroy(Object* object, float delaySeconds) {
-    if (object) Runtime::Current().Destroy(object, delaySeconds);
+    if (object)
+        Runtime::Current().Destroy(object, delaySeconds);
 }
 
 GameObject* CreateObject(std::string name, Transform* parent) {
@@ -665,14 +749,16 @@ GameObject* CreateObject(std::string name, Transform* parent) {
 
 GameObject* FindObject(std::string_view pathOrName) {
     Runtime& rt = Runtime::Current();
-    if (GameObject* o = rt.ActiveScene().Find(pathOrName)) return o;
+    if (GameObject* o = rt.ActiveScene().Find(pathOrName))
+        return o;
     return rt.PersistentScene().Find(pathOrName);
 }
 
 std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) {
     Runtime& rt = Runtime::Current();
     auto out = rt.ActiveScene().FindObjectsWithTag(tag);
-    for (GameObject* o : rt.PersistentScene().FindObjectsWithTag(tag)) out.push_back(o);
+    for (GameObject* o : rt.PersistentScene().FindObjectsWithTag(tag))
+        out.push_back(o);
     return out;
 }
 
@@ -690,12 +776,14 @@ GameObject* Instantiate(const GameObject& original, Transform* parent, bool worl
     Vec3 pos = original.transform().position();
     Quat rot = original.transform().rotation();
     GameObject* copy = CopyInto(original, parent);
-    if (worldPositionStays || !parent) copy->transform().SetPositionAndRotation(pos, rot);
+    if (worldPositionStays || !parent)
+        copy->transform().SetPositionAndRotation(pos, rot);
     Runtime::Current().ActivateSubtree(*copy);
     return copy;
 }
 
-GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent) {
     GameObject* copy = CopyInto(original, parent);
     copy->transform().SetPositionAndRotation(position, rotation);
     Runtime::Current().ActivateSubtree(*copy);
@@ -705,18 +793,21 @@ GameObject* Instantiate(const GameObject& original, const Vec3& position, const 
 Component* FindMatchingComponent(const GameObject& originalRoot, const Component& c, GameObject& copyRoot) {
     // Path of c's object below originalRoot, then the same component position in the copy.
     std::vector<int> path;
-    for (const Transform* t = &c.gameObject()->transform(); t && t != &originalRoot.transform(); t = t->parent()) {
+    for (const Transform* t = &c.gameObject()->transform(); t && t != &originalRoot.transform();
+         t = t->parent()) {
         path.push_back(t->GetSiblingIndex());
     }
     GameObject* o = &copyRoot;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         Transform* child = o->transform().GetChild(*it);
-        if (!child) return nullptr;
+        if (!child)
+            return nullptr;
         o = child->gameObject();
     }
     const auto& src = c.gameObject()->components();
     for (std::size_t i = 0; i < src.size(); ++i) {
-        if (src[i].get() == &c) return i < o->components().size() ? o->components()[i].get() : nullptr;
+        if (src[i].get() == &c)
+            return i < o->components().size() ? o->components()[i].get() : nullptr;
     }
     return nullptr;
 }

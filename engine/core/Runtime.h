@@ -28,7 +28,7 @@ class AsyncSceneLoad;
 enum class FrameStage { Input, Tweens, AfterFrame, EndOfFrame };
 
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -79,7 +79,7 @@ public:
     std::string version = "0.0.0";
     int targetFrameRate = -1;
 
-private:
+  private:
     friend class Behaviour;
     friend class Lifecycle;
     friend class GameObject;
@@ -153,10 +153,13 @@ private:
 
 // Free functions game code uses.
 void Destroy(Object* object, float delaySeconds = 0);
-inline void Destroy(GameObject& object, float delaySeconds = 0) { Destroy(&object, delaySeconds); }
+inline void Destroy(GameObject& object, float delaySeconds = 0) {
+    Destroy(&object, delaySeconds);
+}
 // Copies an object (a template's root or a live object) with its whole hierarchy into the active
 // scene (or under parent). References inside the copy point into the copy.
-GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                         Transform* parent = nullptr);
 // Copies the component's object and returns the matching component of the copy.
@@ -176,13 +179,13 @@ GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nu
 
 // Scene loading status of LoadSceneAsync. progress stops at 0.9 until allowSceneActivation is set.
 class AsyncSceneLoad {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class Runtime;
     std::string name;
     int buildIndex = -1;
@@ -194,7 +197,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     static Scene& GetActiveScene() { return Runtime::Current().ActiveScene(); }
     static bool LoadScene(const std::string& name) { return Runtime::Current().LoadScene(name); }
     static bool LoadScene(int buildIndex) { return Runtime::Current().LoadScene(buildIndex); }
@@ -206,7 +209,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     static const std::string& Version() { return Runtime::Current().version; }
     static int TargetFrameRate() { return Runtime::Current().targetFrameRate; }
     static void SetTargetFrameRate(int fps) { Runtime::Current().targetFrameRate = fps; }
@@ -232,14 +235,16 @@ T* Instantiate(const T& component, Transform* parent) {
 template <class T>
 T* FindObjectOfType(bool includeInactive) {
     Runtime& rt = Runtime::Current();
-    if (T* t = rt.ActiveScene().FindObjectOfType<T>(includeInactive)) return t;
+    if (T* t = rt.ActiveScene().FindObjectOfType<T>(includeInactive))
+        return t;
     return rt.PersistentScene().FindObjectOfType<T>(includeInactive);
 }
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
     Runtime& rt = Runtime::Current();
     auto out = rt.ActiveScene().FindObjectsOfType<T>(includeInactive);
-    for (T* t : rt.PersistentScene().FindObjectsOfType<T>(includeInactive)) out.push_back(t);
+    for (T* t : rt.PersistentScene().FindObjectsOfType<T>(includeInactive))
+        out.push_back(t);
     return out;
 }
 

@@ -8,7 +8,9 @@ namespace engine {
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
-Scene::~Scene() { FreeAll(); }
+Scene::~Scene() {
+    FreeAll();
+}
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
@@ -30,14 +32,17 @@ GameObject* Scene::Find(std::string_view path) const {
         std::size_t slash = path.find('/');
         std::string_view first = path.substr(0, slash);
         for (GameObject* r : roots_) {
-            if (r->IsDestroying() || r->name() != first) continue;
-            if (Transform* t = r->transform().Find(path.substr(slash + 1))) return t->gameObject();
+            if (r->IsDestroying() || r->name() != first)
+                continue;
+            if (Transform* t = r->transform().Find(path.substr(slash + 1)))
+                return t->gameObject();
         }
         return nullptr;
     }
     GameObject* found = nullptr;
     ForEachObject(false, [&](const GameObject& o) {
-        if (!found && o.name() == path) found = const_cast<GameObject*>(&o);
+        if (!found && o.name() == path)
+            found = const_cast<GameObject*>(&o);
     });
     return found;
 }
@@ -46,9 +51,12 @@ GameObject* Scene::FindPath(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (GameObject* r : roots_) {
-        if (r->IsDestroying() || r->name() != first) continue;
-        if (slash == std::string_view::npos) return r;
-        if (Transform* t = r->transform().Find(path.substr(slash + 1))) return t->gameObject();
+        if (r->IsDestroying() || r->name() != first)
+            continue;
+        if (slash == std::string_view::npos)
+            return r;
+        if (Transform* t = r->transform().Find(path.substr(slash + 1)))
+            return t->gameObject();
     }
     return nullptr;
 }
@@ -56,7 +64,8 @@ GameObject* Scene::FindPath(std::string_view path) const {
 std::vector<GameObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     ForEachObject(false, [&](const GameObject& o) {
-        if (o.CompareTag(tag)) out.push_back(const_cast<GameObject*>(&o));
+        if (o.CompareTag(tag))
+            out.push_back(const_cast<GameObject*>(&o));
     });
     return out;
 }
@@ -69,7 +78,9 @@ void Scene::AddRoot(GameObject* o, int index) {
     }
 }
 
-void Scene::RemoveRoot(GameObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void Scene::RemoveRoot(GameObject* o) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+}
 
 void Scene::TransferObject(GameObject* o, Scene& to) {
     std::size_t i = o->sceneIndex_;
@@ -99,7 +110,8 @@ void Scene::FreeAll() {
     roots_.clear();
     // Clear every slot first so that no destructor can reach a half-freed neighbour through a Ref.
     for (auto& o : objects_) {
-        for (auto& c : o->components_) c->Slot()->object = nullptr;
+        for (auto& c : o->components_)
+            c->Slot()->object = nullptr;
         o->Slot()->object = nullptr;
     }
     objects_.clear();

@@ -16,14 +16,14 @@ class Asset;
 
 // The physics world of a running scene (provided by the physics module).
 class ScenePhysics {
-public:
+  public:
     virtual ~ScenePhysics() = default;
     // One fixed step of exactly dt seconds, then the step's trigger and collision callbacks.
     virtual void Step(float dt) = 0;
 };
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name = "", int buildIndex = -1);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -49,12 +49,14 @@ public:
     // Every object in hierarchy order (roots in order, each depth-first).
     template <class F>
     void ForEachObject(bool includeInactive, F&& f) const {
-        for (GameObject* r : roots_) r->VisitSubtree(includeInactive, f);
+        for (GameObject* r : roots_)
+            r->VisitSubtree(includeInactive, f);
     }
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (GameObject* r : roots_) {
-            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = r->GetComponentInChildren<T>(includeInactive))
+                return t;
         }
         return nullptr;
     }
@@ -62,7 +64,8 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (GameObject* r : roots_) {
-            for (T* t : r->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+            for (T* t : r->GetComponentsInChildren<T>(includeInactive))
+                out.push_back(t);
         }
         return out;
     }
@@ -72,7 +75,7 @@ public:
     // Exactly the object at "Root/Child/...", active or not.
     GameObject* FindPath(std::string_view path) const;
 
-private:
+  private:
     friend class Runtime;
     friend class GameObject;
     friend class Transform;
@@ -94,7 +97,7 @@ private:
     Runtime* runtime_ = nullptr;
     std::unique_ptr<ScenePhysics> physics_;
     const Asset* ownerAsset_ = nullptr;  // the template whose objects this scene holds
-    int building_ = 0;  // while > 0, added components wait for ActivateSubtree
+    int building_ = 0;                   // while > 0, added components wait for ActivateSubtree
 };
 
 }  // namespace engine

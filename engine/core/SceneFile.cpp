@@ -9,10 +9,12 @@ namespace engine {
 
 namespace {
 
-const std::unordered_set<std::string> kObjectKeys = {"name",  "tag",      "layer",      "active",   "position",
-                                                     "rotation", "scale", "components", "children", "template"};
+const std::unordered_set<std::string> kObjectKeys = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "template"};
 
-std::string ObjectWhere(const std::string& path) { return "object '" + path + "'"; }
+std::string ObjectWhere(const std::string& path) {
+    return "object '" + path + "'";
+}
 
 template <class V>
 V ReadValue(const Json& j, const char* key, ReadContext& ctx) {
@@ -38,7 +40,8 @@ struct SceneFile::Builder {
         }
         std::string name = "GameObject";
         if (j.contains("name")) {
-            if (!j["name"].is_string()) throw FieldError(ObjectWhere(parentPath + "/?") + ": name must be a string");
+            if (!j["name"].is_string())
+                throw FieldError(ObjectWhere(parentPath + "/?") + ": name must be a string");
             name = j["name"].get<std::string>();
         }
         GameObject* obj = nullptr;
@@ -46,10 +49,12 @@ struct SceneFile::Builder {
         std::string where = ObjectWhere(path);
         try {
             for (auto it = j.begin(); it != j.end(); ++it) {
-                if (!kObjectKeys.count(it.key())) throw FieldError("unknown key '" + it.key() + "'");
+                if (!kObjectKeys.count(it.key()))
+                    throw FieldError("unknown key '" + it.key() + "'");
             }
             if (j.contains("template")) {
-                if (!j["template"].is_string()) throw FieldError("template must be a path string");
+                if (!j["template"].is_string())
+                    throw FieldError("template must be a path string");
                 std::string tpath = j["template"].get<std::string>();
                 Object* root = nullptr;
                 try {
@@ -58,36 +63,47 @@ struct SceneFile::Builder {
                     throw FieldError(std::string("template '") + tpath + "': " + e.what());
                 }
                 obj = SceneFile::Copy(*static_cast<GameObject*>(root), scene, parent);
-                if (j.contains("name")) obj->SetName(name);
+                if (j.contains("name"))
+                    obj->SetName(name);
                 name = obj->name();
                 path = parentPath.empty() ? name : parentPath + "/" + name;
                 where = ObjectWhere(path);
             } else {
                 obj = scene.CreateObject(name, parent);
             }
-            if (j.contains("tag")) obj->SetTag(ReadValue<std::string>(j["tag"], "tag", ctx));
+            if (j.contains("tag"))
+                obj->SetTag(ReadValue<std::string>(j["tag"], "tag", ctx));
             if (j.contains("layer")) {
                 int layer = ReadValue<int>(j["layer"], "layer", ctx);
-                if (layer < 0 || layer > 31) throw FieldError("layer: must be 0..31");
+                if (layer < 0 || layer > 31)
+                    throw FieldError("layer: must be 0..31");
                 obj->layer_ = layer;
             }
-            if (j.contains("active")) obj->activeSelf_ = ReadValue<bool>(j["active"], "active", ctx);
+            if (j.contains("active"))
+                obj->activeSelf_ = ReadValue<bool>(j["active"], "active", ctx);
             Transform& t = obj->transform();
-            if (j.contains("position")) t.localPosition_ = ReadValue<Vec3>(j["position"], "position", ctx);
-            if (j.contains("rotation")) t.localRotation_ = ReadValue<Quat>(j["rotation"], "rotation", ctx);
-            if (j.contains("scale")) t.localScale_ = ReadValue<Vec3>(j["scale"], "scale", ctx);
+            if (j.contains("position"))
+                t.localPosition_ = ReadValue<Vec3>(j["position"], "position", ctx);
+            if (j.contains("rotation"))
+                t.localRotation_ = ReadValue<Quat>(j["rotation"], "rotation", ctx);
+            if (j.contains("scale"))
+                t.localScale_ = ReadValue<Vec3>(j["scale"], "scale", ctx);
         } catch (const FieldError& e) {
             throw FieldError(where + ": " + e.what());
         }
         if (j.contains("components")) {
             const Json& comps = j["components"];
-            if (!comps.is_array()) throw FieldError(where + ": components must be a list");
-            for (const Json& cj : comps) ReadComponent(cj, *obj, where, j.contains("template"));
+            if (!comps.is_array())
+                throw FieldError(where + ": components must be a list");
+            for (const Json& cj : comps)
+                ReadComponent(cj, *obj, where, j.contains("template"));
         }
         if (j.contains("children")) {
             const Json& children = j["children"];
-            if (!children.is_array()) throw FieldError(where + ": children must be a list");
-            for (const Json& cj : children) BuildObject(cj, &obj->transform(), path);
+            if (!children.is_array())
+                throw FieldError(where + ": children must be a list");
+            for (const Json& cj : children)
+                BuildObject(cj, &obj->transform(), path);
         }
         return obj;
     }
@@ -99,7 +115,8 @@ struct SceneFile::Builder {
         std::string type = cj["type"].get<std::string>();
         std::string cwhere = where + ", component '" + type + "'";
         const TypeInfo* info = TypeRegistry::Find(type);
-        if (!info || !info->IsComponent()) throw FieldError(cwhere + ": unknown component type");
+        if (!info || !info->IsComponent())
+            throw FieldError(cwhere + ": unknown component type");
         Component* c = nullptr;
         if (type == "Transform") {
             throw FieldError(cwhere + ": the transform is set with position, rotation and scale");
@@ -112,9 +129,11 @@ struct SceneFile::Builder {
                 }
             }
         }
-        if (!c) c = info->addComponent(obj);
+        if (!c)
+            c = info->addComponent(obj);
         try {
-            if (cj.contains("enabled")) c->enabled_ = ReadValue<bool>(cj["enabled"], "enabled", ctx);
+            if (cj.contains("enabled"))
+                c->enabled_ = ReadValue<bool>(cj["enabled"], "enabled", ctx);
             ctx.where = cwhere;
             ReadFields(info->fields->entries, static_cast<Object&>(*c), cj, ctx, {"type", "enabled"});
             ctx.where.clear();
@@ -125,9 +144,7 @@ struct SceneFile::Builder {
     }
 };
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void SceneFile::Read(const Json& doc, Scene& scene, const std::string& file) {
     Builder b{scene, {}};
@@ -135,11 +152,16 @@ void SceneFile::Read(const Json& doc, Scene& scene, const std::string& file) {
     b.ctx.findObject = [&scene](std::string_view path) { return scene.FindPath(path); };
     ++scene.building_;
     try {
-        if (!doc.is_object()) throw FieldError("a scene file is a JSON object");
-        if (doc.contains("kind") && doc["kind"] != "scene") throw FieldError("not a scene file (kind is not \"scene\")");
-        if (!doc.contains("objects") || !doc["objects"].is_array()) throw FieldError("a scene needs a list \"objects\"");
-        for (const Json& oj : doc["objects"]) b.BuildObject(oj, nullptr, "");
-        for (auto& fix : b.ctx.fixups) fix();
+        if (!doc.is_object())
+            throw FieldError("a scene file is a JSON object");
+        if (doc.contains("kind") && doc["kind"] != "scene")
+            throw FieldError("not a scene file (kind is not \"scene\")");
+        if (!doc.contains("objects") || !doc["objects"].is_array())
+            throw FieldError("a scene needs a list \"objects\"");
+        for (const Json& oj : doc["objects"])
+            b.BuildObject(oj, nullptr, "");
+        for (auto& fix : b.ctx.fixups)
+            fix();
     } catch (const std::exception& e) {
         --scene.building_;
         scene.FreeAll();
@@ -149,9 +171,11 @@ void SceneFile::Read(const Json& doc, Scene& scene, const std::string& file) {
     // Activity below inactive parents.
     std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
         o.activeInHierarchy_ = parentActive && o.activeSelf_;
-        for (Transform* c : o.transform().children()) mark(*c->gameObject(), o.activeInHierarchy_);
+        for (Transform* c : o.transform().children())
+            mark(*c->gameObject(), o.activeInHierarchy_);
     };
-    for (GameObject* r : scene.roots()) mark(*r, true);
+    for (GameObject* r : scene.roots())
+        mark(*r, true);
 }
 
 std::unique_ptr<Template> SceneFile::ReadTemplate(const Json& doc, const std::string& file) {
@@ -163,16 +187,19 @@ std::unique_ptr<Template> SceneFile::ReadTemplate(const Json& doc, const std::st
     b.ctx.findObject = [&holder](std::string_view path) { return holder.FindPath(path); };
     ++holder.building_;
     try {
-        if (!doc.contains("object")) throw FieldError("a template needs an \"object\"");
+        if (!doc.contains("object"))
+            throw FieldError("a template needs an \"object\"");
         t->root_ = b.BuildObject(doc["object"], nullptr, "");
-        for (auto& fix : b.ctx.fixups) fix();
+        for (auto& fix : b.ctx.fixups)
+            fix();
     } catch (const std::exception& e) {
         holder.FreeAll();
         throw ContentError(file + ": " + e.what());
     }
     std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
         o.activeInHierarchy_ = parentActive && o.activeSelf_;
-        for (Transform* c : o.transform().children()) mark(*c->gameObject(), o.activeInHierarchy_);
+        for (Transform* c : o.transform().children())
+            mark(*c->gameObject(), o.activeInHierarchy_);
     };
     mark(*t->root_, true);
     return t;
@@ -180,16 +207,19 @@ std::unique_ptr<Template> SceneFile::ReadTemplate(const Json& doc, const std::st
 
 std::unique_ptr<Asset> SceneFile::ReadDataAsset(const Json& doc, const std::string& file) {
     try {
-        if (!doc.contains("type") || !doc["type"].is_string()) throw FieldError("a data asset needs a \"type\"");
+        if (!doc.contains("type") || !doc["type"].is_string())
+            throw FieldError("a data asset needs a \"type\"");
         std::string type = doc["type"].get<std::string>();
         const TypeInfo* info = TypeRegistry::Find(type);
-        if (!info || !info->createAsset) throw FieldError("unknown asset type '" + type + "'");
+        if (!info || !info->createAsset)
+            throw FieldError("unknown asset type '" + type + "'");
         std::unique_ptr<Object> obj = info->createAsset();
         ReadContext ctx;
         ctx.file = file;
         ctx.where = "asset '" + type + "'";
         ReadFields(info->fields->entries, *obj, doc, ctx, {"kind", "type"});
-        for (auto& fix : ctx.fixups) fix();
+        for (auto& fix : ctx.fixups)
+            fix();
         return std::unique_ptr<Asset>(static_cast<Asset*>(obj.release()));
     } catch (const std::exception& e) {
         throw ContentError(file + ": " + e.what());
@@ -201,30 +231,40 @@ namespace {
 Json WriteTree(const GameObject& o, WriteContext& ctx) {
     Json j = Json::object();
     j["name"] = o.name();
-    if (o.tag() != "Untagged") j["tag"] = o.tag();
-    if (o.layer() != 0) j["layer"] = o.layer();
-    if (!o.activeSelf()) j["active"] = false;
+    if (o.tag() != "Untagged")
+        j["tag"] = o.tag();
+    if (o.layer() != 0)
+        j["layer"] = o.layer();
+    if (!o.activeSelf())
+        j["active"] = false;
     const Transform& t = o.transform();
     j["position"] = FieldCodec<Vec3>::Write(t.localPosition(), ctx);
     j["rotation"] = FieldCodec<Quat>::Write(t.localRotation(), ctx);
     j["scale"] = FieldCodec<Vec3>::Write(t.localScale(), ctx);
     Json comps = Json::array();
     for (const auto& c : o.components()) {
-        if (c.get() == &t || c->IsDestroying()) continue;
+        if (c.get() == &t || c->IsDestroying())
+            continue;
         const TypeInfo* info = TypeRegistry::Of(*c);
-        if (!info) continue;
+        if (!info)
+            continue;
         Json cj = Json::object();
         cj["type"] = info->name;
-        if (!c->enabled()) cj["enabled"] = false;
-        for (const auto& e : info->fields->entries) cj[e.name] = e.write(*c, ctx);
+        if (!c->enabled())
+            cj["enabled"] = false;
+        for (const auto& e : info->fields->entries)
+            cj[e.name] = e.write(*c, ctx);
         comps.push_back(cj);
     }
-    if (!comps.empty()) j["components"] = comps;
+    if (!comps.empty())
+        j["components"] = comps;
     Json children = Json::array();
     for (Transform* child : t.children()) {
-        if (!child->gameObject()->IsDestroying()) children.push_back(WriteTree(*child->gameObject(), ctx));
+        if (!child->gameObject()->IsDestroying())
+            children.push_back(WriteTree(*child->gameObject(), ctx));
     }
-    if (!children.empty()) j["children"] = children;
+    if (!children.empty())
+        j["children"] = children;
     return j;
 }
 
@@ -234,7 +274,8 @@ Json SceneFile::WriteObject(const GameObject& root) {
     WriteContext ctx;
     const Transform* top = &root.transform();
     ctx.pathOf = [top](const GameObject* o) -> std::string {
-        if (!o || !o->transform().IsChildOf(*top)) return {};
+        if (!o || !o->transform().IsChildOf(*top))
+            return {};
         std::string path = o->name();
         for (const Transform* t = o->transform().parent(); t && t != top->parent(); t = t->parent()) {
             path = t->gameObject()->name() + "/" + path;
@@ -251,7 +292,8 @@ Json SceneFile::Write(const Scene& scene) {
     };
     Json objects = Json::array();
     for (GameObject* r : scene.roots()) {
-        if (!r->IsDestroying()) objects.push_back(WriteTree(*r, ctx));
+        if (!r->IsDestroying())
+            objects.push_back(WriteTree(*r, ctx));
     }
     return Json{{"kind", "scene"}, {"objects", objects}};
 }
@@ -259,7 +301,8 @@ Json SceneFile::Write(const Scene& scene) {
 GameObject* SceneFile::Copy(const GameObject& original, Scene& scene, Transform* parent) {
     CopyContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
-    std::function<GameObject*(const GameObject&, Transform*)> clone = [&](const GameObject& src, Transform* p) {
+    std::function<GameObject*(const GameObject&, Transform*)> clone = [&](const GameObject& src,
+                                                                          Transform* p) {
         GameObject* dst = scene.CreateObject(src.name(), p);
         dst->tag_ = src.tag_;
         dst->layer_ = src.layer_;
@@ -272,7 +315,8 @@ GameObject* SceneFile::Copy(const GameObject& original, Scene& scene, Transform*
         ctx.map[&src] = dst;
         ctx.map[&st] = &dt;
         for (const auto& c : src.components()) {
-            if (c.get() == src.transform_ || c->IsDestroying()) continue;
+            if (c.get() == src.transform_ || c->IsDestroying())
+                continue;
             const TypeInfo* info = TypeRegistry::Of(*c);
             if (!info || !info->addComponent) {
                 Log::Errorf("Copy of '{}': a component of an unregistered type was left out", src.name());
@@ -284,7 +328,8 @@ GameObject* SceneFile::Copy(const GameObject& original, Scene& scene, Transform*
             pairs.emplace_back(c.get(), nc);
         }
         for (Transform* child : st.children()) {
-            if (!child->gameObject()->IsDestroying()) clone(*child->gameObject(), &dt);
+            if (!child->gameObject()->IsDestroying())
+                clone(*child->gameObject(), &dt);
         }
         return dst;
     };
@@ -292,13 +337,15 @@ GameObject* SceneFile::Copy(const GameObject& original, Scene& scene, Transform*
     GameObject* root = clone(original, parent);
     for (auto& [src, dst] : pairs) {
         const TypeInfo* info = TypeRegistry::Of(*src);
-        for (const auto& e : info->fields->entries) e.copy(*src, *dst, ctx);
+        for (const auto& e : info->fields->entries)
+            e.copy(*src, *dst, ctx);
     }
     --scene.building_;
     // Activity of the copy follows its new parent.
     std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
         o.activeInHierarchy_ = parentActive && o.activeSelf_;
-        for (Transform* c : o.transform().children()) mark(*c->gameObject(), o.activeInHierarchy_);
+        for (Transform* c : o.transform().children())
+            mark(*c->gameObject(), o.activeInHierarchy_);
     };
     mark(*root, parent ? parent->gameObject()->activeInHierarchy() : true);
     return root;

@@ -16,7 +16,7 @@
 namespace engine {
 
 class SceneFile {
-public:
+  public:
     // Builds the objects of a scene document into scene (which should be empty). On any error
     // nothing stays in the scene and ContentError names file, object path, component and field.
     static void Read(const Json& doc, Scene& scene, const std::string& file);
@@ -30,7 +30,7 @@ public:
     // Reads a data asset document ({"kind": "asset", "type": ..., fields...}).
     static std::unique_ptr<Asset> ReadDataAsset(const Json& doc, const std::string& file);
 
-private:
+  private:
     struct Builder;
 };
 

@@ -9,17 +9,20 @@
 namespace engine {
 
 Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
+    if (!parent_)
+        return localPosition_;
     return parent_->TransformPoint(localPosition_);
 }
 
 Quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
+    if (!parent_)
+        return localRotation_;
     return glm::normalize(parent_->rotation() * localRotation_);
 }
 
 Vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
+    if (!parent_)
+        return localScale_;
     return parent_->lossyScale() * localScale_;
 }
 
@@ -48,7 +51,9 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     return {s.x != 0 ? v.x / s.x : 0.0f, s.y != 0 ? v.y / s.y : 0.0f, s.z != 0 ? v.z / s.z : 0.0f};
 }
 
-Vec3 Transform::TransformVector(const Vec3& v) const { return rotation() * (lossyScale() * v); }
+Vec3 Transform::TransformVector(const Vec3& v) const {
+    return rotation() * (lossyScale() * v);
+}
 
 Mat4 Transform::localToWorldMatrix() const {
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -85,12 +90,14 @@ void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees)
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
     Vec3 dir = worldPoint - position();
-    if (glm::dot(dir, dir) < 1e-12f) return;
+    if (glm::dot(dir, dir) < 1e-12f)
+        return;
     SetRotation(math::LookRotation(dir, worldUp));
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (index < 0 || index >= childCount())
+        return nullptr;
     return children_[static_cast<std::size_t>(index)];
 }
 
@@ -100,7 +107,8 @@ Transform* Transform::Find(std::string_view path) const {
         std::size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-        if (part.empty()) continue;
+        if (part.empty())
+            continue;
         const Transform* next = nullptr;
         for (Transform* c : cur->children_) {
             if (!c->gameObject()->IsDestroying() && c->gameObject()->name() == part) {
@@ -108,7 +116,8 @@ Transform* Transform::Find(std::string_view path) const {
                 break;
             }
         }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         cur = next;
     }
     return cur == this ? nullptr : const_cast<Transform*>(cur);
@@ -116,7 +125,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -131,7 +141,8 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& list = parent_->children_;
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -140,7 +151,8 @@ void Transform::SetSiblingIndex(int index) {
 
 bool Transform::IsChildOf(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent_) {
-        if (t == &other) return true;
+        if (t == &other)
+            return true;
     }
     return false;
 }
@@ -156,8 +168,10 @@ void Transform::DetachFromParent() {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    if (newParent == parent_) return;
-    if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+    if (newParent == parent_)
+        return;
+    if (newParent && newParent->IsChildOf(*this))
+        return;  // would make a cycle
     Vec3 pos = position();
     Quat rot = rotation();
     Vec3 scale = lossyScale();
@@ -165,7 +179,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject* self = gameObject();
     if (newParent) {
         Scene* target = newParent->gameObject()->scene();
-        if (target != self->scene()) Lifecycle::MoveSubtree(*self, *target);
+        if (target != self->scene())
+            Lifecycle::MoveSubtree(*self, *target);
         parent_ = newParent;
         newParent->children_.push_back(this);
     } else {

@@ -14,7 +14,7 @@ enum class Space { Self, World };
 
 class Transform final : public Component {
     BRIM_TYPE(Transform)
-public:
+  public:
     Transform() = default;
 
     // Local values.
@@ -54,7 +54,9 @@ public:
     void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
     void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void LookAt(const Vec3& worldPoint, const Vec3& worldUp = math::kUp);
-    void LookAt(const Transform& target, const Vec3& worldUp = math::kUp) { LookAt(target.position(), worldUp); }
+    void LookAt(const Transform& target, const Vec3& worldUp = math::kUp) {
+        LookAt(target.position(), worldUp);
+    }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -70,7 +72,7 @@ public:
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& other) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class Runtime;

@@ -25,10 +25,12 @@ class FieldBuilder;
 using Fields = FieldBuilder<Object>;
 
 template <class T>
-concept DescribableObject = requires(Fields& b) { T::Describe(b); };
+concept DescribableObject = requires(Fields& b) {
+    T::Describe(b);
+};
 
 class TypeInfo {
-public:
+  public:
     std::string name;
     std::type_index type = typeid(void);
     // Components: adds a default one to an object. Assets: makes an empty one.
@@ -40,7 +42,7 @@ public:
 };
 
 class TypeRegistry {
-public:
+  public:
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index type);
     static const TypeInfo* Of(const Object& o) { return Find(std::type_index(typeid(o))); }
@@ -49,7 +51,7 @@ public:
     template <class T>
     static const TypeInfo& Register();
 
-private:
+  private:
     static std::shared_ptr<Fields> NewFields();
     static const TypeInfo& Add(TypeInfo info);
 };

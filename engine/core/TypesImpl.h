@@ -8,7 +8,8 @@ namespace engine {
 
 template <class T>
 const TypeInfo& TypeRegistry::Register() {
-    if (const TypeInfo* t = Find(std::type_index(typeid(T)))) return *t;
+    if (const TypeInfo* t = Find(std::type_index(typeid(T))))
+        return *t;
     TypeInfo info;
     if constexpr (requires { T::kTypeName; }) {
         info.name = std::string(T::kTypeName);
@@ -24,7 +25,8 @@ const TypeInfo& TypeRegistry::Register() {
         info.createAsset = [] { return std::unique_ptr<Object>(new T()); };
     }
     info.fields = NewFields();
-    if constexpr (DescribableObject<T>) T::Describe(*info.fields);
+    if constexpr (DescribableObject<T>)
+        T::Describe(*info.fields);
     return Add(std::move(info));
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Types.h"
 #include "engine/core/Math.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 

@@ -14,15 +14,22 @@ void LevelList::LevelData::Describe(engine::FieldBuilder<LevelData>& f) {
         .Field("levelType", &LevelData::levelType);
 }
 
-void LevelList::Describe(engine::Fields& f) { f.Field("levels", &LevelList::levels); }
+void LevelList::Describe(engine::Fields& f) {
+    f.Field("levels", &LevelList::levels);
+}
 
-int LevelList::Index() const { return engine::Settings::GetInt(IndexKey, 0); }
+int LevelList::Index() const {
+    return engine::Settings::GetInt(IndexKey, 0);
+}
 
-void LevelList::SetIndexStored(int index) { engine::Settings::SetInt(IndexKey, index); }
+void LevelList::SetIndexStored(int index) {
+    engine::Settings::SetInt(IndexKey, index);
+}
 
 int LevelList::GetLevelIndex(std::string_view level) const {
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (levels[i].levelName == level) return static_cast<int>(i);
+        if (levels[i].levelName == level)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -39,10 +46,12 @@ const LevelList::LevelData& LevelList::GetLevelData(int index) const {
 }
 
 void LevelList::IndexCorrection(int& index) const {
-    if (levels.empty()) return;
+    if (levels.empty())
+        return;
     int n = LevelsCount();
     index %= n;
-    if (index < 0) index += n;  // a negative stored index wraps into the list too
+    if (index < 0)
+        index += n;  // a negative stored index wraps into the list too
 }
 
 int LevelList::SetIndex(int index) {
@@ -60,14 +69,16 @@ int LevelList::IncreaseLevelIndex() {
 
 int LevelList::FindFirstBonusLevelIndex(int from) const {
     for (int i = std::max(from, 0); i < LevelsCount(); ++i) {
-        if (levels[static_cast<std::size_t>(i)].bonusLevel) return i;
+        if (levels[static_cast<std::size_t>(i)].bonusLevel)
+            return i;
     }
     return -1;
 }
 
 int LevelList::FindFirstPoliceLevelIndex(int from) const {
     for (int i = std::max(from, 0); i < LevelsCount(); ++i) {
-        if (levels[static_cast<std::size_t>(i)].policeLevel) return i;
+        if (levels[static_cast<std::size_t>(i)].policeLevel)
+            return i;
     }
     return LevelsCount();
 }

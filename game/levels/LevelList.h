@@ -25,9 +25,10 @@ struct LevelListAssetPath : Wrenfold::Utilities::SingletonSO::IAssetPath {
     std::string Path() const override { return ""; }
 };
 
-class LevelList : public Wrenfold::Utilities::SingletonSO::SingletonScriptable<LevelList, LevelListAssetPath> {
+class LevelList
+    : public Wrenfold::Utilities::SingletonSO::SingletonScriptable<LevelList, LevelListAssetPath> {
     BRIM_TYPE(LevelList)
-public:
+  public:
     static constexpr std::string_view kFullName = "Wrenfold::Brimstack::LevelSystem::LevelList";
     using AssetPath = LevelListAssetPath;
 
@@ -70,7 +71,7 @@ public:
     int FindFirstBonusLevelIndex(int from) const;
     int FindFirstPoliceLevelIndex(int from) const;
 
-private:
+  private:
     static constexpr const char* IndexKey = "LevelListIndex";
     void SetIndexStored(int index);
     void IndexCorrection(int& index) const;

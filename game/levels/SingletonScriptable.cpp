@@ -9,7 +9,8 @@ void SingletonAccess::Adopt(std::unique_ptr<engine::Asset> asset, const std::str
 }
 
 bool SingletonAccess::Exists(std::string_view path) {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     auto file = engine::Resources::Resolve(path);
     std::error_code ec;
     return file && std::filesystem::is_regular_file(*file, ec);

@@ -11,13 +11,13 @@
 namespace Wrenfold::Utilities::SingletonSO {
 
 class IAssetPath {
-public:
+  public:
     virtual ~IAssetPath() = default;
     virtual std::string Path() const = 0;
 };
 
 class BaseSingletonScriptable : public engine::DataAsset {
-protected:
+  protected:
     friend struct SingletonAccess;
     virtual void Initialize() = 0;
 };
@@ -32,28 +32,32 @@ struct SingletonAccess {
 // T: the asset type (with a static kFullName for messages); TPath: its IAssetPath.
 template <class T, class TPath>
 class SingletonScriptable : public BaseSingletonScriptable {
-public:
+  public:
     static T* Instance();
 
-protected:
+  protected:
     void Initialize() override {}
 
-private:
+  private:
     static inline engine::Ref<T> _instance;
     static constexpr std::string_view BasePath = "ScriptableObjects";
 };
 
 template <class T, class TPath>
 T* SingletonScriptable<T, TPath>::Instance() {
-    if (T* live = _instance.get()) return live;
+    if (T* live = _instance.get())
+        return live;
     std::string p = TPath().Path();
     T* found = nullptr;
-    if (SingletonAccess::Exists(p)) found = engine::Resources::Load<T>(p);
+    if (SingletonAccess::Exists(p))
+        found = engine::Resources::Load<T>(p);
     std::string inBase = std::string(BasePath) + "/" + p;
-    if (!found && SingletonAccess::Exists(inBase)) found = engine::Resources::Load<T>(inBase);
+    if (!found && SingletonAccess::Exists(inBase))
+        found = engine::Resources::Load<T>(inBase);
     if (!found) {
         auto all = engine::Resources::LoadAll<T>(BasePath);
-        if (!all.empty()) found = all.front();
+        if (!all.empty())
+            found = all.front();
     }
     if (!found) {
         auto made = std::make_unique<T>();

@@ -8,14 +8,14 @@ namespace Wrenfold::Brimstack::Manager {
 
 class CheckPoint : public engine::Behaviour {
     BRIM_TYPE(CheckPoint)
-public:
+  public:
     // Position in the level manager's checkpoint list; assigned before the first frame.
     int index = 0;
 
     bool HasBeenPassed() const { return _isTrigger; }
     void OnTriggerEnter(engine::Collider& other) override;
 
-private:
+  private:
     bool _isTrigger = false;
 };
 

@@ -57,7 +57,8 @@ void LevelManager::OnCreate() {
 }
 
 void LevelManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this)
+        instance_ = nullptr;
 }
 
 void LevelManager::InitializeLevelData() {
@@ -86,7 +87,8 @@ void LevelManager::InitializeCar() {
             GameObject* copy = Instantiate(*prefab, placeholder.position(), placeholder.rotation());
             Destroy(car->gameObject());
             car = copy->GetComponent<Car>();
-            if (!car) Log::Error("The selected car's template carries no PlayerController");
+            if (!car)
+                Log::Error("The selected car's template carries no PlayerController");
         }
     }
     if (!car) {
@@ -117,8 +119,10 @@ void LevelManager::InitializePlayer(Car* player) {
 
 void LevelManager::InstantiateUI() {
     // The HUD and the start screen are templates of the scene; their behaviours come with the menus.
-    if (GameObject* t = mainMenuPrefab.get()) Instantiate(*t);
-    if (GameObject* t = inGameMenuPrefab.get()) Instantiate(*t);
+    if (GameObject* t = mainMenuPrefab.get())
+        Instantiate(*t);
+    if (GameObject* t = inGameMenuPrefab.get())
+        Instantiate(*t);
 }
 
 float LevelManager::GetAllDistance() const {
@@ -126,7 +130,8 @@ float LevelManager::GetAllDistance() const {
     for (std::size_t i = 1; i < checkPoints.size(); ++i) {
         CheckPoint* a = checkPoints[i - 1].get();
         CheckPoint* b = checkPoints[i].get();
-        if (a && b) sum += math::Distance(a->transform()->position(), b->transform()->position());
+        if (a && b)
+            sum += math::Distance(a->transform()->position(), b->transform()->position());
     }
     return sum;
 }
@@ -140,7 +145,8 @@ void LevelManager::OnStart() {
 
 void LevelManager::InitializeCheckpoints() {
     for (std::size_t i = 0; i < checkPoints.size(); ++i) {
-        if (CheckPoint* c = checkPoints[i].get()) c->index = static_cast<int>(i);
+        if (CheckPoint* c = checkPoints[i].get())
+            c->index = static_cast<int>(i);
     }
 }
 
@@ -148,7 +154,8 @@ void LevelManager::InitializeCheckpoints() {
 
 void LevelManager::OnFrame() {
     Car* car = playerController_.get();
-    if (!car) return;
+    if (!car)
+        return;
     if (lastCheckPoint) {
         distanceToLastCheckPoint = math::Distance(car->transform()->position(), lastCheckPointPosition_);
     }
@@ -162,16 +169,20 @@ void LevelManager::OnFrame() {
 void LevelManager::CheckHeight() {
     Car* car = playerController_.get();
     float y = car->transform()->position().y;
-    if (y >= -1 || (currentState != State::Playing && currentState != State::OutOfFuel)) return;
-    if (car->checkForGround) car->fallToSea = true;
+    if (y >= -1 || (currentState != State::Playing && currentState != State::OutOfFuel))
+        return;
+    if (car->checkForGround)
+        car->fallToSea = true;
     if (y < YKillZone) {
         RespawnPlayer(false);
         return;
     }
     if (y <= -3.4f && !isWaterSplashEffectPlaying) {
         isWaterSplashEffectPlaying = true;
-        if (GameObject* fx = waterSplashEffect.get()) Instantiate(*fx, car->transform()->position(), math::Identity());
-        if (auto* sounds = Utilities::Sound::SoundManager::Instance()) sounds->PlaySound("water_splash", 0);
+        if (GameObject* fx = waterSplashEffect.get())
+            Instantiate(*fx, car->transform()->position(), math::Identity());
+        if (auto* sounds = Utilities::Sound::SoundManager::Instance())
+            sounds->PlaySound("water_splash", 0);
         // Real time: the splash guard does not stretch with the game's time scale.
         tween::DelayedCall(3.0f, [this] { isWaterSplashEffectPlaying = false; }).BindTo(this);
     }
@@ -195,24 +206,29 @@ void LevelManager::CheckStates() {
 void LevelManager::StartCameraAndGasAndSendData() {
     SendLevelStartData();
     SendAttributionEvent("level_start", {{"af_level", std::to_string(LevelNumber())}});
-    if (auto* camera = VehicleBehaviour::CameraFollow::Instance()) camera->StartCamera();
+    if (auto* camera = VehicleBehaviour::CameraFollow::Instance())
+        camera->StartCamera();
     VehicleBehaviour::WheelVehicle* vehicle = playerController_->WheelVehicle();
-    if (auto* sounds = vehicle->GetComponent<VehicleBehaviour::CarSoundManager>()) sounds->StartEngine();
+    if (auto* sounds = vehicle->GetComponent<VehicleBehaviour::CarSoundManager>())
+        sounds->StartEngine();
     for (auto& p : vehicle->gasParticles) {
-        if (p) p->Play();
+        if (p)
+            p->Play();
     }
     cameraStarted = true;
 }
 
 void LevelManager::CheckSpeed() {
-    if (glm::length(playerController_->CarBody()->velocity()) < 0.2f) currentState = State::Stopped;
+    if (glm::length(playerController_->CarBody()->velocity()) < 0.2f)
+        currentState = State::Stopped;
 }
 
 // ---------------------------------------------------------------- fuel
 
 void LevelManager::PlayerControllerOnOnFuelChanged(float fuel) {
     VehicleBehaviour::WheelVehicle* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr;
-    if (!vehicle) return;
+    if (!vehicle)
+        return;
     if (fuel <= 0) {
         currentState = State::OutOfFuel;
         vehicle->outOfFeul = true;
@@ -230,22 +246,27 @@ bool LevelManager::IsPositionEmpty(const Vec3& position) const {
 
 void LevelManager::RemoveTrails() {
     for (auto& e : emitters) {
-        if (e) e->DestroyAll();
+        if (e)
+            e->DestroyAll();
     }
 }
 
 void LevelManager::RespawnPlayer(bool) {
     Car* car = playerController_.get();
-    if (!car) return;
-    if (currentState != State::OutOfFuel) currentState = State::Playing;
+    if (!car)
+        return;
+    if (currentState != State::OutOfFuel)
+        currentState = State::Playing;
     RemoveTrails();
     // Walk back one checkpoint at a time while the point is occupied; checkpoint 0 is as far as it goes
     // (and with no accepted checkpoint the start point is used as it is).
     while (!IsPositionEmpty(lastCheckPointPosition_)) {
         CheckPoint* current = lastCheckPoint.get();
-        if (!current || current->index <= 0) break;
+        if (!current || current->index <= 0)
+            break;
         CheckPoint* previous = checkPoints[static_cast<std::size_t>(current->index - 1)].get();
-        if (!previous) break;
+        if (!previous)
+            break;
         lastCheckPoint = Ref<CheckPoint>(previous);
         lastCheckPointPosition_ = previous->transform()->position();
         lastCheckPointRotation_ = previous->transform()->rotation();
@@ -257,7 +278,8 @@ void LevelManager::RespawnPlayer(bool) {
 }
 
 void LevelManager::OnPlayerEnterCheckPoint(CheckPoint* c) {
-    if (!c || lastCheckPoint.get() == c || lastCheckPointId_ >= c->index) return;
+    if (!c || lastCheckPoint.get() == c || lastCheckPointId_ >= c->index)
+        return;
     if (CheckPoint* last = lastCheckPoint.get()) {
         lastDistance += math::Distance(last->transform()->position(), c->transform()->position());
     }
@@ -271,10 +293,12 @@ void LevelManager::OnPlayerEnterCheckPoint(CheckPoint* c) {
 // ---------------------------------------------------------------- win
 
 void LevelManager::LevelComplete() {
-    if (currentState == State::Over) return;
+    if (currentState == State::Over)
+        return;
     OnPlayerWin();
     currentState = State::Over;
-    if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr) vehicle->isPlayer = false;
+    if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
+        vehicle->isPlayer = false;
     if (levelData_.bonusLevel) {
         score_ = score_ * 3;
     } else if (levelData_.policeLevel) {
@@ -283,18 +307,23 @@ void LevelManager::LevelComplete() {
 }
 
 void LevelManager::StopCar() {
-    if (currentState == State::Stopped || currentState == State::OnScorePad) return;
+    if (currentState == State::Stopped || currentState == State::OnScorePad)
+        return;
     currentState = State::OnScorePad;
-    if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr) vehicle->handbrake = true;
+    if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
+        vehicle->handbrake = true;
 }
 
 void LevelManager::RotateCamera() {
-    if (rotating) return;
+    if (rotating)
+        return;
     rotating = true;
-    if (auto* camera = VehicleBehaviour::CameraFollow::Instance()) camera->RotateAroundTarget(cameraRotationSpeed);
+    if (auto* camera = VehicleBehaviour::CameraFollow::Instance())
+        camera->RotateAroundTarget(cameraRotationSpeed);
     StartRoutine(InstantiateParticles());
     playerController_->DisableDriftAnimation(2048);
-    if (auto* sounds = Utilities::Sound::SoundManager::Instance()) sounds->PlaySound("win", 0);
+    if (auto* sounds = Utilities::Sound::SoundManager::Instance())
+        sounds->PlaySound("win", 0);
     ShowLevelCompleteMenu();
 }
 
@@ -311,7 +340,8 @@ Routine LevelManager::InstantiateParticles() {
 
 void LevelManager::ShowLevelCompleteMenu() {
     StartRoutine(DelayShow(1.5f));
-    if (keyCollected) ResourceManager::AddResource(ResourceKeys::Key, 1);
+    if (keyCollected)
+        ResourceManager::AddResource(ResourceKeys::Key, 1);
 }
 
 Routine LevelManager::DelayShow(float delay) {
@@ -324,25 +354,30 @@ Routine LevelManager::DelayShow(float delay) {
 }
 
 void LevelManager::ShowChestMenu() {
-    if (GameObject* t = chestMenu.get()) Instantiate(*t);
+    if (GameObject* t = chestMenu.get())
+        Instantiate(*t);
 }
 
 void LevelManager::ShowWinMenu() {
     SendLevelEndEvents("Won");
     int nextLevelIndex = LevelList::Instance()->IncreaseLevelIndex();
     (void)nextLevelIndex;  // handed to the win menu with the score, the race flag and the rank
-    if (GameObject* t = winMenu.get()) Instantiate(*t);
+    if (GameObject* t = winMenu.get())
+        Instantiate(*t);
 }
 
 bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     int i = LevelList::Instance()->Index();
     CarList* cars = CarList::Instance();
     const CarList::CarData& next = cars->GetNextCarData(i);
-    if (next.carName == cars->SelectedCar()) return false;
-    if (i == lastTryCarMenuShowedLevelIndex) return false;
+    if (next.carName == cars->SelectedCar())
+        return false;
+    if (i == lastTryCarMenuShowedLevelIndex)
+        return false;
     lastTryCarMenuShowedLevelIndex = i;
     GameObject* t = tryCarMenu.get();
-    if (!t) return false;  // no menu in this scene: nothing was shown
+    if (!t)
+        return false;  // no menu in this scene: nothing was shown
     Instantiate(*t);
     int b = cars->GetBeforeCarData(i).introductionLevelIndex;
     float progress = static_cast<float>(i - b) / static_cast<float>(next.introductionLevelIndex - b);
@@ -358,16 +393,21 @@ void LevelManager::LevelLose() {
     SendLevelEndEvents("Lost");
     keyCollected = false;
     currentState = State::Lose;
-    if (auto* vehicle = playerController_->WheelVehicle()) vehicle->isPlayer = false;
-    if (GameObject* t = loseMenu.get()) Instantiate(*t);
+    if (auto* vehicle = playerController_->WheelVehicle())
+        vehicle->isPlayer = false;
+    if (GameObject* t = loseMenu.get())
+        Instantiate(*t);
 }
 
 // ---------------------------------------------------------------- analytics
 
-int LevelManager::LevelNumber() const { return LevelList::Instance()->GetLevelIndex(levelData_.levelName); }
+int LevelManager::LevelNumber() const {
+    return LevelList::Instance()->GetLevelIndex(levelData_.levelName);
+}
 
 void LevelManager::SendLevelStartData() {
-    Services::Analytics().LogEvent("level_started", {{"level_number", static_cast<std::int64_t>(LevelNumber())}});
+    Services::Analytics().LogEvent("level_started",
+                                   {{"level_number", static_cast<std::int64_t>(LevelNumber())}});
 }
 
 void LevelManager::SendAttributionEvent(const std::string& eventType,
@@ -377,7 +417,8 @@ void LevelManager::SendAttributionEvent(const std::string& eventType,
 
 void LevelManager::SendLevelEndEvents(const std::string& status) {
     int level = LevelNumber();
-    Services::Analytics().LogEvent("level_ended", {{"level_status", status}, {"level_number", static_cast<std::int64_t>(level)}});
+    Services::Analytics().LogEvent(
+        "level_ended", {{"level_status", status}, {"level_number", static_cast<std::int64_t>(level)}});
     SendAttributionEvent("level_end", {{"af_level", std::to_string(level)}, {"af_success", status}});
 }
 

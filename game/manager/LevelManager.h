@@ -25,8 +25,16 @@ namespace Wrenfold::Brimstack::Manager {
 
 class LevelManager : public engine::Behaviour {
     BRIM_TYPE(LevelManager)
-public:
-    enum class State : int { Idle = 0, Over = 1, Playing = 2, Stopped = 3, OutOfFuel = 4, OnScorePad = 5, Lose = 6 };
+  public:
+    enum class State : int {
+        Idle = 0,
+        Over = 1,
+        Playing = 2,
+        Stopped = 3,
+        OutOfFuel = 4,
+        OnScorePad = 5,
+        Lose = 6
+    };
 
     static LevelManager* Instance() { return instance_; }
     static void Describe(engine::Fields& f);
@@ -90,7 +98,7 @@ public:
     const engine::Quat& lastCheckPointRotation() const { return lastCheckPointRotation_; }
     int lastCheckPointId() const { return lastCheckPointId_; }
 
-private:
+  private:
     void InitializeLevelData();
     void InitializeCar();
     void InitializePlayer(Wrenfold::Brimstack::PlayerController* player);
@@ -113,7 +121,8 @@ private:
     // Analytics: the level's catalogue position (-1 when it is not listed) and the start/end events.
     int LevelNumber() const;
     void SendLevelStartData();
-    void SendAttributionEvent(const std::string& eventType, const std::map<std::string, std::string>& parameters);
+    void SendAttributionEvent(const std::string& eventType,
+                              const std::map<std::string, std::string>& parameters);
     void SendLevelEndEvents(const std::string& status);
 
     static inline LevelManager* instance_ = nullptr;

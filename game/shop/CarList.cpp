@@ -13,7 +13,9 @@ void CarList::CarData::Describe(engine::FieldBuilder<CarData>& f) {
         .Field("introductionLevelIndex", &CarData::introductionLevelIndex);
 }
 
-void CarList::Describe(engine::Fields& f) { f.Field("carDates", &CarList::carDates); }
+void CarList::Describe(engine::Fields& f) {
+    f.Field("carDates", &CarList::carDates);
+}
 
 const CarList::CarData& CarList::First() const {
     // An empty catalogue is a content fault: report it and answer with an empty entry, not a crash.
@@ -26,15 +28,19 @@ const CarList::CarData& CarList::First() const {
 }
 
 std::string CarList::SelectedCar() const {
-    if (engine::Settings::HasKey(SelectedCarKey)) return engine::Settings::GetString(SelectedCarKey, "");
+    if (engine::Settings::HasKey(SelectedCarKey))
+        return engine::Settings::GetString(SelectedCarKey, "");
     return First().carName;
 }
 
-void CarList::SetSelectedCar(const std::string& cName) { engine::Settings::SetString(SelectedCarKey, cName); }
+void CarList::SetSelectedCar(const std::string& cName) {
+    engine::Settings::SetString(SelectedCarKey, cName);
+}
 
 const CarList::CarData& CarList::GetCarData(std::string_view cName) const {
     for (const auto& c : carDates) {
-        if (c.carName == cName) return c;
+        if (c.carName == cName)
+            return c;
     }
     return First();
 }
@@ -54,7 +60,8 @@ const CarList::CarData& CarList::GetNextCarData(int currentLevelIndex) const {
 const CarList::CarData& CarList::GetBeforeCarData(int currentLevelIndex) const {
     const CarData* best = &First();
     for (const auto& c : carDates) {
-        if (c.introductionLevelIndex < currentLevelIndex && c.introductionLevelIndex > best->introductionLevelIndex) {
+        if (c.introductionLevelIndex < currentLevelIndex &&
+            c.introductionLevelIndex > best->introductionLevelIndex) {
             best = &c;
         }
     }
@@ -63,7 +70,8 @@ const CarList::CarData& CarList::GetBeforeCarData(int currentLevelIndex) const {
 
 const CarList::CarData* CarList::GetLevelCarData(int levelIndex) const {
     for (const auto& c : carDates) {
-        if (c.introductionLevelIndex == levelIndex) return &c;
+        if (c.introductionLevelIndex == levelIndex)
+            return &c;
     }
     return nullptr;
 }

@@ -16,7 +16,7 @@ struct CarListAssetPath : Wrenfold::Utilities::SingletonSO::IAssetPath {
 
 class CarList : public Wrenfold::Utilities::SingletonSO::SingletonScriptable<CarList, CarListAssetPath> {
     BRIM_TYPE(CarList)
-public:
+  public:
     static constexpr std::string_view kFullName = "Wrenfold::Brimstack::Shop::CarList";
     using AssetPath = CarListAssetPath;
 
@@ -36,14 +36,16 @@ public:
     void SetSelectedCar(const std::string& cName);
     const CarData& GetCarData(std::string_view cName) const;
     const CarData& GetSelectedCarData() const { return GetCarData(SelectedCar()); }
-    engine::GameObject* GetCarPrefab(std::string_view cName) const { return GetCarData(cName).carPrefab.get(); }
+    engine::GameObject* GetCarPrefab(std::string_view cName) const {
+        return GetCarData(cName).carPrefab.get();
+    }
     engine::GameObject* GetSelectedCar() const { return GetSelectedCarData().carPrefab.get(); }
     const CarData& GetNextCarData(int currentLevelIndex) const;
     const CarData& GetBeforeCarData(int currentLevelIndex) const;
     // Null when no car is introduced at levelIndex.
     const CarData* GetLevelCarData(int levelIndex) const;
 
-private:
+  private:
     static constexpr const char* SelectedCarKey = "SelectedCarKeyName";
     const CarData& First() const;
 };

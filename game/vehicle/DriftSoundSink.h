@@ -5,7 +5,7 @@
 namespace VehicleBehaviour {
 
 class DriftSoundSink {
-public:
+  public:
     virtual ~DriftSoundSink() = default;
     virtual void EnabledDriftSound(bool enabled) = 0;
 };

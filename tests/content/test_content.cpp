@@ -18,7 +18,7 @@ using namespace engine;
 namespace {
 
 class Content : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Settings::Install(std::make_unique<MemorySettingsStore>());
         Resources::SetRoot(BRIM_CONTENT_DIR);
@@ -30,7 +30,8 @@ protected:
 TEST_F(Content, EveryFileLoads) {
     int checked = 0;
     for (const std::string& path : Resources::ListFolder("")) {
-        if (path.starts_with("levels/")) continue;  // level builder input, not game content
+        if (path.starts_with("levels/"))
+            continue;  // level builder input, not game content
         Json doc = Resources::ReadJson(path);
         std::string kind = doc.value("kind", "");
         SCOPED_TRACE(path);
@@ -42,7 +43,8 @@ TEST_F(Content, EveryFileLoads) {
         } else {
             LogCapture log;
             EXPECT_NE(Resources::LoadAsset(path), nullptr) << path;
-            EXPECT_EQ(log.Count(LogLevel::Error), 0) << path << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+            EXPECT_EQ(log.Count(LogLevel::Error), 0)
+                << path << ": " << (log.Lines().empty() ? "" : log.Lines()[0].text);
         }
         ++checked;
     }
@@ -72,7 +74,8 @@ TEST_F(Content, Level1HasWhatTheLevelManagerExpects) {
     ASSERT_NE(lm, nullptr);
     EXPECT_NE(lm->PlayerController(), nullptr);
     EXPECT_GE(lm->checkPoints.size(), 5u);
-    for (const auto& c : lm->checkPoints) EXPECT_TRUE(c);
+    for (const auto& c : lm->checkPoints)
+        EXPECT_TRUE(c);
     EXPECT_FALSE(FindObjectsWithTag("Road").empty());
     EXPECT_FALSE(FindObjectsWithTag("plane").empty()) << "water the car is respawned from";
     EXPECT_GT(lm->distance, 500.0f);

@@ -45,12 +45,12 @@ TEST(Frame, CallbackOrderIsFixed) {
     r->tag = "";
     gCalls.clear();
     rt.Frame(0.02);  // exactly one physics step
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"input", ":start", ":routine0", ":physics", ":frame", ":invoke",
-                                                "tweens", ":after", "afterStage"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"input", ":start", ":routine0", ":physics", ":frame",
+                                                ":invoke", "tweens", ":after", "afterStage"}));
     gCalls.clear();
     rt.Frame(0.02);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"input", ":physics", ":frame", ":routine1", "tweens", ":after",
-                                                "afterStage"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"input", ":physics", ":frame", ":routine1", "tweens",
+                                                ":after", "afterStage"}));
     gCalls.clear();
     Destroy(o);
     EXPECT_EQ(gCalls, (std::vector<std::string>{":disable", ":destroy"}));  // outside a frame: at once

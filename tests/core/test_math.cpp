@@ -11,10 +11,12 @@ TEST(Math, EulerAnglesRoundTripInZeroTo360) {
     struct Case {
         Vec3 in, out;
     };
-    for (Case c : {Case{{0, 0, 0}, {0, 0, 0}}, Case{{10, 20, 30}, {10, 20, 30}}, Case{{-10, -90, 0}, {350, 270, 0}},
-                   Case{{0, 370, 0}, {0, 10, 0}}, Case{{45, 180, 90}, {45, 180, 90}}}) {
+    for (Case c :
+         {Case{{0, 0, 0}, {0, 0, 0}}, Case{{10, 20, 30}, {10, 20, 30}}, Case{{-10, -90, 0}, {350, 270, 0}},
+          Case{{0, 370, 0}, {0, 10, 0}}, Case{{45, 180, 90}, {45, 180, 90}}}) {
         Vec3 e = math::EulerAngles(math::Euler(c.in));
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(e[i], c.out[i], 1e-3f) << "axis " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(e[i], c.out[i], 1e-3f) << "axis " << i;
     }
     // Z is applied first, then X, then Y.
     Quat q = math::Euler(90, 90, 0);

@@ -46,7 +46,7 @@ struct Holder : Behaviour {
 };
 
 class SceneFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TypeRegistry::Register<Holder>();
         Resources::SetRoot(std::string(BRIM_TEST_DATA) + "/content");
@@ -110,8 +110,10 @@ TEST_F(SceneFiles, MalformedFilesGiveOneClearErrorAndLoadNothing) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "list": [1, "x"]}]}]})",
          "field 'list': [1]: expected a whole number, got a string"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "t.json: object 'A': unknown key 'colour'"},
-        {R"({"objects": [{"name": "A", "template": "../secrets"}]})", "refused: resource paths stay inside content/"},
-        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "position: expected a vector as a list of 3 numbers"},
+        {R"({"objects": [{"name": "A", "template": "../secrets"}]})",
+         "refused: resource paths stay inside content/"},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+         "position: expected a vector as a list of 3 numbers"},
         {R"({"things": []})", "a scene needs a list \"objects\""},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,7 @@ using Wrenfold::Brimstack::Shop::CarList;
 namespace {
 
 class Catalogues : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Settings::Install(std::make_unique<MemorySettingsStore>());
         RegisterGameTypes();
@@ -23,10 +23,14 @@ protected:
     Runtime rt;
 };
 
-void Fill(LevelList& l, int n, std::initializer_list<int> bonus = {}, std::initializer_list<int> police = {}) {
-    for (int i = 0; i < n; ++i) l.levels.push_back({"Level_" + std::to_string(i + 1), false, false, false, false, LevelType::Sea});
-    for (int b : bonus) l.levels[static_cast<std::size_t>(b)].bonusLevel = true;
-    for (int p : police) l.levels[static_cast<std::size_t>(p)].policeLevel = true;
+void Fill(LevelList& l, int n, std::initializer_list<int> bonus = {},
+          std::initializer_list<int> police = {}) {
+    for (int i = 0; i < n; ++i)
+        l.levels.push_back({"Level_" + std::to_string(i + 1), false, false, false, false, LevelType::Sea});
+    for (int b : bonus)
+        l.levels[static_cast<std::size_t>(b)].bonusLevel = true;
+    for (int p : police)
+        l.levels[static_cast<std::size_t>(p)].policeLevel = true;
 }
 
 TEST_F(Catalogues, LevelIndexWrapsAndIsStored) {
@@ -71,13 +75,15 @@ TEST_F(Catalogues, MissingAssetIsMadeAtRunTimeWithAWarning) {
     LevelList* list = LevelList::Instance();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->LevelsCount(), 0);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "The scriptable singleton of type Wrenfold::Brimstack::LevelSystem::LevelList is not "
-                             "found, default instance was created in runtime"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning,
+                     "The scriptable singleton of type Wrenfold::Brimstack::LevelSystem::LevelList is not "
+                     "found, default instance was created in runtime"));
 }
 
 void Fill(CarList& c, std::initializer_list<std::pair<const char*, int>> cars) {
-    for (auto& [name, level] : cars) c.carDates.push_back({name, {}, level});
+    for (auto& [name, level] : cars)
+        c.carDates.push_back({name, {}, level});
 }
 
 TEST_F(Catalogues, CarOffersFollowIntroductionLevels) {

@@ -20,7 +20,7 @@
 #include <vector>
 
 class LevelFixture : public ::testing::Test {
-protected:
+  protected:
     using LevelManager = Wrenfold::Brimstack::Manager::LevelManager;
     using State = LevelManager::State;
     using CheckPoint = Wrenfold::Brimstack::Manager::CheckPoint;
@@ -52,7 +52,8 @@ protected:
     template <class P>
     bool RunUntil(P pred, double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (pred()) return true;
+            if (pred())
+                return true;
             rt.Frame(1.0 / 60);
         }
         return pred();
@@ -69,7 +70,8 @@ protected:
             std::string s = e.name;
             for (auto& p : e.parameters) {
                 s += " " + p.name + "=" +
-                     (p.IsString() ? std::get<std::string>(p.value) : std::to_string(std::get<std::int64_t>(p.value)));
+                     (p.IsString() ? std::get<std::string>(p.value)
+                                   : std::to_string(std::get<std::int64_t>(p.value)));
             }
             out.push_back(s);
         }
@@ -79,7 +81,8 @@ protected:
         std::vector<std::string> out;
         for (auto& e : recorders_->attribution.Events()) {
             std::string s = e.eventType;
-            for (auto& [k, v] : e.parameters) s += " " + k + "=" + v;
+            for (auto& [k, v] : e.parameters)
+                s += " " + k + "=" + v;
             out.push_back(s);
         }
         return out;

@@ -12,7 +12,8 @@ namespace {
 
 TEST(CommandLine, OptionsAndErrors) {
     using brimstack::ParseOptions;
-    auto ok = ParseOptions({"--headless", "--scene", "Level_1", "--frames", "600", "--dt", "0.02", "--seed", "7"});
+    auto ok =
+        ParseOptions({"--headless", "--scene", "Level_1", "--frames", "600", "--dt", "0.02", "--seed", "7"});
     EXPECT_TRUE(ok.error.empty());
     EXPECT_TRUE(ok.options.headless);
     EXPECT_EQ(ok.options.scene, "Level_1");
@@ -22,9 +23,10 @@ TEST(CommandLine, OptionsAndErrors) {
         std::vector<std::string> args;
         const char* error;
     };
-    for (const Case& c : {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--frames"}, "--frames needs a value"},
-                          Case{{"--frames", "ten"}, "whole number"}, Case{{"--dt", "0"}, "positive number"},
-                          Case{{"--frames", "5", "--seconds", "1"}, "not both"}}) {
+    for (const Case& c :
+         {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--frames"}, "--frames needs a value"},
+          Case{{"--frames", "ten"}, "whole number"}, Case{{"--dt", "0"}, "positive number"},
+          Case{{"--frames", "5", "--seconds", "1"}, "not both"}}) {
         auto r = ParseOptions(c.args);
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }

@@ -2,15 +2,15 @@
 // straight test road with checkpoints every 50 m.
 #include "LevelFixture.h"
 
-#include "game/shop/CarList.h"
 #include "game/levels/LevelList.h"
+#include "game/shop/CarList.h"
 
 using namespace engine;
 
 namespace {
 
 class LevelFlow : public LevelFixture {
-protected:
+  protected:
     void SetUp() override {
         LevelFixture::SetUp();
         Load("test/LevelFlow", "Level_1");
