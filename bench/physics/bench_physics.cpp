@@ -4,9 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 
-#include <benchmark/benchmark.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
@@ -24,7 +24,9 @@ constexpr int kAiCars = 8;
 constexpr int kProps = 300;
 
 // The road runs straight north, flat.
-Vec3 RoadPoint(float z) { return Vec3(0.0f, 0.0f, z); }
+Vec3 RoadPoint(float z) {
+    return Vec3(0.0f, 0.0f, z);
+}
 
 std::shared_ptr<Mesh> RoadMesh() {
     std::vector<Vec3> v;
@@ -34,7 +36,8 @@ std::shared_ptr<Mesh> RoadMesh() {
         v.push_back(c + Vec3(-kRoadWidth / 2, 0, 0));
         v.push_back(c + Vec3(kRoadWidth / 2, 0, 0));
     }
-    for (int i = 0; i + 3 < static_cast<int>(v.size()); i += 2) t.insert(t.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
+    for (int i = 0; i + 3 < static_cast<int>(v.size()); i += 2)
+        t.insert(t.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
     auto m = std::make_shared<Mesh>();
     m->SetVertices(v);
     m->SetTriangles(t);
@@ -46,9 +49,13 @@ Vec3 PropPosition(int i) {
     float side = (i % 2 ? 1.0f : -1.0f) * (i % 3 == 0 ? 2.0f : 9.0f);  // every third one on the road
     return RoadPoint(z) + Vec3(side, 0.75f, 0);
 }
-bool PropIsTrigger(int i) { return i % 3 == 0; }
+bool PropIsTrigger(int i) {
+    return i % 3 == 0;
+}
 
-Vec3 AiCarStart(int i) { return RoadPoint(60.0f + 40.0f * i) + Vec3(i % 2 ? 3.0f : -3.0f, 0.8f, 0); }
+Vec3 AiCarStart(int i) {
+    return RoadPoint(60.0f + 40.0f * i) + Vec3(i % 2 ? 3.0f : -3.0f, 0.8f, 0);
+}
 
 constexpr float kWheelX = 0.75f, kWheelZ = 1.25f, kRadius = 0.32f, kTravel = 0.2f;
 
@@ -105,7 +112,8 @@ struct Level {
             cabin->AddComponent<BoxCollider>()->SetSize(Vec3(1.6f, 0.6f, 2.0f));
             auto* rb = a->AddComponent<Rigidbody>();
             rb->SetMass(1200);
-            for (auto* c : a->GetComponentsInChildren<BoxCollider>()) c->SetMaterial(&slick);
+            for (auto* c : a->GetComponentsInChildren<BoxCollider>())
+                c->SetMaterial(&slick);
             ai.push_back(rb);
         }
     }
@@ -113,7 +121,8 @@ struct Level {
     // What game code does around a step: the player's throttle, the AI drivers' push.
     void Drive() {
         float speed = glm::dot(car->velocity(), car->transform()->forward());
-        for (int i = 2; i < 4; ++i) wheels[i]->SetMotorTorque(speed < 15 ? 300.0f : 0.0f);
+        for (int i = 2; i < 4; ++i)
+            wheels[i]->SetMotorTorque(speed < 15 ? 300.0f : 0.0f);
         // Nobody steers: put the car back in its lane (and at the start near the end).
         Vec3 p = car->transform()->position();
         if (std::abs(p.x) > 1.0f || p.z > kRoadLength - 100) {
@@ -123,7 +132,8 @@ struct Level {
         for (Rigidbody* rb : ai) {
             Vec3 v = rb->velocity();
             rb->SetVelocity(Vec3(v.x, v.y, 8.0f));
-            if (rb->transform()->position().z > kRoadLength - 100) rb->transform()->SetPosition(AiCarStart(0));
+            if (rb->transform()->position().z > kRoadLength - 100)
+                rb->transform()->SetPosition(AiCarStart(0));
         }
     }
     void Step() {
@@ -134,15 +144,19 @@ struct Level {
 
 void BM_LevelStep(benchmark::State& state) {
     Level level;
-    for (int i = 0; i < 200; ++i) level.Step();  // settle and get going
-    for (auto _ : state) level.Step();
+    for (int i = 0; i < 200; ++i)
+        level.Step();  // settle and get going
+    for (auto _ : state)
+        level.Step();
     state.counters["car_speed"] = glm::length(level.car->velocity());
 }
 BENCHMARK(BM_LevelStep)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- bare Bullet
 
-btVector3 Bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+btVector3 Bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
 
 struct BareLevel {
     btDefaultCollisionConfiguration config;
@@ -167,13 +181,15 @@ struct BareLevel {
         auto mesh = RoadMesh();
         const auto& v = mesh->vertices();
         const auto& t = mesh->triangles();
-        for (std::size_t i = 0; i + 2 < t.size(); i += 3) roadData.addTriangle(Bt(v[t[i]]), Bt(v[t[i + 1]]), Bt(v[t[i + 2]]));
+        for (std::size_t i = 0; i + 2 < t.size(); i += 3)
+            roadData.addTriangle(Bt(v[t[i]]), Bt(v[t[i + 1]]), Bt(v[t[i + 2]]));
         roadShape = std::make_unique<btBvhTriangleMeshShape>(&roadData, true, true);
         // Smooth contacts across the road's inner edges, as ours (the contact callback that does it
         // is process-wide and serves this world too).
         btGenerateInternalEdgeInfo(roadShape.get(), &roadEdges);
         road.setCollisionShape(roadShape.get());
-        road.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        road.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                               btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         road.setActivationState(ISLAND_SLEEPING);
         world.addCollisionObject(&road, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -182,7 +198,8 @@ struct BareLevel {
             o->setCollisionShape(&propShape);
             o->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(PropPosition(i))));
             int flags = btCollisionObject::CF_STATIC_OBJECT;
-            if (PropIsTrigger(i)) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (PropIsTrigger(i))
+                flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             o->setCollisionFlags(flags);
             o->setActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
@@ -193,29 +210,36 @@ struct BareLevel {
         auto carShape = std::make_unique<btCompoundShape>(false);
         auto carBox = std::make_unique<btBoxShape>(btVector3(0.8f, 0.275f, 1.9f));
         carShape->addChildShape(btTransform::getIdentity(), carBox.get());
+        // Masses, centres and inertias as our world computes them for the same colliders.
         car = AddBody(150, std::move(carShape), RoadPoint(10) + Vec3(0, kRadius + kTravel / 2 + 0.4f, 0),
-                      btVector3(50, 60, 20));
+                      btVector3(184.3f, 212.5f, 35.8f));
         car->setActivationState(DISABLE_DEACTIVATION);
         shapes.push_back(std::move(carBox));
         auto hull = std::make_unique<btBoxShape>(btVector3(0.9f, 0.4f, 2.1f));
         auto cabin = std::make_unique<btBoxShape>(btVector3(0.8f, 0.3f, 1.0f));
         for (int i = 0; i < kAiCars; ++i) {
             auto c = std::make_unique<btCompoundShape>(false);
-            c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.2f, 0.1f)), hull.get());
-            c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, -0.2f)), cabin.get());
-            ai.push_back(AddBody(1200, std::move(c), AiCarStart(i) + Vec3(0, 0.2f, 0), btVector3(2000, 2200, 500)));
+            c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.1687f, 0.0723f)),
+                             hull.get());
+            c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5313f, -0.2277f)),
+                             cabin.get());
+            ai.push_back(AddBody(1200, std::move(c), AiCarStart(i) + Vec3(0, 0.1687f, -0.0723f),
+                                 btVector3(1620, 1763, 472)));
             ai.back()->setFriction(0);
         }
         shapes.push_back(std::move(hull));
         shapes.push_back(std::move(cabin));
     }
     ~BareLevel() {
-        for (auto& b : bodies) world.removeRigidBody(b.get());
-        for (auto& p : props) world.removeCollisionObject(p.get());
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+        for (auto& p : props)
+            world.removeCollisionObject(p.get());
         world.removeCollisionObject(&road);
     }
 
-    btRigidBody* AddBody(float mass, std::unique_ptr<btCompoundShape> shape, const Vec3& at, const btVector3& inertia) {
+    btRigidBody* AddBody(float mass, std::unique_ptr<btCompoundShape> shape, const Vec3& at,
+                         const btVector3& inertia) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
         auto b = std::make_unique<btRigidBody>(info);
         b->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(at)));
@@ -238,21 +262,27 @@ struct BareLevel {
             btVector3 from = mount + up * kRadius, to = mount - up * (kTravel + kRadius);
             btCollisionWorld::ClosestRayResultCallback ray(from, to);
             world.rayTest(from, to, ray);
-            if (!ray.hasHit()) continue;
-            float compression = kTravel + kRadius - (ray.m_closestHitFraction * (kTravel + 2 * kRadius) - kRadius);
+            if (!ray.hasHit())
+                continue;
+            float compression =
+                kTravel + kRadius - (ray.m_closestHitFraction * (kTravel + 2 * kRadius) - kRadius);
             btVector3 rel = ray.m_hitPointWorld - car->getCenterOfMassPosition();
             float cs = -car->getVelocityInLocalPoint(rel).dot(up);
             float f = std::max(0.0f, 8000 * (compression - kTravel / 2) + 600 * cs + 150 * 9.81f / 4);
             car->applyImpulse(up * f * kDt, rel);
-            if (i >= 2 && speed < 15) car->applyImpulse(fwd * (300 / kRadius) * kDt, rel);
+            if (i >= 2 && speed < 15)
+                car->applyImpulse(fwd * (300 / kRadius) * kDt, rel);
         }
+        // No tyre model here: hold the speed where ours settles.
+        if (speed > 15)
+            car->applyCentralImpulse(-fwd * (speed - 15) * 150.0f);
     }
     void Step() {
         btTransform pose = car->getWorldTransform();
         btVector3 p = pose.getOrigin();
         if (std::abs(p.x()) > 1.0f || p.z() > kRoadLength - 100) {
-            car->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                               btVector3(0, p.y(), p.z() > kRoadLength - 100 ? 10.0f : p.z())));
+            car->setWorldTransform(btTransform(
+                btQuaternion::getIdentity(), btVector3(0, p.y(), p.z() > kRoadLength - 100 ? 10.0f : p.z())));
         }
         Wheels();
         for (btRigidBody* b : ai) {
@@ -267,8 +297,10 @@ struct BareLevel {
 void BM_LevelStepBareBullet(benchmark::State& state) {
     Level installsCallbacks;  // our world puts the process-wide contact callback in place
     BareLevel level;
-    for (int i = 0; i < 200; ++i) level.Step();
-    for (auto _ : state) level.Step();
+    for (int i = 0; i < 200; ++i)
+        level.Step();
+    for (auto _ : state)
+        level.Step();
     state.counters["car_speed"] = level.car->getLinearVelocity().length();
 }
 BENCHMARK(BM_LevelStepBareBullet)->Unit(benchmark::kMicrosecond);

@@ -25,7 +25,7 @@ enum class ShapeKind { Box, Sphere, Capsule, Mesh, Wheel };
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
     Vec3 center{0.0f};
-    Vec3 size{1.0f};    // box
+    Vec3 size{1.0f};      // box
     float radius = 0.5f;  // sphere, capsule
     float height = 2.0f;  // capsule, end to end
     int direction = 1;    // capsule axis: 0 x, 1 y, 2 z
@@ -33,7 +33,7 @@ struct ShapeDesc {
 };
 
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -57,7 +57,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-protected:
+  protected:
     // Rebuilds the physics shape at the next step or query.
     void ShapeChanged();
     // The fields every collider shares, for the Describe of each kind.
@@ -66,7 +66,7 @@ protected:
     bool isTrigger_ = false;
     Ref<PhysicsMaterial> material_;
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct physics_detail::WorldImpl;
     PhysicsWorld* world_ = nullptr;
@@ -75,7 +75,7 @@ private:
 
 class BoxCollider final : public Collider {
     BRIM_TYPE(BoxCollider)
-public:
+  public:
     const Vec3& center() const { return center_; }
     void SetCenter(const Vec3& c);
     const Vec3& size() const { return size_; }
@@ -83,14 +83,14 @@ public:
     ShapeDesc Shape() const override;
     static void Describe(Fields& f);
 
-private:
+  private:
     Vec3 center_{0.0f};
     Vec3 size_{1.0f};
 };
 
 class SphereCollider final : public Collider {
     BRIM_TYPE(SphereCollider)
-public:
+  public:
     const Vec3& center() const { return center_; }
     void SetCenter(const Vec3& c);
     float radius() const { return radius_; }
@@ -98,14 +98,14 @@ public:
     ShapeDesc Shape() const override;
     static void Describe(Fields& f);
 
-private:
+  private:
     Vec3 center_{0.0f};
     float radius_ = 0.5f;
 };
 
 class CapsuleCollider final : public Collider {
     BRIM_TYPE(CapsuleCollider)
-public:
+  public:
     const Vec3& center() const { return center_; }
     void SetCenter(const Vec3& c);
     float radius() const { return radius_; }
@@ -119,7 +119,7 @@ public:
     ShapeDesc Shape() const override;
     static void Describe(Fields& f);
 
-private:
+  private:
     Vec3 center_{0.0f};
     float radius_ = 0.5f;
     float height_ = 2.0f;
@@ -130,14 +130,14 @@ private:
 // body; on a dynamic body it is ignored (with a warning): dynamic bodies need solid shapes.
 class MeshCollider final : public Collider {
     BRIM_TYPE(MeshCollider)
-public:
+  public:
     Mesh* sharedMesh() const { return mesh_.get(); }
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh);
     ShapeDesc Shape() const override;
     static void Describe(Fields& f);
 
-private:
+  private:
     std::shared_ptr<Mesh> mesh_;
 };
 

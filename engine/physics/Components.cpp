@@ -20,10 +20,14 @@ const PhysicsMaterial& PhysicsMaterial::Default() {
 
 float PhysicsMaterial::Combine(float a, PhysicsMaterialCombine ra, float b, PhysicsMaterialCombine rb) {
     switch (std::max(ra, rb)) {
-        case PhysicsMaterialCombine::Average: return (a + b) * 0.5f;
-        case PhysicsMaterialCombine::Minimum: return std::min(a, b);
-        case PhysicsMaterialCombine::Multiply: return a * b;
-        case PhysicsMaterialCombine::Maximum: return std::max(a, b);
+        case PhysicsMaterialCombine::Average:
+            return (a + b) * 0.5f;
+        case PhysicsMaterialCombine::Minimum:
+            return std::min(a, b);
+        case PhysicsMaterialCombine::Multiply:
+            return a * b;
+        case PhysicsMaterialCombine::Maximum:
+            return std::max(a, b);
     }
     return (a + b) * 0.5f;
 }
@@ -45,23 +49,28 @@ PhysicsWorld* WorldOf(const Component& c) {
 }  // namespace
 
 Collider::~Collider() {
-    if (world_) world_->impl().RemoveCollider(*this, false);
+    if (world_)
+        world_->impl().RemoveCollider(*this, false);
 }
 
 void Collider::OnEnable() {
-    if (PhysicsWorld* w = WorldOf(*this)) w->Add(*this);
+    if (PhysicsWorld* w = WorldOf(*this))
+        w->Add(*this);
 }
 
 void Collider::OnDisable() {
-    if (world_) world_->Remove(*this);
+    if (world_)
+        world_->Remove(*this);
 }
 
 void Collider::OnDestroy() {
-    if (world_) world_->Remove(*this);
+    if (world_)
+        world_->Remove(*this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {
-    if (trigger == isTrigger_) return;
+    if (trigger == isTrigger_)
+        return;
     isTrigger_ = trigger;
     ShapeChanged();
 }
@@ -72,15 +81,18 @@ void Collider::SetMaterial(PhysicsMaterial* material) {
 }
 
 void Collider::MaterialChanged() {
-    if (rec_) world_->impl().ReadMaterial(*rec_);
+    if (rec_)
+        world_->impl().ReadMaterial(*rec_);
 }
 
 void Collider::ShapeChanged() {
-    if (world_) world_->Changed(*this);
+    if (world_)
+        world_->Changed(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (rec_) return rec_->body ? rec_->body->rb : nullptr;
+    if (rec_)
+        return rec_->body ? rec_->body->rb : nullptr;
     return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
 }
 
@@ -92,7 +104,8 @@ Bounds Collider::bounds() const {
         if (rec_->object) {
             pose = rec_->object->getWorldTransform();
         } else if (rec_->body && rec_->childIndex >= 0) {
-            pose = rec_->body->body->getWorldTransform() * rec_->body->compound->getChildTransform(rec_->childIndex);
+            pose = rec_->body->body->getWorldTransform() *
+                   rec_->body->compound->getChildTransform(rec_->childIndex);
         } else {
             pose = btTransform(ToBt(t.rotation()), ToBt(t.TransformPoint(d.center)));
         }
@@ -109,9 +122,13 @@ Bounds Collider::bounds() const {
     Vec3 s = glm::abs(t.lossyScale());
     Vec3 size{0.0f};
     switch (d.kind) {
-        case ShapeKind::Box: size = glm::abs(d.size) * s; break;
+        case ShapeKind::Box:
+            size = glm::abs(d.size) * s;
+            break;
         case ShapeKind::Sphere:
-        case ShapeKind::Wheel: size = Vec3(2 * d.radius * std::max({s.x, s.y, s.z})); break;
+        case ShapeKind::Wheel:
+            size = Vec3(2 * d.radius * std::max({s.x, s.y, s.z}));
+            break;
         case ShapeKind::Capsule: {
             size = Vec3(2 * d.radius);
             size[std::clamp(d.direction, 0, 2)] = d.height;
@@ -123,7 +140,8 @@ Bounds Collider::bounds() const {
                 Bounds local = d.mesh->bounds();
                 Bounds out{t.TransformPoint(local.center), Vec3(0.0f)};
                 for (int i = 0; i < 8; ++i) {
-                    Vec3 corner = local.center + local.extents() * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+                    Vec3 corner =
+                        local.center + local.extents() * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
                     out.Encapsulate(t.TransformPoint(corner));
                 }
                 return out;
@@ -200,7 +218,8 @@ void CapsuleCollider::SetHeight(float h) {
 }
 void CapsuleCollider::SetDirection(int axis) {
     if (axis < 0 || axis > 2) {
-        Log::Warningf("CapsuleCollider on '{}': direction {} is not 0, 1 or 2; ignored", gameObject()->Path(), axis);
+        Log::Warningf("CapsuleCollider on '{}': direction {} is not 0, 1 or 2; ignored", gameObject()->Path(),
+                      axis);
         return;
     }
     direction_ = axis;
@@ -241,25 +260,32 @@ void MeshCollider::Describe(Fields& f) {
 // ---------------------------------------------------------------- rigid bodies
 
 Rigidbody::~Rigidbody() {
-    if (world_) world_->impl().RemoveBody(*this);
+    if (world_)
+        world_->impl().RemoveBody(*this);
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsWorld* w = WorldOf(*this)) w->Add(*this);
+    if (PhysicsWorld* w = WorldOf(*this))
+        w->Add(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (world_) world_->Remove(*this);
+    if (world_)
+        world_->Remove(*this);
 }
 
 void Rigidbody::OnDestroy() {
-    if (world_) world_->Remove(*this);
+    if (world_)
+        world_->Remove(*this);
 }
 
-physics_detail::BodyRec* Rigidbody::Body() const { return rec_; }
+physics_detail::BodyRec* Rigidbody::Body() const {
+    return rec_;
+}
 
 void Rigidbody::PropsChanged() {
-    if (world_) world_->Changed(*this);
+    if (world_)
+        world_->Changed(*this);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -283,13 +309,15 @@ void Rigidbody::SetUseGravity(bool use) {
 }
 
 void Rigidbody::SetIsKinematic(bool kinematic) {
-    if (kinematic == isKinematic_) return;
+    if (kinematic == isKinematic_)
+        return;
     isKinematic_ = kinematic;
     PropsChanged();
 }
 
 Vec3 Rigidbody::centerOfMass() const {
-    if (!rec_) return customCenterOfMass_ ? centerOfMass_ : Vec3(0.0f);
+    if (!rec_)
+        return customCenterOfMass_ ? centerOfMass_ : Vec3(0.0f);
     Vec3 s = transform()->lossyScale();
     Vec3 c = rec_->com;
     return {s.x != 0 ? c.x / s.x : 0.0f, s.y != 0 ? c.y / s.y : 0.0f, s.z != 0 ? c.z / s.z : 0.0f};
@@ -298,26 +326,31 @@ Vec3 Rigidbody::centerOfMass() const {
 void Rigidbody::SetCenterOfMass(const Vec3& local) {
     customCenterOfMass_ = true;
     centerOfMass_ = local;
-    if (rec_) world_->impl().RebuildBody(*rec_);
+    if (rec_)
+        world_->impl().RebuildBody(*rec_);
 }
 
 void Rigidbody::ResetCenterOfMass() {
     customCenterOfMass_ = false;
-    if (rec_) world_->impl().RebuildBody(*rec_);
+    if (rec_)
+        world_->impl().RebuildBody(*rec_);
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-    if (rec_) return ToGlm(rec_->body->getCenterOfMassPosition());
+    if (rec_)
+        return ToGlm(rec_->body->getCenterOfMassPosition());
     return transform()->TransformPoint(centerOfMass());
 }
 
 Vec3 Rigidbody::inertiaTensor() const {
-    if (rec_) return rec_->inertiaPerMass * mass_;
+    if (rec_)
+        return rec_->inertiaPerMass * mass_;
     return Vec3(mass_ / 6.0f);
 }
 
 Vec3 Rigidbody::velocity() const {
-    if (rec_) return ToGlm(rec_->body->getLinearVelocity());
+    if (rec_)
+        return ToGlm(rec_->body->getLinearVelocity());
     return pendingVelocity_;
 }
 
@@ -326,13 +359,16 @@ void Rigidbody::SetVelocity(const Vec3& v) {
         pendingVelocity_ = v;
         return;
     }
-    if (rec_->kinematic) return;  // a kinematic body moves only where its Transform goes
+    if (rec_->kinematic)
+        return;  // a kinematic body moves only where its Transform goes
     rec_->body->setLinearVelocity(ToBt(v));
-    if (v != Vec3(0.0f)) rec_->body->activate(true);
+    if (v != Vec3(0.0f))
+        rec_->body->activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    if (rec_) return ToGlm(rec_->body->getAngularVelocity());
+    if (rec_)
+        return ToGlm(rec_->body->getAngularVelocity());
     return pendingAngularVelocity_;
 }
 
@@ -341,52 +377,84 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
         pendingAngularVelocity_ = w;
         return;
     }
-    if (rec_->kinematic) return;
+    if (rec_->kinematic)
+        return;
     rec_->body->setAngularVelocity(ToBt(w));
-    if (w != Vec3(0.0f)) rec_->body->activate(true);
+    if (w != Vec3(0.0f))
+        rec_->body->activate(true);
 }
 
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
-    if (!rec_) return pendingVelocity_ + glm::cross(pendingAngularVelocity_, worldPoint - worldCenterOfMass());
+    if (!rec_)
+        return pendingVelocity_ + glm::cross(pendingAngularVelocity_, worldPoint - worldCenterOfMass());
     const btRigidBody& b = *rec_->body;
     return ToGlm(b.getVelocityInLocalPoint(ToBt(worldPoint) - b.getCenterOfMassPosition()));
 }
 
-Vec3 Rigidbody::position() const { return transform()->position(); }
-Quat Rigidbody::rotation() const { return transform()->rotation(); }
+Vec3 Rigidbody::position() const {
+    return transform()->position();
+}
+Quat Rigidbody::rotation() const {
+    return transform()->rotation();
+}
 
-void Rigidbody::MovePosition(const Vec3& p) { transform()->SetPosition(p); }
-void Rigidbody::MoveRotation(const Quat& q) { transform()->SetRotation(q); }
+void Rigidbody::MovePosition(const Vec3& p) {
+    transform()->SetPosition(p);
+}
+void Rigidbody::MoveRotation(const Quat& q) {
+    transform()->SetRotation(q);
+}
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
-    if (!rec_ || rec_->kinematic) return;
+    if (!rec_ || rec_->kinematic)
+        return;
     btRigidBody& b = *rec_->body;
     switch (mode) {
-        case ForceMode::Force: b.applyCentralForce(ToBt(f)); break;
-        case ForceMode::Acceleration: b.applyCentralForce(ToBt(f * mass_)); break;
-        case ForceMode::Impulse: b.applyCentralImpulse(ToBt(f)); break;
-        case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + ToBt(f)); break;
+        case ForceMode::Force:
+            b.applyCentralForce(ToBt(f));
+            break;
+        case ForceMode::Acceleration:
+            b.applyCentralForce(ToBt(f * mass_));
+            break;
+        case ForceMode::Impulse:
+            b.applyCentralImpulse(ToBt(f));
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + ToBt(f));
+            break;
     }
     b.activate(true);
 }
 
-void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) { AddForce(transform()->TransformDirection(f), mode); }
+void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
+    AddForce(transform()->TransformDirection(f), mode);
+}
 
 void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
-    if (!rec_ || rec_->kinematic) return;
+    if (!rec_ || rec_->kinematic)
+        return;
     btRigidBody& b = *rec_->body;
     btVector3 rel = ToBt(p) - b.getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: b.applyForce(ToBt(f), rel); break;
-        case ForceMode::Acceleration: b.applyForce(ToBt(f * mass_), rel); break;
-        case ForceMode::Impulse: b.applyImpulse(ToBt(f), rel); break;
-        case ForceMode::VelocityChange: b.applyImpulse(ToBt(f * mass_), rel); break;
+        case ForceMode::Force:
+            b.applyForce(ToBt(f), rel);
+            break;
+        case ForceMode::Acceleration:
+            b.applyForce(ToBt(f * mass_), rel);
+            break;
+        case ForceMode::Impulse:
+            b.applyImpulse(ToBt(f), rel);
+            break;
+        case ForceMode::VelocityChange:
+            b.applyImpulse(ToBt(f * mass_), rel);
+            break;
     }
     b.activate(true);
 }
 
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
-    if (!rec_ || rec_->kinematic) return;
+    if (!rec_ || rec_->kinematic)
+        return;
     btRigidBody& b = *rec_->body;
     // Acceleration modes scale by the inertia about the torque's axis (world frame).
     auto inertiaTimes = [&](const Vec3& v) {
@@ -396,22 +464,34 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
         return basis * scaled;
     };
     switch (mode) {
-        case ForceMode::Force: b.applyTorque(ToBt(t)); break;
-        case ForceMode::Acceleration: b.applyTorque(inertiaTimes(t)); break;
-        case ForceMode::Impulse: b.applyTorqueImpulse(ToBt(t)); break;
-        case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + ToBt(t)); break;
+        case ForceMode::Force:
+            b.applyTorque(ToBt(t));
+            break;
+        case ForceMode::Acceleration:
+            b.applyTorque(inertiaTimes(t));
+            break;
+        case ForceMode::Impulse:
+            b.applyTorqueImpulse(ToBt(t));
+            break;
+        case ForceMode::VelocityChange:
+            b.setAngularVelocity(b.getAngularVelocity() + ToBt(t));
+            break;
     }
     b.activate(true);
 }
 
-void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) { AddTorque(transform()->TransformDirection(t), mode); }
+void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
+    AddTorque(transform()->TransformDirection(t), mode);
+}
 
 void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier,
                                   ForceMode mode) {
-    if (!rec_ || rec_->kinematic) return;
+    if (!rec_ || rec_->kinematic)
+        return;
     Vec3 com = worldCenterOfMass();
     float dist = glm::length(com - position);
-    if (radius > 0 && dist > radius) return;
+    if (radius > 0 && dist > radius)
+        return;
     float falloff = radius > 0 ? 1.0f - dist / radius : 1.0f;
     Vec3 dir = com - (position - math::kUp * upwardsModifier);
     float len = glm::length(dir);
@@ -419,17 +499,21 @@ void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radiu
     AddForce(dir * (force * falloff), mode);
 }
 
-bool Rigidbody::IsSleeping() const { return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+    return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING;
+}
 
 void Rigidbody::Sleep() {
-    if (!rec_ || rec_->kinematic || rec_->body->getActivationState() == DISABLE_DEACTIVATION) return;
+    if (!rec_ || rec_->kinematic || rec_->body->getActivationState() == DISABLE_DEACTIVATION)
+        return;
     rec_->body->setLinearVelocity(btVector3(0, 0, 0));
     rec_->body->setAngularVelocity(btVector3(0, 0, 0));
     rec_->body->setActivationState(ISLAND_SLEEPING);
 }
 
 void Rigidbody::WakeUp() {
-    if (rec_) rec_->body->activate(true);
+    if (rec_)
+        rec_->body->activate(true);
 }
 
 void Rigidbody::Describe(Fields& f) {

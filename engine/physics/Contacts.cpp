@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Transform* Collision::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+Transform* Collision::transform() const {
+    return gameObject ? &gameObject->transform() : nullptr;
+}
 
 namespace physics_detail {
 
@@ -20,7 +22,8 @@ namespace {
 constexpr float kContactSlop = 0.01f;
 
 const btCollisionObject* TopObject(const btCollisionObjectWrapper* w) {
-    while (w->m_parent) w = w->m_parent;
+    while (w->m_parent)
+        w = w->m_parent;
     return w->getCollisionObject();
 }
 
@@ -30,18 +33,22 @@ struct TriggerTest : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         // Bounding-box candidates and near misses are not overlaps.
-        if (cp.getDistance() >= 0) return 0;
+        if (cp.getDistance() >= 0)
+            return 0;
         const btCollisionObjectWrapper* other = TopObject(w0) == self ? w1 : w0;
         ColliderRec* r = ColliderOfWrapper(other);
-        if (r && std::find(hits.begin(), hits.end(), r) == hits.end()) hits.push_back(r);
+        if (r && std::find(hits.begin(), hits.end(), r) == hits.end())
+            hits.push_back(r);
         return 0;
     }
 };
 
 // Whether two convex shapes overlap (not merely touch): the distance between their cores against
 // their margins. 1 overlap, 0 apart, -1 undecided (the caller falls back to a full pair test).
-int ConvexOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
-    if (!a->isConvex() || !b->isConvex()) return -1;
+int ConvexOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                  const btTransform& tb) {
+    if (!a->isConvex() || !b->isConvex())
+        return -1;
     auto* ca = static_cast<const btConvexShape*>(a);
     auto* cb = static_cast<const btConvexShape*>(b);
     btGjkEpaSolver2::sResults res;
@@ -51,18 +58,35 @@ int ConvexOverlap(const btCollisionShape* a, const btTransform& ta, const btColl
     return res.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
 }
 
-bool AabbsOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+bool AabbsOverlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b,
+                  const btTransform& tb) {
     btVector3 alo, ahi, blo, bhi;
     a->getAabb(ta, alo, ahi);
     b->getAabb(tb, blo, bhi);
     return TestAabbAgainstAabb2(alo, ahi, blo, bhi);
 }
 
-bool Gone(const ColliderRec* r) { return r->collider->IsDestroying() || r->collider->gameObject()->IsDestroying(); }
+// A component's class decides once and for all whether it is a behaviour; remember the answer per
+// class (a dynamic cast per component and step adds up).
+Behaviour* AsBehaviour(Component* c) {
+    static FlatMap<const std::type_info*, bool, PointerHash> known;
+    const std::type_info* t = &typeid(*c);
+    if (const bool* is = known.Find(t))
+        return *is ? static_cast<Behaviour*>(c) : nullptr;
+    Behaviour* b = dynamic_cast<Behaviour*>(c);
+    known.Insert(t, b != nullptr);
+    return b;
+}
+
+bool Gone(const ColliderRec* r) {
+    return r->collider->IsDestroying() || r->collider->gameObject()->IsDestroying();
+}
 
 btVector3 PointVelocity(const BodyRec* b, const btVector3& p) {
-    if (!b) return btVector3(0, 0, 0);
-    if (b->kinematic) return b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition());
+    if (!b)
+        return btVector3(0, 0, 0);
+    if (b->kinematic)
+        return b->body->getVelocityInLocalPoint(p - b->body->getCenterOfMassPosition());
     return b->preVelocity + b->preAngularVelocity.cross(p - b->body->getCenterOfMassPosition());
 }
 
@@ -74,9 +98,12 @@ ContactEvent MakeEvent(EventKind kind, PairState& p, bool take = false) {
     e.pair.idA = p.idA;
     e.pair.idB = p.idB;
     e.pair.relativeVelocity = p.relativeVelocity;
-    if (take) e.pair.contacts = std::move(p.contacts);
-    if (p.a->PhysicsRecord() && p.a->PhysicsRecord()->body) e.bodyA = Ref<Rigidbody>(p.a->PhysicsRecord()->body->rb);
-    if (p.b->PhysicsRecord() && p.b->PhysicsRecord()->body) e.bodyB = Ref<Rigidbody>(p.b->PhysicsRecord()->body->rb);
+    if (take)
+        e.pair.contacts = std::move(p.contacts);
+    if (p.a->PhysicsRecord() && p.a->PhysicsRecord()->body)
+        e.bodyA = Ref<Rigidbody>(p.a->PhysicsRecord()->body->rb);
+    if (p.b->PhysicsRecord() && p.b->PhysicsRecord()->body)
+        e.bodyB = Ref<Rigidbody>(p.b->PhysicsRecord()->body->rb);
     return e;
 }
 
@@ -84,12 +111,14 @@ ContactEvent MakeEvent(EventKind kind, PairState& p, bool take = false) {
 
 void WorldImpl::DetectTriggers(PairTable& now) {
     for (ColliderRec* t : triggers) {
-        if (!t->object || Gone(t)) continue;
+        if (!t->object || Gone(t))
+            continue;
         auto* ghost = static_cast<btGhostObject*>(t->object.get());
         for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
             btCollisionObject* o = ghost->getOverlappingObject(i);
             // Two volumes see each other; the one with the lower id tests the pair.
-            if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT && o->getUserIndex() == kColliderTag &&
+            if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT &&
+                o->getUserIndex() == kColliderTag &&
                 static_cast<ColliderRec*>(o->getUserPointer())->id < t->id) {
                 continue;
             }
@@ -106,24 +135,31 @@ void WorldImpl::DetectTriggers(PairTable& now) {
                 for (int c = 0; c < cs->getNumChildShapes() && !full; ++c) {
                     const btCollisionShape* child = cs->getChildShape(c);
                     auto* r = static_cast<ColliderRec*>(child->getUserPointer());
-                    if (!r || !((PhysicsSettings::CollisionMask(t->layer) >> r->layer) & 1u)) continue;
+                    if (!r || !((PhysicsSettings::CollisionMask(t->layer) >> r->layer) & 1u))
+                        continue;
                     btTransform ct = o->getWorldTransform() * cs->getChildTransform(c);
-                    if (!AabbsOverlap(gs, gt, child, ct)) continue;
+                    if (!AabbsOverlap(gs, gt, child, ct))
+                        continue;
                     int overlap = ConvexOverlap(gs, gt, child, ct);
-                    if (overlap < 0) full = true;
-                    if (overlap > 0) test.hits.push_back(r);
+                    if (overlap < 0)
+                        full = true;
+                    if (overlap > 0)
+                        test.hits.push_back(r);
                 }
             } else {
                 int overlap = ConvexOverlap(gs, gt, o->getCollisionShape(), o->getWorldTransform());
-                if (overlap < 0) full = true;
-                if (overlap > 0) test.hits.push_back(static_cast<ColliderRec*>(o->getUserPointer()));
+                if (overlap < 0)
+                    full = true;
+                if (overlap > 0)
+                    test.hits.push_back(static_cast<ColliderRec*>(o->getUserPointer()));
             }
             if (full) {
                 test.hits.clear();
                 world->contactPairTest(ghost, o, test);
             }
             for (ColliderRec* r : test.hits) {
-                if (r == t || (r->body && r->body == t->body) || Gone(r)) continue;
+                if (r == t || (r->body && r->body == t->body) || Gone(r))
+                    continue;
                 bool created = false;
                 now.Touch(t->collider, t->id, r->collider, r->id, &created);
             }
@@ -136,15 +172,18 @@ void WorldImpl::DetectCollisions(PairTable& now) {
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         int np = m->getNumContacts();
-        if (np == 0) continue;
+        if (np == 0)
+            continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         for (int j = 0; j < np; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kContactSlop && pt.getAppliedImpulse() <= 0) continue;
+            if (pt.getDistance() > kContactSlop && pt.getAppliedImpulse() <= 0)
+                continue;
             ColliderRec* r0 = ColliderOf(o0, pt.m_index0);
             ColliderRec* r1 = ColliderOf(o1, pt.m_index1);
-            if (!r0 || !r1 || r0->trigger || r1->trigger || Gone(r0) || Gone(r1)) continue;
+            if (!r0 || !r1 || r0->trigger || r1->trigger || Gone(r0) || Gone(r1))
+                continue;
             bool created = false;
             PairState& p = now.Touch(r0->collider, r0->id, r1->collider, r1->id, &created);
             bool aIs0 = p.a == r0->collider;
@@ -167,22 +206,53 @@ void WorldImpl::DetectCollisions(PairTable& now) {
     }
 }
 
+bool WorldImpl::Heard(const PairState& p) {
+    // Whether any behaviour would hear of this pair: on either collider's object or body object.
+    auto objectHears = [this](const GameObject* o) {
+        if (!o)
+            return false;
+        if (const bool* known = listenerMemo.Find(o))
+            return *known;
+        bool any = false;
+        for (const auto& c : o->components()) {
+            if (const Behaviour* b = AsBehaviour(c.get()); b && b->isActiveAndEnabled()) {
+                any = true;
+                break;
+            }
+        }
+        listenerMemo.Insert(o, any);
+        return any;
+    };
+    for (const Collider* c : {p.a, p.b}) {
+        if (objectHears(c->gameObject()))
+            return true;
+        const ColliderRec* r = c->PhysicsRecord();
+        if (r && r->body && objectHears(r->body->rb->gameObject()))
+            return true;
+    }
+    return false;
+}
+
 void WorldImpl::Diff(PairTable& before, PairTable& now, bool triggerKind) {
     EventKind enter = triggerKind ? EventKind::TriggerEnter : EventKind::CollisionEnter;
     EventKind stay = triggerKind ? EventKind::TriggerStay : EventKind::CollisionStay;
     EventKind exit = triggerKind ? EventKind::TriggerExit : EventKind::CollisionExit;
-    // Exits carry no contact points: the shapes no longer touch.
-    for (PairState& p : before.pairs) {
-        if (!now.Find(PairKey{p.idA, p.idB})) events.push_back(MakeEvent(exit, p));
+    // Exits carry no contact points: the shapes no longer touch. Pairs nobody listens to (a car on
+    // the road, say) are tracked but make no events.
+    for (PairState& p : before) {
+        if (!now.Find(PairKey{p.idA, p.idB}) && Heard(p))
+            events.push_back(MakeEvent(exit, p));
     }
-    for (PairState& p : now.pairs) {
-        events.push_back(MakeEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p, true));
+    for (PairState& p : now) {
+        if (Heard(p))
+            events.push_back(MakeEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p, true));
     }
     std::swap(before, now);
     now.Clear();
 }
 
 void WorldImpl::DetectContacts() {
+    listenerMemo.Clear();
     scratchTriggers.Clear();
     scratchCollisions.Clear();
     DetectTriggers(scratchTriggers);
@@ -196,21 +266,22 @@ void WorldImpl::SendExits(ColliderRec& r) {
     for (PairTable* t : {&triggerPairs, &collisionPairs}) {
         bool trig = t == &triggerPairs;
         bool any = false;
-        for (PairState& p : t->pairs) {
-            if (p.a != c && p.b != c) continue;
+        for (PairState& p : *t) {
+            if (p.a != c && p.b != c)
+                continue;
             events.push_back(MakeEvent(trig ? EventKind::TriggerExit : EventKind::CollisionExit, p));
             any = true;
         }
-        if (any) {
-            std::erase_if(t->pairs, [c](const PairState& p) { return p.a == c || p.b == c; });
-            t->Rebuild();
-        }
+        if (any)
+            t->Remove(c);
     }
-    if (!dispatching) Dispatch();
+    if (!dispatching)
+        Dispatch();
 }
 
 void WorldImpl::Dispatch() {
-    if (dispatching) return;
+    if (dispatching)
+        return;
     dispatching = true;
     // Callbacks may add events (exits of colliders they switch off); those run in this same pass.
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -227,22 +298,28 @@ void SendSide(const ContactEvent& e, bool sideA) {
     const Ref<Collider>& selfRef = sideA ? e.refA : e.refB;
     const Ref<Collider>& otherRef = sideA ? e.refB : e.refA;
     Collider* self = selfRef.get();
-    if (!self || self->IsDestroying() || self->gameObject()->IsDestroying()) return;
+    if (!self || self->IsDestroying() || self->gameObject()->IsDestroying())
+        return;
     Rigidbody* selfBody = sideA ? e.bodyA.get() : e.bodyB.get();
     GameObject* first = self->gameObject();
     GameObject* second = selfBody ? selfBody->gameObject() : nullptr;
-    if (second == first) second = nullptr;
+    if (second == first)
+        second = nullptr;
 
     // Snapshot of who hears it: behaviours added by a callback wait for the next contact.
     std::vector<Ref<Behaviour>> listeners;
     for (GameObject* o : {first, second}) {
-        if (!o || o->IsDestroying()) continue;
+        if (!o || o->IsDestroying())
+            continue;
         for (const auto& c : o->components()) {
-            if (c->IsDestroying()) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) listeners.emplace_back(b);
+            if (c->IsDestroying())
+                continue;
+            if (Behaviour* b = AsBehaviour(c.get()))
+                listeners.emplace_back(b);
         }
     }
-    if (listeners.empty()) return;
+    if (listeners.empty())
+        return;
 
     Collision col;
     bool collision = e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionStay ||
@@ -261,19 +338,30 @@ void SendSide(const ContactEvent& e, bool sideA) {
     for (const Ref<Behaviour>& ref : listeners) {
         Behaviour* b = ref.get();
         Collider* other = otherRef.get();
-        if (!other || !selfRef.get() || selfRef->IsDestroying()) return;  // gone meanwhile
-        if (!b || b->IsDestroying() || !b->isActiveAndEnabled()) continue;
+        if (!other || !selfRef.get() || selfRef->IsDestroying())
+            return;  // gone meanwhile
+        if (!b || b->IsDestroying() || !b->isActiveAndEnabled())
+            continue;
         switch (e.kind) {
-            case EventKind::TriggerEnter: b->OnTriggerEnter(*other); break;
-            case EventKind::TriggerStay: b->OnTriggerStay(*other); break;
-            case EventKind::TriggerExit: b->OnTriggerExit(*other); break;
+            case EventKind::TriggerEnter:
+                b->OnTriggerEnter(*other);
+                break;
+            case EventKind::TriggerStay:
+                b->OnTriggerStay(*other);
+                break;
+            case EventKind::TriggerExit:
+                b->OnTriggerExit(*other);
+                break;
             default: {
                 col.rigidbody = sideA ? e.bodyB.get() : e.bodyA.get();
                 col.collider = other;
                 col.gameObject = other->gameObject();
-                if (e.kind == EventKind::CollisionEnter) b->OnCollisionEnter(col);
-                if (e.kind == EventKind::CollisionStay) b->OnCollisionStay(col);
-                if (e.kind == EventKind::CollisionExit) b->OnCollisionExit(col);
+                if (e.kind == EventKind::CollisionEnter)
+                    b->OnCollisionEnter(col);
+                if (e.kind == EventKind::CollisionStay)
+                    b->OnCollisionStay(col);
+                if (e.kind == EventKind::CollisionExit)
+                    b->OnCollisionExit(col);
                 break;
             }
         }
@@ -285,14 +373,17 @@ void SendSide(const ContactEvent& e, bool sideA) {
 void WorldImpl::Deliver(const ContactEvent& e) {
     Collider* a = e.refA.get();
     Collider* b = e.refB.get();
-    if (!a || !b) return;
+    if (!a || !b)
+        return;
     bool exit = e.kind == EventKind::TriggerExit || e.kind == EventKind::CollisionExit;
     if (!exit) {
         // A collider switched off or destroyed earlier in this pass reports nothing more but its exit.
-        if (!a->PhysicsRecord() || !b->PhysicsRecord() || a->IsDestroying() || b->IsDestroying()) return;
+        if (!a->PhysicsRecord() || !b->PhysicsRecord() || a->IsDestroying() || b->IsDestroying())
+            return;
     }
     SendSide(e, true);
-    if (!e.refA.get() || !e.refB.get()) return;
+    if (!e.refA.get() || !e.refB.get())
+        return;
     SendSide(e, false);
 }
 

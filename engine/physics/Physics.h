@@ -42,7 +42,7 @@ struct RaycastHit {
 };
 
 class Physics {
-public:
+  public:
     static constexpr int kIgnoreRaycastLayer = 2;
     // Every layer but "ignore raycast" (2).
     static constexpr LayerMask DefaultRaycastLayers = LayerMask(~(1u << 2));
@@ -53,19 +53,21 @@ public:
     static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                         LayerMask mask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-                        LayerMask mask = DefaultRaycastLayers,
+    static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                        float maxDistance = kInfinity, LayerMask mask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray, nearest first, one per collider.
-    static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
-                                              float maxDistance = kInfinity, LayerMask mask = DefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+        LayerMask mask = DefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders that overlap the sphere or the (rotated) box, each once, in a stable order.
-    static std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask = AllLayers,
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
-                                             const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
-                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const Vec3& center, float radius, LayerMask mask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapBox(
+        const Vec3& center, const Vec3& halfExtents, const Quat& orientation = Quat(1, 0, 0, 0),
+        LayerMask mask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vec3& center, float radius, LayerMask mask = AllLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
@@ -74,7 +76,9 @@ public:
     static void IgnoreLayerCollision(int a, int b, bool ignore = true) {
         PhysicsSettings::IgnoreLayerCollision(a, b, ignore);
     }
-    static bool GetIgnoreLayerCollision(int a, int b) { return PhysicsSettings::GetIgnoreLayerCollision(a, b); }
+    static bool GetIgnoreLayerCollision(int a, int b) {
+        return PhysicsSettings::GetIgnoreLayerCollision(a, b);
+    }
 
     // Brings the active world up to date with Transforms moved since the last step.
     static void SyncTransforms();
@@ -82,7 +86,7 @@ public:
 
 // One scene's physics world (the runtime's ScenePhysics of that scene).
 class PhysicsWorld final : public ScenePhysics {
-public:
+  public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
 
@@ -97,10 +101,10 @@ public:
     Scene& scene() const { return scene_; }
     std::uint64_t stepCount() const;
 
-    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance, LayerMask mask,
-                 QueryTriggerInteraction triggers);
-    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                                       QueryTriggerInteraction triggers);
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+                 LayerMask mask, QueryTriggerInteraction triggers);
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                       LayerMask mask, QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                          QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
@@ -118,7 +122,7 @@ public:
 
     physics_detail::WorldImpl& impl() { return *impl_; }
 
-private:
+  private:
     Scene& scene_;
     std::unique_ptr<physics_detail::WorldImpl> impl_;
 };

@@ -17,7 +17,7 @@ struct EnumNames<PhysicsMaterialCombine> {
 
 class PhysicsMaterial final : public DataAsset {
     BRIM_TYPE(PhysicsMaterial)
-public:
+  public:
     PhysicsMaterial() = default;
     PhysicsMaterial(float friction_, float bounciness_) : friction(friction_), bounciness(bounciness_) {}
 

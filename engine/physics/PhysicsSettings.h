@@ -15,7 +15,7 @@
 namespace engine {
 
 class PhysicsSettings {
-public:
+  public:
     static constexpr int kLayerCount = 32;
 
     static Vec3 gravity();

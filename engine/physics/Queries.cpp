@@ -14,19 +14,27 @@ using physics_detail::ColliderRec;
 using physics_detail::ToBt;
 using physics_detail::ToGlm;
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+    return collider ? collider->transform() : nullptr;
+}
 
 namespace {
 
 // Queries read each collider's layer from its object as it is now (the world takes layer changes
 // over at the next step); a body is looked into child by child.
-bool ProxyPasses(const btCollisionObject* o, std::uint32_t mask, bool triggers, const btCollisionObject* self) {
-    if (o == self) return false;
-    if (o->getUserIndex() == physics_detail::kBodyTag) return true;
+bool ProxyPasses(const btCollisionObject* o, std::uint32_t mask, bool triggers,
+                 const btCollisionObject* self) {
+    if (o == self)
+        return false;
+    if (o->getUserIndex() == physics_detail::kBodyTag)
+        return true;
     if (o->getUserIndex() == physics_detail::kColliderTag) {
         auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
-        if (r->trigger && !triggers) return false;
+        if (r->trigger && !triggers)
+            return false;
         return (mask >> r->collider->gameObject()->layer()) & 1u;
     }
     return false;
@@ -53,14 +61,17 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers, nullptr);
+        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers,
+                           nullptr);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
         int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* r = ColliderOf(rr.m_collisionObject, child);
-        if (!ColliderPasses(r, mask, triggers)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? rr.m_hitNormalLocal
-                                         : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        if (!ColliderPasses(r, mask, triggers))
+            return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? rr.m_hitNormalLocal
+                          : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
         m_collisionObject = rr.m_collisionObject;
         if (all) {
             hits.push_back({rr.m_hitFraction, r, n});
@@ -81,13 +92,16 @@ struct QueryOverlap : btCollisionWorld::ContactResultCallback {
     QueryOverlap(const btCollisionObject* s, std::uint32_t m, bool t) : self(s), mask(m), triggers(t) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers, self);
+        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers,
+                           self);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() >= 0) return 0;  // near misses are reported too; only overlaps count
+        if (cp.getDistance() >= 0)
+            return 0;  // near misses are reported too; only overlaps count
         const btCollisionObjectWrapper* top = w0;
-        while (top->m_parent) top = top->m_parent;
+        while (top->m_parent)
+            top = top->m_parent;
         ColliderRec* r = ColliderOfWrapper(top->getCollisionObject() == self ? w1 : w0);
         if (ColliderPasses(r, mask, triggers) && std::find(hits.begin(), hits.end(), r) == hits.end()) {
             hits.push_back(r);
@@ -97,10 +111,12 @@ struct QueryOverlap : btCollisionWorld::ContactResultCallback {
 };
 
 std::vector<Collider*> Sorted(std::vector<ColliderRec*>& recs) {
-    std::sort(recs.begin(), recs.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    std::sort(recs.begin(), recs.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
     std::vector<Collider*> out;
     out.reserve(recs.size());
-    for (ColliderRec* r : recs) out.push_back(r->collider);
+    for (ColliderRec* r : recs)
+        out.push_back(r->collider);
     return out;
 }
 
@@ -109,9 +125,12 @@ std::vector<Collider*> Sorted(std::vector<ColliderRec*>& recs) {
 namespace physics_detail {
 bool WorldImpl::QueryHitsTriggers(QueryTriggerInteraction q) const {
     switch (q) {
-        case QueryTriggerInteraction::Ignore: return false;
-        case QueryTriggerInteraction::Collide: return true;
-        case QueryTriggerInteraction::UseGlobal: break;
+        case QueryTriggerInteraction::Ignore:
+            return false;
+        case QueryTriggerInteraction::Collide:
+            return true;
+        case QueryTriggerInteraction::UseGlobal:
+            break;
     }
     return PhysicsSettings::queriesHitTriggers();
 }
@@ -120,11 +139,13 @@ bool WorldImpl::QueryHitsTriggers(QueryTriggerInteraction q) const {
 namespace {
 
 std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction,
-                               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers, bool nearestOnly) {
+                               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
+                               bool nearestOnly) {
     std::vector<RaycastHit> out;
     float len = glm::length(direction);
     float dist = maxDistance;
-    if (!(len > 1e-9f) || !(dist > 0)) return out;
+    if (!(len > 1e-9f) || !(dist > 0))
+        return out;
     Vec3 dir = direction / len;
     if (!std::isfinite(dist)) {
         // "As far as the world goes": to the far corner of everything in it.
@@ -146,7 +167,8 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
     });
     std::vector<const ColliderRec*> seen;
     for (const auto& h : cb.hits) {
-        if (std::find(seen.begin(), seen.end(), h.r) != seen.end()) continue;  // nearest hit per collider
+        if (std::find(seen.begin(), seen.end(), h.r) != seen.end())
+            continue;  // nearest hit per collider
         seen.push_back(h.r);
         RaycastHit r;
         r.distance = h.fraction * dist;
@@ -155,7 +177,8 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
         r.normal = n.length2() > 0 ? ToGlm(n.normalized()) : -dir;
         r.collider = h.r->collider;
         out.push_back(r);
-        if (nearestOnly) break;
+        if (nearestOnly)
+            break;
     }
     return out;
 }
@@ -165,8 +188,10 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
                            LayerMask mask, QueryTriggerInteraction triggers) {
     auto hits = RunRay(*impl_, origin, direction, maxDistance, mask, triggers, true);
-    if (hits.empty()) return false;
-    if (hit) *hit = hits.front();
+    if (hits.empty())
+        return false;
+    if (hit)
+        *hit = hits.front();
     return true;
 }
 
@@ -177,7 +202,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) {
-    if (!(radius > 0)) return {};
+    if (!(radius > 0))
+        return {};
     btSphereShape shape(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
@@ -187,10 +213,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
     return Sorted(cb.hits);
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
-                                                LayerMask mask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& orientation, LayerMask mask,
+                                                QueryTriggerInteraction triggers) {
     Vec3 h = glm::abs(halfExtents);
-    if (!(h.x > 0 && h.y > 0 && h.z > 0)) return {};
+    if (!(h.x > 0 && h.y > 0 && h.z > 0))
+        return {};
     btBoxShape shape(ToBt(h));
     shape.setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
     btCollisionObject probe;
@@ -209,8 +237,8 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     return w && w->Raycast(origin, direction, nullptr, maxDistance, mask, triggers);
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
-                      QueryTriggerInteraction triggers) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask mask, QueryTriggerInteraction triggers) {
     PhysicsWorld* w = PhysicsWorld::Active();
     return w && w->Raycast(origin, direction, &hit, maxDistance, mask, triggers);
 }
@@ -218,7 +246,8 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             LayerMask mask, QueryTriggerInteraction triggers) {
     PhysicsWorld* w = PhysicsWorld::Active();
-    if (!w) return {};
+    if (!w)
+        return {};
     return w->RaycastAll(origin, direction, maxDistance, mask, triggers);
 }
 
@@ -228,18 +257,21 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, 
     return w ? w->OverlapSphere(center, radius, mask, triggers) : std::vector<Collider*>{};
 }
 
-std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
-                                           LayerMask mask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                           const Quat& orientation, LayerMask mask,
+                                           QueryTriggerInteraction triggers) {
     PhysicsWorld* w = PhysicsWorld::Active();
     return w ? w->OverlapBox(center, halfExtents, orientation, mask, triggers) : std::vector<Collider*>{};
 }
 
-bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers) {
+bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask,
+                          QueryTriggerInteraction triggers) {
     return !OverlapSphere(center, radius, mask, triggers).empty();
 }
 
 void Physics::SyncTransforms() {
-    if (PhysicsWorld* w = PhysicsWorld::Active()) w->SyncTransforms();
+    if (PhysicsWorld* w = PhysicsWorld::Active())
+        w->SyncTransforms();
 }
 
 }  // namespace engine

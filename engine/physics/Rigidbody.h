@@ -24,7 +24,7 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody final : public Component {
     BRIM_TYPE(Rigidbody)
-public:
+  public:
     ~Rigidbody() override;
 
     float mass() const { return mass_; }
@@ -89,7 +89,7 @@ public:
     // The physics module's record of this component (null while it is not in a world).
     physics_detail::BodyRec* PhysicsRecord() const { return rec_; }
 
-private:
+  private:
     friend class PhysicsWorld;
     friend struct physics_detail::WorldImpl;
     physics_detail::BodyRec* Body() const;

@@ -27,11 +27,15 @@ State& S() {
     return s;
 }
 
-bool ValidLayer(int l) { return l >= 0 && l < PhysicsSettings::kLayerCount; }
+bool ValidLayer(int l) {
+    return l >= 0 && l < PhysicsSettings::kLayerCount;
+}
 
 }  // namespace
 
-Vec3 PhysicsSettings::gravity() { return S().gravity; }
+Vec3 PhysicsSettings::gravity() {
+    return S().gravity;
+}
 
 void PhysicsSettings::SetGravity(const Vec3& g) {
     S().gravity = g;
@@ -55,17 +59,26 @@ void PhysicsSettings::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 bool PhysicsSettings::GetIgnoreLayerCollision(int a, int b) {
-    if (!ValidLayer(a) || !ValidLayer(b)) return false;
+    if (!ValidLayer(a) || !ValidLayer(b))
+        return false;
     return !((S().masks[a] >> b) & 1u);
 }
 
-std::uint32_t PhysicsSettings::CollisionMask(int layer) { return ValidLayer(layer) ? S().masks[layer] : 0u; }
+std::uint32_t PhysicsSettings::CollisionMask(int layer) {
+    return ValidLayer(layer) ? S().masks[layer] : 0u;
+}
 
-bool PhysicsSettings::queriesHitTriggers() { return S().queriesHitTriggers; }
+bool PhysicsSettings::queriesHitTriggers() {
+    return S().queriesHitTriggers;
+}
 
-void PhysicsSettings::SetQueriesHitTriggers(bool hit) { S().queriesHitTriggers = hit; }
+void PhysicsSettings::SetQueriesHitTriggers(bool hit) {
+    S().queriesHitTriggers = hit;
+}
 
-int PhysicsSettings::solverIterations() { return S().solverIterations; }
+int PhysicsSettings::solverIterations() {
+    return S().solverIterations;
+}
 
 void PhysicsSettings::SetSolverIterations(int n) {
     S().solverIterations = std::clamp(n, 1, 255);
@@ -78,14 +91,18 @@ void PhysicsSettings::ResetToDefaults() {
     S().version = v + 1;
 }
 
-std::uint64_t PhysicsSettings::version() { return S().version; }
+std::uint64_t PhysicsSettings::version() {
+    return S().version;
+}
 
 bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
     auto fail = [&](std::string why) {
-        if (error) *error = std::move(why);
+        if (error)
+            *error = std::move(why);
         return false;
     };
-    if (!doc.is_object()) return fail("expected an object of settings");
+    if (!doc.is_object())
+        return fail("expected an object of settings");
     State next;
     next.version = S().version + 1;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -96,12 +113,14 @@ bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
                 return fail("\"kind\" must be \"physics-settings\"");
             }
         } else if (key == "gravity") {
-            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+            if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() ||
+                !v[2].is_number()) {
                 return fail("\"gravity\" must be a list of 3 numbers");
             }
             next.gravity = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
         } else if (key == "queriesHitTriggers") {
-            if (!v.is_boolean()) return fail("\"queriesHitTriggers\" must be true or false");
+            if (!v.is_boolean())
+                return fail("\"queriesHitTriggers\" must be true or false");
             next.queriesHitTriggers = v.get<bool>();
         } else if (key == "solverIterations") {
             if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > 255) {
@@ -109,12 +128,15 @@ bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
             }
             next.solverIterations = v.get<int>();
         } else if (key == "ignoreLayerCollisions") {
-            if (!v.is_array()) return fail("\"ignoreLayerCollisions\" must be a list of [layer, layer] pairs");
+            if (!v.is_array())
+                return fail("\"ignoreLayerCollisions\" must be a list of [layer, layer] pairs");
             for (std::size_t i = 0; i < v.size(); ++i) {
                 const auto& p = v[i];
-                if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() || !p[1].is_number_integer() ||
-                    !ValidLayer(p[0].get<int>()) || !ValidLayer(p[1].get<int>())) {
-                    return fail(fmt::format("\"ignoreLayerCollisions\"[{}] must be a pair of layers 0..31", i));
+                if (!p.is_array() || p.size() != 2 || !p[0].is_number_integer() ||
+                    !p[1].is_number_integer() || !ValidLayer(p[0].get<int>()) ||
+                    !ValidLayer(p[1].get<int>())) {
+                    return fail(
+                        fmt::format("\"ignoreLayerCollisions\"[{}] must be a pair of layers 0..31", i));
                 }
                 int a = p[0].get<int>(), b = p[1].get<int>();
                 next.masks[a] &= ~(1u << b);
@@ -133,12 +155,14 @@ bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
 bool PhysicsSettings::LoadFromContent(std::string_view path) {
     auto file = Resources::Resolve(path);
     std::error_code ec;
-    if (!file || !std::filesystem::exists(*file, ec)) return true;  // no file: the defaults stand
+    if (!file || !std::filesystem::exists(*file, ec))
+        return true;  // no file: the defaults stand
     try {
         nlohmann::json doc = Resources::ReadJson(path);
         std::string why;
         if (!Apply(doc, &why)) {
-            Log::Errorf("{}: {}; physics settings left as they were", Resources::Normalize(path) + ".json", why);
+            Log::Errorf("{}: {}; physics settings left as they were", Resources::Normalize(path) + ".json",
+                        why);
             return false;
         }
         return true;

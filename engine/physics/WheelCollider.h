@@ -51,7 +51,7 @@ struct WheelHit {
 
 class WheelCollider final : public Collider {
     BRIM_TYPE(WheelCollider)
-public:
+  public:
     // Settings (content fields).
     Vec3 center{0.0f};
     float radius = 0.4f;
@@ -91,7 +91,7 @@ public:
     ShapeDesc Shape() const override;
     static void Describe(Fields& f);
 
-private:
+  private:
     friend struct physics_detail::WorldImpl;
     float motorTorque_ = 0.0f;
     float brakeTorque_ = 0.0f;

@@ -45,20 +45,26 @@ void WheelFrictionCurve::Describe(FieldBuilder<WheelFrictionCurve>& f) {
     f.Field("stiffness", &WheelFrictionCurve::stiffness);
 }
 
-float WheelCollider::rpm() const { return omega_ * 60.0f / (2.0f * kPi); }
+float WheelCollider::rpm() const {
+    return omega_ * 60.0f / (2.0f * kPi);
+}
 
-Vec3 WheelCollider::MountPoint() const { return transform()->TransformPoint(center); }
+Vec3 WheelCollider::MountPoint() const {
+    return transform()->TransformPoint(center);
+}
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     Quat wr = transform()->rotation();
     Vec3 up = wr * math::kUp;
     float ext = poseValid_ ? extension_ : std::max(suspensionDistance, 0.0f);
     position = MountPoint() - up * ext;
-    rotation = glm::normalize(wr * math::AngleAxis(steerAngle_, math::kUp) * math::AngleAxis(spinAngle_, math::kRight));
+    rotation = glm::normalize(wr * math::AngleAxis(steerAngle_, math::kUp) *
+                              math::AngleAxis(spinAngle_, math::kRight));
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-    if (!grounded_) return false;
+    if (!grounded_)
+        return false;
     hit = hit_;
     return true;
 }
@@ -108,7 +114,8 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT) return false;
+        if (o->getInternalType() == btCollisionObject::CO_GHOST_OBJECT)
+            return false;
         if (o->getUserIndex() == kBodyTag) {
             auto* b = static_cast<const BodyRec*>(o->getUserPointer());
             return b != self && (b->layers & mask) != 0;
@@ -121,7 +128,8 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
         ColliderRec* r = RayCollider(rr);
-        if (!r || r->trigger || !((mask >> r->layer) & 1u)) return m_closestHitFraction;
+        if (!r || r->trigger || !((mask >> r->layer) & 1u))
+            return m_closestHitFraction;
         hitRec = r;
         return ClosestRayResultCallback::addSingleResult(rr, normalInWorldSpace);
     }
@@ -144,13 +152,15 @@ struct WheelWork {
 void SprungMasses(const std::vector<Vec3>& p, float mass, std::vector<float>& out) {
     std::size_t n = p.size();
     out.assign(n, n ? mass / static_cast<float>(n) : 0.0f);
-    if (n < 3) return;
+    if (n < 3)
+        return;
     glm::dmat3 M(0.0);
     for (const Vec3& q : p) {
         glm::dvec3 a(1.0, q.x, q.z);
         M += glm::outerProduct(a, a);
     }
-    if (std::abs(glm::determinant(M)) < 1e-9) return;
+    if (std::abs(glm::determinant(M)) < 1e-9)
+        return;
     glm::dvec3 y = glm::inverse(M) * glm::dvec3(mass, 0.0, 0.0);
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -161,7 +171,8 @@ void SprungMasses(const std::vector<Vec3>& p, float mass, std::vector<float>& ou
         out.assign(n, mass / static_cast<float>(n));
         return;
     }
-    for (float& v : out) v = static_cast<float>(v * mass / sum);
+    for (float& v : out)
+        v = static_cast<float>(v * mass / sum);
 }
 
 float GripAt(const WheelFrictionCurve& c, float slidingSlip) {
@@ -180,7 +191,8 @@ void ApplyAt(btRigidBody& body, btRigidBody* ground, const btVector3& impulse, c
 btVector3 RelativeVelocity(const btRigidBody& body, const btVector3& rel, const btRigidBody* ground,
                            const btVector3& point) {
     btVector3 v = body.getVelocityInLocalPoint(rel);
-    if (ground) v -= ground->getVelocityInLocalPoint(point - ground->getCenterOfMassPosition());
+    if (ground)
+        v -= ground->getVelocityInLocalPoint(point - ground->getCenterOfMassPosition());
     return v;
 }
 
@@ -193,7 +205,8 @@ void WorldImpl::SimulateWheels(float dt) {
     std::vector<float> sprung;
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
-        if (b.wheels.empty()) continue;
+        if (b.wheels.empty())
+            continue;
         btRigidBody& body = *b.body;
         bool dynamic = !b.kinematic && body.getInvMass() > 0;
         const btTransform& pose = body.getWorldTransform();
@@ -202,7 +215,8 @@ void WorldImpl::SimulateWheels(float dt) {
         Quat bodyRotInv = glm::inverse(bodyRot);
 
         mounts.clear();
-        for (ColliderRec* r : b.wheels) mounts.push_back(bodyRotInv * (r->wheel()->MountPoint() - ToGlm(com)));
+        for (ColliderRec* r : b.wheels)
+            mounts.push_back(bodyRotInv * (r->wheel()->MountPoint() - ToGlm(com)));
         SprungMasses(mounts, b.rb->mass(), sprung);
 
         // Rays, suspension and spin-up.
@@ -254,13 +268,15 @@ void WorldImpl::SimulateWheels(float dt) {
             k.up = upB;
             k.rel = point + upB * wc.forceAppPointDistance - com;
             // Ground that moves (another body) takes the reaction and lends its velocity.
-            if (ray.hitRec && ray.hitRec->body) k.ground = ray.hitRec->body->body.get();
+            if (ray.hitRec && ray.hitRec->body)
+                k.ground = ray.hitRec->body->body.get();
 
             // Steered wheel directions on the ground plane.
             Quat steer = math::AngleAxis(wc.steerAngle_, math::kUp);
             btVector3 fwd0 = ToBt(wr * steer * math::kForward);
             btVector3 fwd = fwd0 - normal * normal.dot(fwd0);
-            if (fwd.length2() < 1e-8f) fwd = upB.cross(normal).cross(normal);
+            if (fwd.length2() < 1e-8f)
+                fwd = upB.cross(normal).cross(normal);
             fwd.safeNormalize();
             btVector3 side = normal.cross(fwd);
             k.fwd = fwd;
@@ -276,7 +292,8 @@ void WorldImpl::SimulateWheels(float dt) {
             hit.forwardSlip = wc.slipF_;
             hit.sidewaysSlip = wc.slipS_;
             hit.force = 0;
-            if (!dynamic) continue;
+            if (!dynamic)
+                continue;
 
             // Suspension: implicit spring-damper about the target, plus the wheel's share of the weight.
             float ms = std::max(sprung[i], 1e-3f * b.rb->mass());
@@ -296,7 +313,8 @@ void WorldImpl::SimulateWheels(float dt) {
                 // At the end of its travel the suspension is rigid: it stops the compression and
                 // lifts the mount back above its lowest point (each wheel for its share of the mass).
                 float pressedIn = radius - fromMount;
-                lambda = std::max(lambda, ms * (std::max(compressionSpeed, 0.0f) + 0.2f * pressedIn / dt) + ms * gUp * dt);
+                lambda = std::max(
+                    lambda, ms * (std::max(compressionSpeed, 0.0f) + 0.2f * pressedIn / dt) + ms * gUp * dt);
             }
             k.lambda = lambda;  // applied below, once every wheel has seen the same body motion
             k.load = lambda / dt;
@@ -314,13 +332,15 @@ void WorldImpl::SimulateWheels(float dt) {
             // The suspension impulses, computed from one common state (each wheel carries its share,
             // so together they make the whole correction, whatever the order of the wheels).
             for (WheelWork& k : work) {
-                if (k.grounded && k.lambda > 0) ApplyAt(body, k.ground, k.up * k.lambda, k.rel, k.point);
+                if (k.grounded && k.lambda > 0)
+                    ApplyAt(body, k.ground, k.up * k.lambda, k.rel, k.point);
             }
             // Grip: sequential impulses towards zero slip, bounded by the curves at this step's slip
             // and load.
             for (int it = 0; it < kFrictionIterations; ++it) {
                 for (WheelWork& k : work) {
-                    if (!k.grounded || k.load <= 0) continue;
+                    if (!k.grounded || k.load <= 0)
+                        continue;
                     WheelCollider& wc = *k.w;
                     btVector3 vRel = RelativeVelocity(body, k.rel, k.ground, k.point);
                     float slipF = wc.omega_ * k.radius - vRel.dot(k.fwd);
@@ -340,7 +360,8 @@ void WorldImpl::SimulateWheels(float dt) {
                     float dF = newF - k.accF, dS = newS - k.accS;
                     k.accF = newF;
                     k.accS = newS;
-                    if (dF == 0 && dS == 0) continue;
+                    if (dF == 0 && dS == 0)
+                        continue;
                     ApplyAt(body, k.ground, k.fwd * dF + k.side * dS, k.rel, k.point);
                     wc.omega_ -= dF * k.radius / k.inertia;
                 }
@@ -348,7 +369,8 @@ void WorldImpl::SimulateWheels(float dt) {
         }
         // What the grip could not cancel is the sliding speed of each tyre.
         for (WheelWork& k : work) {
-            if (!k.grounded) continue;
+            if (!k.grounded)
+                continue;
             WheelCollider& wc = *k.w;
             if (!dynamic || k.load <= 0) {
                 wc.slipF_ = wc.slipS_ = 0;

@@ -1,8 +1,8 @@
 // The physics world of one scene: keeps Bullet objects in line with the components (rigid bodies,
 // colliders, wheels), takes over Transforms moved by game code, steps, and writes poses back.
+#include "engine/physics/detail/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/detail/World.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -27,13 +27,16 @@ void ChainStamp::Take(const Transform& leaf, const Transform* stop) {
 }
 
 ColliderRec* ColliderOf(const btCollisionObject* o, int childIndex) {
-    if (!o) return nullptr;
-    if (o->getUserIndex() == kColliderTag) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (!o)
+        return nullptr;
+    if (o->getUserIndex() == kColliderTag)
+        return static_cast<ColliderRec*>(o->getUserPointer());
     if (o->getUserIndex() == kBodyTag) {
         auto* b = static_cast<BodyRec*>(o->getUserPointer());
         const btCompoundShape* cs = b->compound.get();
         int n = cs ? cs->getNumChildShapes() : 0;
-        if (n == 1) childIndex = 0;
+        if (n == 1)
+            childIndex = 0;
         if (childIndex >= 0 && childIndex < n) {
             return static_cast<ColliderRec*>(cs->getChildShape(childIndex)->getUserPointer());
         }
@@ -48,9 +51,11 @@ ColliderRec* ColliderOfWrapper(const btCollisionObjectWrapper* w) {
         w = w->m_parent;
     }
     const btCollisionObject* o = w->getCollisionObject();
-    if (o->getUserIndex() == kColliderTag) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() == kColliderTag)
+        return static_cast<ColliderRec*>(o->getUserPointer());
     if (o->getUserIndex() == kBodyTag) {
-        if (child) return static_cast<ColliderRec*>(child->getCollisionShape()->getUserPointer());
+        if (child)
+            return static_cast<ColliderRec*>(child->getCollisionShape()->getUserPointer());
         return ColliderOf(o, -1);
     }
     return nullptr;
@@ -87,17 +92,21 @@ ObjInfo InfoOf(const btCollisionObject* o) {
 
 bool LayersInteract(std::uint32_t a, std::uint32_t b) {
     for (int l = 0; l < PhysicsSettings::kLayerCount && a; ++l, a >>= 1) {
-        if ((a & 1u) && (PhysicsSettings::CollisionMask(l) & b)) return true;
+        if ((a & 1u) && (PhysicsSettings::CollisionMask(l) & b))
+            return true;
     }
     return false;
 }
 
 bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
     ObjInfo ia = InfoOf(a), ib = InfoOf(b);
-    if (!ia.known || !ib.known) return true;
-    if (ia.body && ia.body == ib.body) return false;  // parts of one body
+    if (!ia.known || !ib.known)
+        return true;
+    if (ia.body && ia.body == ib.body)
+        return false;  // parts of one body
     if (ia.trigger || ib.trigger) {
-        if (!ia.hasBody && !ib.hasBody) return false;  // two static volumes never meet
+        if (!ia.hasBody && !ib.hasBody)
+            return false;  // two static volumes never meet
     } else if (!ia.dynamic && !ib.dynamic) {
         return false;  // static and kinematic shapes do not collide with each other
     }
@@ -108,7 +117,8 @@ bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
 bool ChildShapesInteract(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* a = static_cast<const ColliderRec*>(s0->getUserPointer());
     auto* b = static_cast<const ColliderRec*>(s1->getUserPointer());
-    if (!a || !b) return true;
+    if (!a || !b)
+        return true;
     return (PhysicsSettings::CollisionMask(a->layer) >> b->layer) & 1u;
 }
 
@@ -137,7 +147,8 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int p
     ColliderRec* a = ColliderOfWrapper(w0);
     ColliderRec* b = ColliderOfWrapper(w1);
     if (a && b) {
-        cp.m_combinedFriction = PhysicsMaterial::Combine(a->friction, a->frictionCombine, b->friction, b->frictionCombine);
+        cp.m_combinedFriction =
+            PhysicsMaterial::Combine(a->friction, a->frictionCombine, b->friction, b->frictionCombine);
         cp.m_combinedRestitution =
             PhysicsMaterial::Combine(a->bounciness, a->bounceCombine, b->bounciness, b->bounceCombine);
     }
@@ -211,22 +222,22 @@ BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scaleIn, const Collider& c
             break;
         }
         case ShapeKind::Mesh: {
-            if (!d.mesh) {
-                Log::Warningf("MeshCollider on '{}' has no mesh; it collides with nothing", c.gameObject()->Path());
-                break;
-            }
+            if (!d.mesh)
+                break;  // nothing to collide with (yet)
             const auto& v = d.mesh->vertices();
             const auto& t = d.mesh->triangles();
             std::string problem = d.mesh->Validate();
             if (!problem.empty()) {
-                Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(), problem);
+                Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(),
+                            problem);
                 break;
             }
             auto tm = std::make_unique<btTriangleMesh>(true, false);
             int added = 0;
             for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
                 Vec3 a = v[t[i]] * scaleIn, b = v[t[i + 1]] * scaleIn, e = v[t[i + 2]] * scaleIn;
-                if (glm::length(glm::cross(b - a, e - a)) < 1e-10f) continue;  // degenerate
+                if (glm::length(glm::cross(b - a, e - a)) < 1e-10f)
+                    continue;  // degenerate
                 tm->addTriangle(ToBt(a), ToBt(b), ToBt(e), false);
                 ++added;
             }
@@ -242,23 +253,28 @@ BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scaleIn, const Collider& c
             out.triangles = std::move(tm);
             break;
         }
-        case ShapeKind::Wheel: break;
+        case ShapeKind::Wheel:
+            break;
     }
     return out;
 }
 
-btTransform MakeTransform(const Vec3& p, const Quat& q) { return btTransform(ToBt(glm::normalize(q)), ToBt(p)); }
+btTransform MakeTransform(const Vec3& p, const Quat& q) {
+    return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
 
 int DepthOf(const Transform& t) {
     int d = 0;
-    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        ++d;
     return d;
 }
 
 // Bullet scales velocity by (1 - d)^dt each step; d = 1 - e^-drag makes that the exact solution of
 // dv/dt = -drag * v at any step length.
 float BulletDamping(float drag) {
-    if (drag <= 0) return 0.0f;
+    if (drag <= 0)
+        return 0.0f;
     return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
 }
 
@@ -270,35 +286,46 @@ PairState& PairTable::Touch(Collider* a, std::uint64_t idA, Collider* b, std::ui
     // One entry per unordered pair; `a` is the collider with the lower id.
     bool swap = idB < idA;
     PairKey key{swap ? idB : idA, swap ? idA : idB};
-    auto it = index.find(key);
-    if (it != index.end()) {
+    if (const std::uint32_t* i = index.Find(key)) {
         *created = false;
-        return pairs[it->second];
+        return pairs[*i];
     }
     *created = true;
-    index.emplace(key, pairs.size());
-    PairState& p = pairs.emplace_back();
+    index.Insert(key, static_cast<std::uint32_t>(count));
+    if (count == pairs.size())
+        pairs.emplace_back();
+    PairState& p = pairs[count++];
     p.a = swap ? b : a;
     p.b = swap ? a : b;
     p.idA = key.a;
     p.idB = key.b;
+    p.contacts.clear();
+    p.relativeVelocity = Vec3(0.0f);
     return p;
 }
 
 const PairState* PairTable::Find(const PairKey& k) const {
-    auto it = index.find(k);
-    return it == index.end() ? nullptr : &pairs[it->second];
+    const std::uint32_t* i = index.Find(k);
+    return i ? &pairs[*i] : nullptr;
+}
+
+void PairTable::Remove(const Collider* c) {
+    auto last = std::remove_if(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(count),
+                               [c](const PairState& p) { return p.a == c || p.b == c; });
+    count = static_cast<std::size_t>(last - pairs.begin());
+    Rebuild();
 }
 
 void PairTable::Rebuild() {
-    index.clear();
-    for (std::size_t i = 0; i < pairs.size(); ++i) index.emplace(PairKey{pairs[i].idA, pairs[i].idB}, i);
+    index.Clear();
+    for (std::size_t i = 0; i < count; ++i)
+        index.Insert(PairKey{pairs[i].idA, pairs[i].idB}, static_cast<std::uint32_t>(i));
 }
 
 // ---------------------------------------------------------------- dispatcher and filter
 
 class PairFilter : public btOverlapFilterCallback {
-public:
+  public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         return ObjectsInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                static_cast<const btCollisionObject*>(p1->m_clientObject));
@@ -318,7 +345,8 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
         config->getCollisionAlgorithmCreateFunc(CONVEX_SHAPE_PROXYTYPE, CONVEX_SHAPE_PROXYTYPE));
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
     ghostCallback = std::make_unique<btGhostPairCallback>();
     filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
@@ -339,13 +367,16 @@ WorldImpl::~WorldImpl() {
         b->rb->rec_ = nullptr;
     }
     for (ColliderRec* r : statics) {
-        if (r->object) world->removeCollisionObject(r->object.get());
+        if (r->object)
+            world->removeCollisionObject(r->object.get());
     }
     for (auto& b : bodies) {
         for (ColliderRec* t : b->triggers) {
-            if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+            if (t->object && t->object->getBroadphaseHandle())
+                world->removeCollisionObject(t->object.get());
         }
-        if (b->inWorld) world->removeRigidBody(b->body.get());
+        if (b->inWorld)
+            world->removeRigidBody(b->body.get());
     }
     colliders.clear();
     bodies.clear();
@@ -356,32 +387,39 @@ void WorldImpl::RefreshSettings() {
     world->setGravity(ToBt(PhysicsSettings::gravity()));
     world->getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
     for (auto& b : bodies) {
-        if (b->inWorld && !b->kinematic && b->rb->useGravity()) b->body->setGravity(ToBt(PhysicsSettings::gravity()));
+        if (b->inWorld && !b->kinematic && b->rb->useGravity())
+            b->body->setGravity(ToBt(PhysicsSettings::gravity()));
     }
 }
 
 void WorldImpl::ReaddAll() {
     // Pairs are filtered when they form: take every object out and put it back.
     for (ColliderRec* r : statics) {
-        if (r->object) world->removeCollisionObject(r->object.get());
+        if (r->object)
+            world->removeCollisionObject(r->object.get());
     }
     for (auto& b : bodies) {
         for (ColliderRec* t : b->triggers) {
-            if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+            if (t->object && t->object->getBroadphaseHandle())
+                world->removeCollisionObject(t->object.get());
         }
-        if (b->inWorld) world->removeRigidBody(b->body.get());
+        if (b->inWorld)
+            world->removeRigidBody(b->body.get());
         b->inWorld = false;
     }
-    for (auto& b : bodies) RebuildBody(*b);
+    for (auto& b : bodies)
+        RebuildBody(*b);
     for (ColliderRec* r : statics) {
-        if (r->object) world->addCollisionObject(r->object.get(), -1, -1);
+        if (r->object)
+            world->addCollisionObject(r->object.get(), -1, -1);
     }
 }
 
 BodyRec* WorldImpl::FindBody(const Collider& c) const {
     for (const Transform* t = c.transform(); t; t = t->parent()) {
         for (auto* rb : t->gameObject()->GetComponents<Rigidbody>()) {
-            if (rb->rec_ && rb->world_ == &owner) return rb->rec_;
+            if (rb->rec_ && rb->world_ == &owner)
+                return rb->rec_;
         }
     }
     return nullptr;
@@ -389,7 +427,8 @@ BodyRec* WorldImpl::FindBody(const Collider& c) const {
 
 void WorldImpl::ReadMaterial(ColliderRec& r) {
     const PhysicsMaterial* m = r.collider->material();
-    if (!m) m = &PhysicsMaterial::Default();
+    if (!m)
+        m = &PhysicsMaterial::Default();
     r.friction = std::max(0.0f, m->friction);
     r.bounciness = std::clamp(m->bounciness, 0.0f, 1.0f);
     r.frictionCombine = m->frictionCombine;
@@ -410,13 +449,16 @@ btTransform WorldImpl::BodyTransformFromObject(const BodyRec& b) const {
 
 void WorldImpl::SortBodies() {
     std::stable_sort(bodies.begin(), bodies.end(),
-                     [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) { return a->depth < b->depth; });
+                     [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) {
+                         return a->depth < b->depth;
+                     });
 }
 
 // -- colliders
 
 void WorldImpl::AddCollider(Collider& c) {
-    if (c.rec_) return;
+    if (c.rec_)
+        return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = &c;
     rec->tf = c.transform();
@@ -432,15 +474,14 @@ void WorldImpl::AddCollider(Collider& c) {
 
 void WorldImpl::RemoveCollider(Collider& c, bool notify) {
     ColliderRec* r = c.rec_;
-    if (!r) return;
+    if (!r)
+        return;
     if (notify) {
         SendExits(*r);
     } else {
         // Silent removal (destruction of the whole scene): forget its contacts.
-        for (PairTable* t : {&triggerPairs, &collisionPairs}) {
-            std::erase_if(t->pairs, [&](const PairState& p) { return p.a == &c || p.b == &c; });
-            t->Rebuild();
-        }
+        for (PairTable* t : {&triggerPairs, &collisionPairs})
+            t->Remove(&c);
     }
     Detach(*r);
     c.rec_ = nullptr;
@@ -450,8 +491,10 @@ void WorldImpl::RemoveCollider(Collider& c, bool notify) {
 
 void WorldImpl::ColliderChanged(Collider& c) {
     ColliderRec* r = c.rec_;
-    if (!r) return;
-    if (r->trigger != c.isTrigger()) SendExits(*r);  // the contact changes kind
+    if (!r)
+        return;
+    if (r->trigger != c.isTrigger())
+        SendExits(*r);  // the contact changes kind
     Detach(*r);
     Attach(*r);
 }
@@ -467,11 +510,13 @@ void WorldImpl::Attach(ColliderRec& r) {
     if (r.kind == ShapeKind::Wheel) {
         if (b) {
             b->wheels.push_back(&r);
-            if (b->body) b->body->setActivationState(DISABLE_DEACTIVATION);
+            if (b->body)
+                b->body->setActivationState(DISABLE_DEACTIVATION);
         }
         return;
     }
-    if (r.trigger) triggers.push_back(&r);
+    if (r.trigger)
+        triggers.push_back(&r);
     if (b) {
         if (r.trigger) {
             b->triggers.push_back(&r);
@@ -498,11 +543,13 @@ void WorldImpl::Detach(ColliderRec& r) {
         std::erase(b->solids, &r);
         if (std::find(b->triggers.begin(), b->triggers.end(), &r) != b->triggers.end()) {
             std::erase(b->triggers, &r);
-            if (r.object && r.object->getBroadphaseHandle()) world->removeCollisionObject(r.object.get());
+            if (r.object && r.object->getBroadphaseHandle())
+                world->removeCollisionObject(r.object.get());
         }
         r.body = nullptr;
         if (wasSolid) {
-            if (r.shape) r.shape->setUserPointer(nullptr);
+            if (r.shape)
+                r.shape->setUserPointer(nullptr);
             RebuildBody(*b);  // drops the child from the compound at once
         }
     } else {
@@ -527,14 +574,16 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     r.placedS = t.localScale();
     statics.push_back(&r);
     watchesDirty = true;
-    if (!s.shape) return;
+    if (!s.shape)
+        return;
     r.shape = std::move(s.shape);
     r.triangles = std::move(s.triangles);
     r.edges = std::move(s.edges);
     r.shape->setUserPointer(&r);
     if (r.trigger) {
         r.object = std::make_unique<btGhostObject>();
-        r.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+        r.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                    btCollisionObject::CF_STATIC_OBJECT);
     } else {
         r.object = std::make_unique<btCollisionObject>();
         r.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
@@ -550,16 +599,19 @@ void WorldImpl::AddStatic(ColliderRec& r) {
 
 void WorldImpl::RemoveStatic(ColliderRec& r) {
     auto it = std::find(statics.begin(), statics.end(), &r);
-    if (it == statics.end()) return;
+    if (it == statics.end())
+        return;
     statics.erase(it);
     watchesDirty = true;
-    if (r.object) world->removeCollisionObject(r.object.get());
+    if (r.object)
+        world->removeCollisionObject(r.object.get());
 }
 
 // -- bodies
 
 void WorldImpl::AddBody(Rigidbody& rb) {
-    if (rb.rec_) return;
+    if (rb.rec_)
+        return;
     auto rec = std::make_unique<BodyRec>();
     rec->rb = &rb;
     rec->id = rb.InstanceId();
@@ -580,9 +632,11 @@ void WorldImpl::AddBody(Rigidbody& rb) {
     // Colliders below that now belong to this body (rather than to a parent body or to nobody).
     std::vector<ColliderRec*> claim;
     for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>(true)) {
-        if (c->rec_ && c->world_ == &owner && FindBody(*c) == &b && c->rec_->body != &b) claim.push_back(c->rec_);
+        if (c->rec_ && c->world_ == &owner && FindBody(*c) == &b && c->rec_->body != &b)
+            claim.push_back(c->rec_);
     }
-    for (ColliderRec* r : claim) Detach(*r);
+    for (ColliderRec* r : claim)
+        Detach(*r);
     for (ColliderRec* r : claim) {
         r->body = &b;
         r->layer = r->collider->gameObject()->layer();
@@ -606,20 +660,24 @@ void WorldImpl::AddBody(Rigidbody& rb) {
 
 void WorldImpl::RemoveBody(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
-    if (!b) return;
+    if (!b)
+        return;
     rb.pendingVelocity_ = ToGlm(b->body->getLinearVelocity());
     rb.pendingAngularVelocity_ = ToGlm(b->body->getAngularVelocity());
     std::vector<ColliderRec*> orphans = b->solids;
     orphans.insert(orphans.end(), b->triggers.begin(), b->triggers.end());
     orphans.insert(orphans.end(), b->wheels.begin(), b->wheels.end());
     for (ColliderRec* r : b->triggers) {
-        if (r->object && r->object->getBroadphaseHandle()) world->removeCollisionObject(r->object.get());
+        if (r->object && r->object->getBroadphaseHandle())
+            world->removeCollisionObject(r->object.get());
         std::erase(triggers, r);
     }
-    if (b->inWorld) world->removeRigidBody(b->body.get());
+    if (b->inWorld)
+        world->removeRigidBody(b->body.get());
     b->inWorld = false;
     for (ColliderRec* r : orphans) {
-        if (r->shape) r->shape->setUserPointer(nullptr);
+        if (r->shape)
+            r->shape->setUserPointer(nullptr);
         r->body = nullptr;
         r->object.reset();
         r->shape.reset();
@@ -634,12 +692,14 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
     rb.world_ = nullptr;
     std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
     // The colliders fall back to a body further up, or become static.
-    for (ColliderRec* r : orphans) Attach(*r);
+    for (ColliderRec* r : orphans)
+        Attach(*r);
 }
 
 void WorldImpl::BodyChanged(Rigidbody& rb) {
     BodyRec* b = rb.rec_;
-    if (!b) return;
+    if (!b)
+        return;
     if (b->kinematic != rb.isKinematic()) {
         RebuildBody(*b);  // re-added, so its pairs are filtered again
         return;
@@ -652,7 +712,8 @@ void WorldImpl::RebuildBody(BodyRec& b) {
     btVector3 v = b.body->getLinearVelocity(), w = b.body->getAngularVelocity();
     if (b.inWorld) {
         for (ColliderRec* t : b.triggers) {
-            if (t->object && t->object->getBroadphaseHandle()) world->removeCollisionObject(t->object.get());
+            if (t->object && t->object->getBroadphaseHandle())
+                world->removeCollisionObject(t->object.get());
         }
         world->removeRigidBody(b.body.get());
         b.inWorld = false;
@@ -683,9 +744,10 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->stamp.Take(ct, &bt);
         if (r->kind == ShapeKind::Mesh && !b.kinematic) {
             if (!r->ignored) {
-                Log::Warningf("MeshCollider on '{}' is ignored: a dynamic Rigidbody needs box, sphere or capsule "
-                              "colliders",
-                              c.gameObject()->Path());
+                Log::Warningf(
+                    "MeshCollider on '{}' is ignored: a dynamic Rigidbody needs box, sphere or capsule "
+                    "colliders",
+                    c.gameObject()->Path());
             }
             r->ignored = true;
             r->shape.reset();
@@ -697,7 +759,8 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->shape = std::move(s.shape);
         r->triangles = std::move(s.triangles);
         r->edges = std::move(s.edges);
-        if (!r->shape) continue;
+        if (!r->shape)
+            continue;
         r->shape->setUserPointer(r);
         r->volume = s.volume;
         r->inertiaPerMass = s.inertiaPerMass;
@@ -710,7 +773,8 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         weighted += p * s.volume;
         kids.push_back({r, p, q});
     }
-    for (ColliderRec* r : b.triggers) b.layers |= 1u << r->collider->gameObject()->layer();
+    for (ColliderRec* r : b.triggers)
+        b.layers |= 1u << r->collider->gameObject()->layer();
     if (rb.customCenterOfMass_) {
         b.com = rb.centerOfMass_ * bt.lossyScale();
     } else {
@@ -732,12 +796,19 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         glm::mat3 shift = glm::mat3(glm::dot(d, d)) - glm::outerProduct(d, d);
         inertia += (rotated + shift) * share;
     }
-    b.inertiaPerMass = kids.empty() ? Vec3(1.0f / 6.0f) : glm::max(Vec3(inertia[0][0], inertia[1][1], inertia[2][2]), Vec3(1e-6f));
+    b.inertiaPerMass = kids.empty()
+                           ? Vec3(1.0f / 6.0f)
+                           : glm::max(Vec3(inertia[0][0], inertia[1][1], inertia[2][2]), Vec3(1e-6f));
 
     auto compound = std::make_unique<btCompoundShape>(kids.size() > 8, static_cast<int>(kids.size()));
     for (const Child& k : kids) {
         k.r->childIndex = compound->getNumChildShapes();
         compound->addChildShape(MakeTransform(k.p - b.com, k.q), k.r->shape.get());
+    }
+    if (kids.empty()) {
+        // A body with no solid shape (only volumes, or none yet) still needs a box in the broadphase.
+        static btEmptyShape nothing;
+        compound->addChildShape(btTransform::getIdentity(), &nothing);
     }
     b.body->setCollisionShape(compound.get());
     b.compound = std::move(compound);
@@ -754,7 +825,8 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->triangles = std::move(s.triangles);
         r->edges = std::move(s.edges);
         r->object.reset();
-        if (!r->shape) continue;
+        if (!r->shape)
+            continue;
         r->shape->setUserPointer(r);
         Vec3 p = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
         Quat q = glm::normalize(bodyRotInv * ct.rotation());
@@ -774,13 +846,15 @@ void WorldImpl::RebuildBody(BodyRec& b) {
     world->addRigidBody(b.body.get(), -1, -1);
     b.inWorld = true;
     // Gravity is set by addRigidBody unless the body opted out.
-    if (!b.kinematic && rb.useGravity()) b.body->setGravity(ToBt(PhysicsSettings::gravity()));
+    if (!b.kinematic && rb.useGravity())
+        b.body->setGravity(ToBt(PhysicsSettings::gravity()));
     if (!b.kinematic) {
         b.body->setLinearVelocity(v);
         b.body->setAngularVelocity(w);
     }
     for (ColliderRec* r : b.triggers) {
-        if (!r->object) continue;
+        if (!r->object)
+            continue;
         r->object->setWorldTransform(b.body->getWorldTransform() * r->localInBody);
         world->addCollisionObject(r->object.get(), -1, -1);
     }
@@ -810,7 +884,8 @@ void WorldImpl::ApplyBodyProps(BodyRec& b) {
     body.setDamping(BulletDamping(rb.drag()), BulletDamping(rb.angularDrag()));
     if (rb.useGravity() || b.kinematic) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        if (!b.kinematic) body.setGravity(ToBt(PhysicsSettings::gravity()));
+        if (!b.kinematic)
+            body.setGravity(ToBt(PhysicsSettings::gravity()));
     } else {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
@@ -819,7 +894,8 @@ void WorldImpl::ApplyBodyProps(BodyRec& b) {
 
 void WorldImpl::UpdateAttachedTriggers(BodyRec& b) {
     for (ColliderRec* r : b.triggers) {
-        if (!r->object) continue;
+        if (!r->object)
+            continue;
         r->object->setWorldTransform(b.body->getWorldTransform() * r->localInBody);
         world->updateSingleAabb(r->object.get());
     }
@@ -842,21 +918,26 @@ void WorldImpl::SyncIn() {
         std::uint32_t layers = 1u << b.rb->gameObject()->layer();
         for (ColliderRec* r : b.solids) {
             layers |= 1u << r->go->layer();
-            if (!r->stamp.Same(*r->tf, &t)) rebuild = true;
+            if (!r->stamp.Same(*r->tf, &t))
+                rebuild = true;
         }
         for (ColliderRec* r : b.triggers) {
             layers |= 1u << r->go->layer();
-            if (!r->stamp.Same(*r->tf, &t)) rebuild = true;
+            if (!r->stamp.Same(*r->tf, &t))
+                rebuild = true;
         }
         bool moved = !b.stamp.Same(t);
-        if (moved && t.lossyScale() != b.scale) rebuild = true;  // shapes are built at scale
-        if (layers != b.layers) rebuild = true;
+        if (moved && t.lossyScale() != b.scale)
+            rebuild = true;  // shapes are built at scale
+        if (layers != b.layers)
+            rebuild = true;
         if (rebuild) {
             RebuildBody(b);
             resort = true;
             continue;
         }
-        if (!moved) continue;
+        if (!moved)
+            continue;
         btTransform pose = BodyTransformFromObject(b);
         b.body->setWorldTransform(pose);
         if (!b.kinematic) {
@@ -867,7 +948,8 @@ void WorldImpl::SyncIn() {
         UpdateAttachedTriggers(b);
         b.stamp.Take(t);
     }
-    if (resort) SortBodies();  // a rebuild may have found a new depth
+    if (resort)
+        SortBodies();  // a rebuild may have found a new depth
     SyncStatics();
 }
 
@@ -878,12 +960,15 @@ void WorldImpl::RebuildWatches() {
     watches.reserve(statics.size());
     std::unordered_map<const Transform*, int> index;
     std::function<int(const Transform*)> ancestorOf = [&](const Transform* a) -> int {
-        if (!a) return -1;
-        if (auto it = index.find(a); it != index.end()) return it->second;
+        if (!a)
+            return -1;
+        if (auto it = index.find(a); it != index.end())
+            return it->second;
         int parent = ancestorOf(a->parent());
         int i = static_cast<int>(ancestors.size());
         // Whatever an ancestor did before now is unknown: its statics are placed again this step.
-        ancestors.push_back({a, a->parent(), a->localPosition(), a->localRotation(), a->localScale(), parent, false, true});
+        ancestors.push_back(
+            {a, a->parent(), a->localPosition(), a->localRotation(), a->localScale(), parent, false, true});
         index.emplace(a, i);
         return i;
     };
@@ -895,14 +980,16 @@ void WorldImpl::RebuildWatches() {
 }
 
 void WorldImpl::SyncStatics() {
-    if (watchesDirty) RebuildWatches();
+    if (watchesDirty)
+        RebuildWatches();
     // Shared ancestors first (parents before children): has anything above moved?
     for (AncestorWatch& a : ancestors) {
         const Transform* t = a.t;
-        bool changed = a.fresh || t->parent() != a.parent || t->localPosition() != a.p || t->localRotation() != a.r ||
-                       t->localScale() != a.s;
+        bool changed = a.fresh || t->parent() != a.parent || t->localPosition() != a.p ||
+                       t->localRotation() != a.r || t->localScale() != a.s;
         if (changed) {
-            if (t->parent() != a.parent) watchesDirty = true;  // re-parented: the table is rebuilt
+            if (t->parent() != a.parent)
+                watchesDirty = true;  // re-parented: the table is rebuilt
             a.parent = t->parent();
             a.p = t->localPosition();
             a.r = t->localRotation();
@@ -919,9 +1006,11 @@ void WorldImpl::SyncStatics() {
                    t->localScale() != w.s;
         bool moved = own || (w.ancestor >= 0 && ancestors[w.ancestor].changed);
         int layer = w.go->layer();
-        if (!moved && layer == w.layer) continue;
+        if (!moved && layer == w.layer)
+            continue;
         ColliderRec& r = *w.rec;
-        if (t->parent() != w.parent) watchesDirty = true;
+        if (t->parent() != w.parent)
+            watchesDirty = true;
         w.parent = t->parent();
         w.p = t->localPosition();
         w.r = t->localRotation();
@@ -951,7 +1040,8 @@ void WorldImpl::SyncOut() {
             UpdateAttachedTriggers(b);
             continue;
         }
-        if (!b.body->isActive()) continue;
+        if (!b.body->isActive())
+            continue;
         const btTransform& pose = b.body->getWorldTransform();
         Quat q = glm::normalize(ToGlm(pose.getRotation()));
         Vec3 p = ToGlm(pose.getOrigin()) - q * b.com;
@@ -959,11 +1049,13 @@ void WorldImpl::SyncOut() {
         UpdateAttachedTriggers(b);
     }
     // Writing a parent moves its children: take the stamps once every pose is written.
-    for (auto& b : bodies) b->stamp.Take(*b->rb->transform());
+    for (auto& b : bodies)
+        b->stamp.Take(*b->rb->transform());
 }
 
 void WorldImpl::Step(float dt) {
-    if (dt <= 0) return;
+    if (dt <= 0)
+        return;
     ++steps;
     SyncIn();
     SimulateWheels(dt);
@@ -981,24 +1073,32 @@ void WorldImpl::Step(float dt) {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
     // The scene may already hold live components (the world arrives after they were enabled).
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
     scene.ForEachObject(false, [&](const GameObject& o) {
         for (const auto& c : o.components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) bodies.push_back(rb);
-            if (auto* col = dynamic_cast<Collider*>(c.get())) colliders.push_back(col);
+            if (!c->isActiveAndEnabled())
+                continue;
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()))
+                bodies.push_back(rb);
+            if (auto* col = dynamic_cast<Collider*>(c.get()))
+                colliders.push_back(col);
         }
     });
-    for (Rigidbody* rb : bodies) Add(*rb);
-    for (Collider* c : colliders) Add(*c);
+    for (Rigidbody* rb : bodies)
+        Add(*rb);
+    for (Collider* c : colliders)
+        Add(*c);
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::Step(float dt) { impl_->Step(dt); }
+void PhysicsWorld::Step(float dt) {
+    impl_->Step(dt);
+}
 
 PhysicsWorld* PhysicsWorld::Of(const Scene* scene) {
     return scene ? dynamic_cast<PhysicsWorld*>(scene->physics()) : nullptr;
@@ -1009,15 +1109,31 @@ PhysicsWorld* PhysicsWorld::Active() {
     return rt ? Of(&rt->ActiveScene()) : nullptr;
 }
 
-std::uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+std::uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
 
-void PhysicsWorld::SyncTransforms() { impl_->SyncIn(); }
+void PhysicsWorld::SyncTransforms() {
+    impl_->SyncIn();
+}
 
-void PhysicsWorld::Add(Collider& c) { impl_->AddCollider(c); }
-void PhysicsWorld::Remove(Collider& c) { impl_->RemoveCollider(c, true); }
-void PhysicsWorld::Changed(Collider& c) { impl_->ColliderChanged(c); }
-void PhysicsWorld::Add(Rigidbody& rb) { impl_->AddBody(rb); }
-void PhysicsWorld::Remove(Rigidbody& rb) { impl_->RemoveBody(rb); }
-void PhysicsWorld::Changed(Rigidbody& rb) { impl_->BodyChanged(rb); }
+void PhysicsWorld::Add(Collider& c) {
+    impl_->AddCollider(c);
+}
+void PhysicsWorld::Remove(Collider& c) {
+    impl_->RemoveCollider(c, true);
+}
+void PhysicsWorld::Changed(Collider& c) {
+    impl_->ColliderChanged(c);
+}
+void PhysicsWorld::Add(Rigidbody& rb) {
+    impl_->AddBody(rb);
+}
+void PhysicsWorld::Remove(Rigidbody& rb) {
+    impl_->RemoveBody(rb);
+}
+void PhysicsWorld::Changed(Rigidbody& rb) {
+    impl_->BodyChanged(rb);
+}
 
 }  // namespace engine

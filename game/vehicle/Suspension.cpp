@@ -10,11 +10,13 @@ void Suspension::OnStart() {
 
 void Suspension::OnPhysicsStep() {
     float now = engine::Time::RealTime();
-    if (now - lastUpdate < 1.0f / 30.0f) return;
+    if (now - lastUpdate < 1.0f / 30.0f)
+        return;
     lastUpdate = now;
     engine::GameObject* model = wheelModel.get();
     engine::WheelCollider* wheel = wheelCollider_.get();
-    if (!model || !wheel) return;
+    if (!model || !wheel)
+        return;
     engine::Vec3 position;
     engine::Quat rotation;
     wheel->GetWorldPose(position, rotation);

@@ -10,7 +10,7 @@ namespace VehicleBehaviour {
 
 class Suspension : public engine::Behaviour {
     BRIM_TYPE(Suspension)
-public:
+  public:
     bool cancelSteerAngle = false;
     engine::Ref<engine::GameObject> wheelModel;
 
@@ -19,7 +19,7 @@ public:
 
     static void Describe(engine::Fields& f);
 
-private:
+  private:
     engine::Ref<engine::WheelCollider> wheelCollider_;
     float lastUpdate = 0;  // real time of the last model update
 };

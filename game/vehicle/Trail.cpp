@@ -87,12 +87,14 @@ void Trail::Update() {
 
 void Trail::Finish() {
     finished = true;
-    if (trail) engine::Destroy(trail.get(), 1.5f);
+    if (trail)
+        engine::Destroy(trail.get(), 1.5f);
 }
 
 void Trail::SetDead(bool) {
     dead = true;
-    if (trail) engine::Destroy(trail.get());
+    if (trail)
+        engine::Destroy(trail.get());
 }
 
 }  // namespace VehicleBehaviour::Trails

@@ -13,7 +13,7 @@
 namespace VehicleBehaviour::Trails {
 
 class Trail {
-public:
+  public:
     Trail(engine::Transform* parent, engine::Material* material, float decayTime, int roughness,
           bool softSourceEdges, const engine::Vec3& offset, float width);
     Trail(const Trail&) = delete;

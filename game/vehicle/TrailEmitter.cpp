@@ -10,7 +10,9 @@ namespace VehicleBehaviour::Trails {
 
 TrailEmitter::~TrailEmitter() = default;
 
-bool TrailEmitter::Active() const { return !trails.empty() && !trails.back()->Finished(); }
+bool TrailEmitter::Active() const {
+    return !trails.empty() && !trails.back()->Finished();
+}
 
 void TrailEmitter::NewTrail(engine::Material* mat) {
     EndTrail();
@@ -25,19 +27,23 @@ void TrailEmitter::NewTrail(engine::Material* mat) {
 engine::Routine TrailEmitter::MudPiece(std::weak_ptr<Trail> piece) {
     co_await engine::Wait::RealSeconds(3);
     trailing = false;
-    if (auto t = piece.lock()) t->Finish();
+    if (auto t = piece.lock())
+        t->Finish();
 }
 
 void TrailEmitter::EndTrail() {
-    if (Active()) trails.back()->Finish();
+    if (Active())
+        trails.back()->Finish();
 }
 
 void TrailEmitter::DestroyAll() {
-    for (auto& t : trails) t->SetDead(true);
+    for (auto& t : trails)
+        t->SetDead(true);
 }
 
 void TrailEmitter::OnStart() {
-    if (!wheel) wheel = engine::Ref<engine::WheelCollider>(GetComponent<engine::WheelCollider>());
+    if (!wheel)
+        wheel = engine::Ref<engine::WheelCollider>(GetComponent<engine::WheelCollider>());
     if (!vehicle) {
         if (auto* v = GetComponentInParent<WheelVehicle>()) {
             vehicle = engine::Ref<WheelVehicle>(v);
@@ -45,22 +51,29 @@ void TrailEmitter::OnStart() {
             engine::Log::Warning("Tire trail couldn't find parent vehicle");
         }
     }
-    if (!parent) parent = engine::Ref<engine::Transform>(transform());
+    if (!parent)
+        parent = engine::Ref<engine::Transform>(transform());
 }
 
-bool TrailEmitter::WheelOnGround() const { return wheel && wheel->isGrounded(); }
+bool TrailEmitter::WheelOnGround() const {
+    return wheel && wheel->isGrounded();
+}
 
 void TrailEmitter::DriftSound(bool on) {
     WheelVehicle* v = vehicle.get();
-    if (!v) return;
+    if (!v)
+        return;
     DriftSoundSink* sink = v->carSoundManager.get();
-    if (!sink) sink = v->GetComponent<DriftSoundSink>();
-    if (sink) sink->EnabledDriftSound(on);
+    if (!sink)
+        sink = v->GetComponent<DriftSoundSink>();
+    if (sink)
+        sink->EnabledDriftSound(on);
 }
 
 void TrailEmitter::Smoke(bool on) {
     for (const auto& s : tireSmokes) {
-        if (!s) continue;
+        if (!s)
+            continue;
         if (on) {
             s->Play();
         } else {
@@ -105,14 +118,16 @@ void TrailEmitter::OnFrame() {
         }
     }
     std::vector<std::shared_ptr<Trail>> snapshot = trails;
-    for (auto& t : snapshot) t->Update();
+    for (auto& t : snapshot)
+        t->Update();
     std::erase_if(trails, [](const std::shared_ptr<Trail>& t) { return t->Dead(); });
 }
 
 void TrailEmitter::OnDestroy() {
     // Marks live on objects of their own; they go with the emitter.
     for (auto& t : trails) {
-        if (!t->Dead()) t->SetDead(true);
+        if (!t->Dead())
+            t->SetDead(true);
     }
     trails.clear();
 }

@@ -21,7 +21,7 @@ namespace VehicleBehaviour::Trails {
 
 class TrailEmitter : public engine::Behaviour {
     BRIM_TYPE(TrailEmitter)
-public:
+  public:
     ~TrailEmitter() override;
 
     // Oldest first; at most the newest one is unfinished.
@@ -37,7 +37,7 @@ public:
     bool trailing = false;  // a mark is being drawn
     bool inMud = false;     // set by mud
     std::vector<engine::Ref<engine::ParticleSystem>> tireSmokes;
-    bool Enabled = false;  // the drift state, written by the player car
+    bool Enabled = false;                   // the drift state, written by the player car
     engine::Ref<engine::Transform> parent;  // the mark follows it (this object when unset)
     engine::Vec3 offset{0.0f};
     engine::Ref<engine::WheelCollider> wheel;
@@ -56,7 +56,7 @@ public:
 
     static void Describe(engine::Fields& f);
 
-private:
+  private:
     bool WheelOnGround() const;
     void DriftSound(bool on);
     void Smoke(bool on);

@@ -25,7 +25,7 @@ constexpr float kRampSeconds = 5.0f;
 
 // Drives the car it sits on, once per physics step.
 class DemoDriver : public engine::Behaviour {
-public:
+  public:
     engine::Ref<WheelVehicle> vehicle;
     std::vector<engine::Vec3> route;
     float brakeAtX = 300;
@@ -36,11 +36,13 @@ public:
 
     void OnPhysicsStep() override {
         WheelVehicle* v = vehicle.get();
-        if (!v) return;
+        if (!v)
+            return;
         elapsed += engine::Time::DeltaTime();
         engine::Transform& t = *v->transform();
         engine::Vec3 pos = t.position();
-        if (!braking && pos.x > brakeAtX) braking = true;
+        if (!braking && pos.x > brakeAtX)
+            braking = true;
         if (braking) {
             v->handbrake = true;
             v->throttle = 0;
@@ -58,8 +60,8 @@ public:
         engine::Vec3 fwd = t.forward();
         fwd.y = 0;
         // Skip waypoints that are close or already behind.
-        while (next + 1 < route.size() && (engine::math::Distance(route[next], pos) < look ||
-                                           glm::dot(route[next] - pos, fwd) < 0)) {
+        while (next + 1 < route.size() &&
+               (engine::math::Distance(route[next], pos) < look || glm::dot(route[next] - pos, fwd) < 0)) {
             ++next;
         }
         engine::Vec3 to = route[next] - pos;
@@ -94,18 +96,22 @@ nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& opt
     driver->vehicle = engine::Ref<WheelVehicle>(vehicle);
     driver->brakeAtX = options.brakeAtX;
     if (engine::GameObject* wp = scene.Find("Waypoints")) {
-        for (engine::Transform* c : wp->transform().children()) driver->route.push_back(c->position());
+        for (engine::Transform* c : wp->transform().children())
+            driver->route.push_back(c->position());
     }
     // Front to rear axle, from the wheels' mounts.
     float front = -1e9f, rear = 1e9f;
     for (const auto& w : vehicle->turnWheel) {
-        if (w) front = std::max(front, w->transform()->localPosition().z);
+        if (w)
+            front = std::max(front, w->transform()->localPosition().z);
     }
     for (engine::WheelCollider* w : vehicle->gameObject()->GetComponentsInChildren<engine::WheelCollider>()) {
         rear = std::min(rear, w->transform()->localPosition().z);
     }
-    if (front > rear) driver->wheelBase = front - rear;
-    if (driver->route.empty()) driver->route.push_back(vehicle->transform()->position() + engine::Vec3(0, 0, 1000));
+    if (front > rear)
+        driver->wheelBase = front - rear;
+    if (driver->route.empty())
+        driver->route.push_back(vehicle->transform()->position() + engine::Vec3(0, 0, 1000));
 
     engine::Ref<WheelVehicle> car(vehicle);
     engine::Vec3 last = vehicle->transform()->position();
@@ -120,25 +126,31 @@ nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& opt
         rt.Frame(options.frameSeconds);
         ++frames;
         seconds += options.frameSeconds;
-        if (!car) break;
+        if (!car)
+            break;
         engine::Vec3 p = car->transform()->position();
         distance += engine::math::Distance(p, last);
         last = p;
         float s = car->Speed();
         topSpeed = std::max(topSpeed, s);
-        if (!cruiseAt && s >= kCruiseSpeed) cruiseAt = seconds;
+        if (!cruiseAt && s >= kCruiseSpeed)
+            cruiseAt = seconds;
         if (cruiseAt && seconds > *cruiseAt + 1.0 && !driver->braking) {
             cruiseSum += s;
             ++cruiseFrames;
         }
         // Past the bend: on the east straight, near its centre line, heading east.
-        if (p.x > 100 && std::abs(p.z - 360) < 5 && car->transform()->forward().x > 0.9f) tookBend = true;
+        if (p.x > 100 && std::abs(p.z - 360) < 5 && car->transform()->forward().x > 0.9f)
+            tookBend = true;
         bool airborne = true;
-        for (const auto& w : car->wheels) airborne = airborne && w && !w->isGrounded();
-        if (airborne && !car->wheels.empty()) airSeconds += options.frameSeconds;
+        for (const auto& w : car->wheels)
+            airborne = airborne && w && !w->isGrounded();
+        if (airborne && !car->wheels.empty())
+            airSeconds += options.frameSeconds;
         if (driver->braking && std::abs(s) < 0.05f) {
             restFor += options.frameSeconds;
-            if (restFor >= options.restSeconds) break;
+            if (restFor >= options.restSeconds)
+                break;
         } else {
             restFor = 0;
         }

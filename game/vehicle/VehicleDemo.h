@@ -23,8 +23,8 @@ struct VehicleDemoOptions {
 
 // Loads the scene into rt (installing physics and registering the types it needs) and drives it.
 // Summary keys: "scene", "distance" (m), "topSpeed", "finalSpeed" (game units), "seconds",
-// "frames", "cruiseReachedAt" (s, or null), "cruiseSpeed" (mean speed from then on), "tookBend", "jumped", "airSeconds", "stopped",
-// "stopPosition"; "error" when the scene could not be loaded.
+// "frames", "cruiseReachedAt" (s, or null), "cruiseSpeed" (mean speed from then on), "tookBend", "jumped",
+// "airSeconds", "stopped", "stopPosition"; "error" when the scene could not be loaded.
 nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& options = {});
 
 }  // namespace VehicleBehaviour

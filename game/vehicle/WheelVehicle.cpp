@@ -28,23 +28,42 @@ bool WheelVehicle::IsGrounded() {
     return isGrounded;
 }
 
-void WheelVehicle::SetSteerAngle(float v) { steerAngle = std::clamp(v, 0.0f, 180.0f); }
-void WheelVehicle::SetSteerSpeed(float v) { steerSpeed = std::clamp(v, 0.001f, 1.0f); }
-void WheelVehicle::SetDriftIntensity(float v) { driftIntensity = std::clamp(v, 0.0f, 2.0f); }
-void WheelVehicle::SetDownforce(float v) { downforce = std::clamp(v, 0.0f, 5.0f); }
-void WheelVehicle::SetThrottle(float v) { throttle = std::clamp(v, -1.0f, 1.0f); }
-void WheelVehicle::SetJumpVel(float v) { jumpVel = std::clamp(v, 1.0f, 1.5f); }
-void WheelVehicle::SetBoost(float v) { boost = std::clamp(v, 0.0f, std::max(maxBoost, 0.0f)); }
-void WheelVehicle::SetBoostRegen(float v) { boostRegen = std::clamp(v, 0.0f, 1.0f); }
+void WheelVehicle::SetSteerAngle(float v) {
+    steerAngle = std::clamp(v, 0.0f, 180.0f);
+}
+void WheelVehicle::SetSteerSpeed(float v) {
+    steerSpeed = std::clamp(v, 0.001f, 1.0f);
+}
+void WheelVehicle::SetDriftIntensity(float v) {
+    driftIntensity = std::clamp(v, 0.0f, 2.0f);
+}
+void WheelVehicle::SetDownforce(float v) {
+    downforce = std::clamp(v, 0.0f, 5.0f);
+}
+void WheelVehicle::SetThrottle(float v) {
+    throttle = std::clamp(v, -1.0f, 1.0f);
+}
+void WheelVehicle::SetJumpVel(float v) {
+    jumpVel = std::clamp(v, 1.0f, 1.5f);
+}
+void WheelVehicle::SetBoost(float v) {
+    boost = std::clamp(v, 0.0f, std::max(maxBoost, 0.0f));
+}
+void WheelVehicle::SetBoostRegen(float v) {
+    boostRegen = std::clamp(v, 0.0f, 1.0f);
+}
 
 void WheelVehicle::OnStart() {
-    if (boostClip && boostSource) boostSource->SetClip(boostClip.get());
+    if (boostClip && boostSource)
+        boostSource->SetClip(boostClip.get());
     engine::Rigidbody* rb = GetComponent<engine::Rigidbody>();
-    if (!rb) rb = GetComponentInParent<engine::Rigidbody>();
+    if (!rb)
+        rb = GetComponentInParent<engine::Rigidbody>();
     _rb = engine::Ref<engine::Rigidbody>(rb);
     spawnPosition = transform()->position();
     spawnRotation = transform()->rotation();
-    if (_rb && centerOfMass) _rb->SetCenterOfMass(centerOfMass->localPosition());
+    if (_rb && centerOfMass)
+        _rb->SetCenterOfMass(centerOfMass->localPosition());
     wheels.clear();
     for (engine::WheelCollider* w : gameObject()->GetComponentsInChildren<engine::WheelCollider>(false)) {
         w->SetMotorTorque(0.0001f);
@@ -64,39 +83,47 @@ void WheelVehicle::OnPhysicsStep() {
     speed = v.z * SpeedFactor;
     // 2-3. The speed keeper: follow the top speed up to the first value of 50 or more, and push back
     // towards it (mass-independent) while grounded and not braking.
-    if (speed > maxSpeed && maxSpeed < 50) maxSpeed = speed;
+    if (speed > maxSpeed && maxSpeed < 50)
+        maxSpeed = speed;
     if (rb && !handbrake && !outOfFeul && speed < maxSpeed && isGrounded) {
         rb->AddForce(transform()->forward() * 10.0f, ForceMode::Acceleration);
     }
     // 4-6. Steering, brakes, drive.
     for (const auto& w : turnWheel) {
-        if (w) w->SetSteerAngle(steering);
+        if (w)
+            w->SetSteerAngle(steering);
     }
     for (const auto& w : wheels) {
-        if (w) w->SetBrakeTorque(0);
+        if (w)
+            w->SetBrakeTorque(0);
     }
     if (handbrake || outOfFeul) {
         float brake = handbrake ? brakeForce : FeulBrakeForce;
         for (const auto& w : wheels) {
-            if (!w) continue;
+            if (!w)
+                continue;
             w->SetMotorTorque(0.0001f);
             w->SetBrakeTorque(brake);
         }
     } else if (std::abs(speed) >= 4 && engine::math::Sign(speed) != engine::math::Sign(throttle)) {
         // Throttle against the motion brakes; the motors keep what they had.
         for (const auto& w : wheels) {
-            if (w) w->SetBrakeTorque(brakeForce * std::abs(throttle));
+            if (w)
+                w->SetBrakeTorque(brakeForce * std::abs(throttle));
         }
     } else if (!driveWheel.empty()) {
-        float torque = throttle * motorTorque.Evaluate(speed) * diffGearing / static_cast<float>(driveWheel.size());
+        float torque =
+            throttle * motorTorque.Evaluate(speed) * diffGearing / static_cast<float>(driveWheel.size());
         for (const auto& w : driveWheel) {
-            if (w) w->SetMotorTorque(torque);
+            if (w)
+                w->SetMotorTorque(torque);
         }
     }
     // 7. Boost effects.
     BoostFunc();
     // 8. Downforce, signed with the speed.
-    if (rb) rb->AddForce(-transform()->up() * speed * downforce, ForceMode::Force);
+    if (rb)
+        rb->AddForce(-transform()->up() * speed * downforce, ForceMode::Force);
 }
 
 void WheelVehicle::BoostFunc() {
@@ -104,25 +131,31 @@ void WheelVehicle::BoostFunc() {
     if (boosting && allowBoost) {
         if (first && !first->isPlaying()) {
             for (const auto& p : boostParticles) {
-                if (p) p->Play();
+                if (p)
+                    p->Play();
             }
             for (const auto& p : gasParticles) {
-                if (p) p->Stop();
+                if (p)
+                    p->Stop();
             }
         }
-        if (boostSource && !boostSource->isPlaying()) boostSource->Play();
+        if (boostSource && !boostSource->isPlaying())
+            boostSource->Play();
     } else {
         if (first && first->isPlaying()) {
             for (const auto& p : boostParticles) {
-                if (p) p->Stop();
+                if (p)
+                    p->Stop();
             }
             if (isGrounded && isPlayer) {
                 for (const auto& p : gasParticles) {
-                    if (p) p->Play();
+                    if (p)
+                        p->Play();
                 }
             }
         }
-        if (boostSource && boostSource->isPlaying()) boostSource->Stop();
+        if (boostSource && boostSource->isPlaying())
+            boostSource->Stop();
     }
 }
 

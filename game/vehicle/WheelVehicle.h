@@ -19,7 +19,7 @@ namespace VehicleBehaviour {
 
 class WheelVehicle : public engine::Behaviour {
     BRIM_TYPE(WheelVehicle)
-public:
+  public:
     // Speed is the forward velocity times this.
     static constexpr float SpeedFactor = 3.4f;
 

@@ -18,7 +18,7 @@ using namespace engine;
 constexpr float kDt = 0.02f;
 
 class PhysicsFixture : public ::testing::Test {
-public:
+  public:
     PhysicsFixture() {
         InstallPhysics(rt);
         PhysicsSettings::ResetToDefaults();
@@ -61,17 +61,19 @@ public:
 
 // Records every contact callback its object receives: "<kind> <other> @<frame>".
 class ContactLog : public Behaviour {
-public:
+  public:
     std::vector<std::string> lines;
     int Count(const std::string& kind) const {
         int n = 0;
-        for (const auto& l : lines) n += l.rfind(kind + " ", 0) == 0;
+        for (const auto& l : lines)
+            n += l.rfind(kind + " ", 0) == 0;
         return n;
     }
     // Frame of the first callback of that kind, or -1.
     long First(const std::string& kind) const {
         for (const auto& l : lines) {
-            if (l.rfind(kind + " ", 0) == 0) return std::stol(l.substr(l.find('@') + 1));
+            if (l.rfind(kind + " ", 0) == 0)
+                return std::stol(l.substr(l.find('@') + 1));
         }
         return -1;
     }
@@ -87,7 +89,7 @@ public:
     void OnCollisionStay(const Collision& c) override { Add("CollisionStay", *c.collider); }
     void OnCollisionExit(const Collision& c) override { Add("CollisionExit", *c.collider); }
 
-private:
+  private:
     void Add(const std::string& kind, Collider& other) {
         lines.push_back(kind + " " + other.gameObject()->name() + " @" + std::to_string(Time::FrameCount()));
     }

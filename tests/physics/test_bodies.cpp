@@ -60,6 +60,9 @@ struct BounceCase {
     float bounciness;
     PhysicsMaterialCombine combine;
     float expected;  // effective restitution
+    friend void PrintTo(const BounceCase& c, std::ostream* os) {
+        *os << "bounciness " << c.bounciness << " combined to " << c.expected;
+    }
 };
 
 class Bounce : public PhysicsFixture, public ::testing::WithParamInterface<BounceCase> {};
@@ -79,9 +82,12 @@ TEST_P(Bounce, ReboundHeightIsRestitutionSquared) {
     bool bounced = false;
     for (int i = 0; i < 200; ++i) {
         Steps(1);
-        if (rb->velocity().y > 0.1f) bounced = true;
-        if (bounced) peak = std::max(peak, ball->transform().position().y - 0.5f);
-        if (bounced && rb->velocity().y < -0.1f) break;
+        if (rb->velocity().y > 0.1f)
+            bounced = true;
+        if (bounced)
+            peak = std::max(peak, ball->transform().position().y - 0.5f);
+        if (bounced && rb->velocity().y < -0.1f)
+            break;
     }
     float expected = c.expected * c.expected * 2.0f;
     EXPECT_NEAR(peak, expected, 0.08f + 0.1f * expected);
@@ -95,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Materials, Bounce,
 struct ModeCase {
     ForceMode mode;
     float expectedDv;  // for 10 N-ish along x on 2 kg over one 0.02 s step
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << static_cast<int>(c.mode); }
 };
 
 class Modes : public PhysicsFixture, public ::testing::WithParamInterface<ModeCase> {};
@@ -146,7 +153,8 @@ TEST_F(Bodies, ExplosionFallsOffLinearlyToItsRadius) {
         bodies.push_back(rb);
     }
     Steps(1);
-    for (Rigidbody* rb : bodies) rb->AddExplosionForce(8.0f, Vec3(0), 4.0f, 0.0f, ForceMode::VelocityChange);
+    for (Rigidbody* rb : bodies)
+        rb->AddExplosionForce(8.0f, Vec3(0), 4.0f, 0.0f, ForceMode::VelocityChange);
     EXPECT_NEAR(bodies[0]->velocity().x, 8 * 0.75f, 1e-4f);
     EXPECT_NEAR(bodies[1]->velocity().x, 8 * 0.5f, 1e-4f);
     EXPECT_NEAR(bodies[2]->velocity().x, 8 * 0.25f, 1e-4f);
@@ -223,7 +231,8 @@ TEST_F(Bodies, ChildCollidersFormOneBodyAndChangesUpdateIt) {
     EXPECT_NEAR(rb->centerOfMass().x, -1.0f, 1e-4f);
     EXPECT_FALSE(Physics::Raycast(Vec3(1.2f, 10, 0), Vec3(0, -1, 0), 8.5f));
     // A child added later joins the body.
-    GameObject* extra = Box("Extra", root->transform().TransformPoint(Vec3(0, 0, 3)), Vec3(1), &root->transform());
+    GameObject* extra =
+        Box("Extra", root->transform().TransformPoint(Vec3(0, 0, 3)), Vec3(1), &root->transform());
     EXPECT_EQ(extra->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
     EXPECT_NEAR(rb->centerOfMass().z, 1.5f, 1e-3f);
 
@@ -258,6 +267,43 @@ TEST_F(Bodies, MeshGroundHoldsABoxAndAnswersRays) {
     EXPECT_EQ(mesh->triangles().size(), 6u);
 }
 
+TEST_F(Bodies, BoxSlidesAcrossARoadsTrianglesWithoutHopping) {
+    // A 200 m road of 2 m triangle strips; a frictionless box pushed along it at 8 m/s.
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    for (int i = 0; i <= 100; ++i) {
+        v.push_back({-5, 0, 2.0f * i});
+        v.push_back({5, 0, 2.0f * i});
+    }
+    for (int i = 0; i < 100; ++i)
+        t.insert(t.end(), {2 * i, 2 * i + 2, 2 * i + 1, 2 * i + 1, 2 * i + 2, 2 * i + 3});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(v);
+    ASSERT_TRUE(mesh->SetTriangles(t));
+    scene().CreateObject("Road")->AddComponent<MeshCollider>()->SetSharedMesh(mesh);
+    GameObject* box = Box("Sled", Vec3(0, 0.5f, 5), Vec3(1.8f, 1, 4));
+    PhysicsMaterial* ice = Material(0, 0, PhysicsMaterialCombine::Minimum);
+    box->GetComponent<BoxCollider>()->SetMaterial(ice);
+    Rigidbody* rb = Body(box, 1000);
+    Steps(20);
+    float worstLift = 0, lowest = 1, highest = 0;
+    for (int i = 0; i < 1200 && box->transform().position().z < 180; ++i) {
+        Vec3 vel = rb->velocity();
+        rb->SetVelocity(Vec3(vel.x, vel.y, 8));
+        Steps(1);
+        worstLift = std::max(worstLift, std::abs(rb->velocity().y));
+        lowest = std::min(lowest, box->transform().position().y);
+        highest = std::max(highest, box->transform().position().y);
+    }
+    // Crossing the triangles' inner edges must not kick it into the air (without smoothing the box
+    // hops at several m/s); what remains is a rocking of a few centimetres per second.
+    EXPECT_GE(box->transform().position().z, 180.0f);
+    EXPECT_LT(worstLift, 0.3f);
+    EXPECT_GT(lowest, 0.46f);
+    EXPECT_LT(highest, 0.52f);
+    EXPECT_NEAR(box->transform().position().x, 0.0f, 0.1f);
+}
+
 namespace {
 // A small pile of bodies that knock into each other: boxes, spheres and a capsule.
 std::vector<float> RunPile(int steps) {
@@ -274,9 +320,12 @@ std::vector<float> RunPile(int steps) {
         GameObject* o = s.CreateObject("Body");
         o->transform().SetPosition(Vec3(0.3f * (i % 3), 1.0f + 1.1f * i, 0.2f * (i % 2)));
         o->transform().SetEulerAngles(Vec3(10.0f * i, 7.0f * i, 0));
-        if (i % 3 == 0) o->AddComponent<SphereCollider>();
-        if (i % 3 == 1) o->AddComponent<BoxCollider>();
-        if (i % 3 == 2) o->AddComponent<CapsuleCollider>()->SetHeight(1.5f);
+        if (i % 3 == 0)
+            o->AddComponent<SphereCollider>();
+        if (i % 3 == 1)
+            o->AddComponent<BoxCollider>();
+        if (i % 3 == 2)
+            o->AddComponent<CapsuleCollider>()->SetHeight(1.5f);
         auto* rb = o->AddComponent<Rigidbody>();
         rb->SetMass(1.0f + i);
         rb->SetVelocity(Vec3(0.5f * i, 0, -0.3f * i));

@@ -32,7 +32,8 @@ Flyby MakeFlyby(PhysicsFixture& f, Scene& s, bool ballOnChild = false) {
     fb.ball = s.CreateObject("Ball");
     fb.ball->transform().SetPosition(Vec3(-3.01f, 0, 0));
     GameObject* shape = fb.ball;
-    if (ballOnChild) shape = s.CreateObject("Shell", &fb.ball->transform());
+    if (ballOnChild)
+        shape = s.CreateObject("Shell", &fb.ball->transform());
     shape->AddComponent<SphereCollider>()->SetRadius(0.5f);
     Rigidbody* rb = fb.ball->AddComponent<Rigidbody>();
     rb->SetUseGravity(false);
@@ -67,6 +68,38 @@ TEST_F(Contacts, ColliderOnAChildReportsToItsObjectAndToTheBodysObject) {
     EXPECT_EQ(shellLog->First("TriggerEnter"), 76);
     EXPECT_EQ(fb.ballLog->First("TriggerEnter"), 76);
     EXPECT_EQ(fb.triggerLog->lines.front(), "TriggerEnter Shell @76");  // the collider, not the body
+}
+
+TEST_F(Contacts, VolumeOnABodyMeetsStaticVolumesAndSolids) {
+    // A pickup zone (static volume) and a wall; a car-like body carrying a sensor volume of its own.
+    GameObject* zone = Box("Zone", Vec3(0, 0, 5), Vec3(2));
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    auto* zoneLog = zone->AddComponent<ContactLog>();
+    GameObject* rail = Box("Rail", Vec3(0, 0, 10), Vec3(2));
+    GameObject* car = scene().CreateObject("Car");
+    car->transform().SetPosition(Vec3(0, 0, 0));
+    GameObject* sensor = Box("Sensor", Vec3(0, 0, 0), Vec3(0.5f), &car->transform());
+    sensor->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    auto* sensorLog = sensor->AddComponent<ContactLog>();
+    Rigidbody* rb = Body(car);
+    rb->SetUseGravity(false);
+    rb->SetVelocity(Vec3(0, 0, 5));
+    Steps(100);  // 5 m: through the zone, into the rail's space (the sensor passes through solids)
+    EXPECT_EQ(zoneLog->Count("TriggerEnter"), 1);
+    EXPECT_EQ(zoneLog->Count("TriggerExit"), 1);
+    EXPECT_EQ(sensorLog->Count("TriggerEnter"), 2);  // the zone, then the rail
+    EXPECT_EQ(sensorLog->lines.front().rfind("TriggerEnter Zone", 0), 0u);
+    EXPECT_GT(sensorLog->Count("TriggerStay"), 0);
+    (void)rail;
+    // Its own body's colliders are never reported to it.
+    Box("Hull", car->transform().position(), Vec3(1), &car->transform());
+    std::size_t before = sensorLog->lines.size();
+    rb->SetVelocity(Vec3(0, 0, 0));
+    car->transform().SetPosition(Vec3(0, 0, -20));
+    Steps(3);
+    for (std::size_t i = before; i < sensorLog->lines.size(); ++i) {
+        EXPECT_EQ(sensorLog->lines[i].find("Hull"), std::string::npos) << sensorLog->lines[i];
+    }
 }
 
 TEST_F(Contacts, StaticVolumesIgnoreStaticColliders) {
@@ -130,7 +163,8 @@ TEST_F(Contacts, DisabledOrDestroyedColliderSendsExitsToTheOtherSideOnly) {
     struct Killer : Behaviour {
         Ref<GameObject> victim;
         void OnFrame() override {
-            if (victim) Destroy(victim.get());
+            if (victim)
+                Destroy(victim.get());
         }
     };
     auto* killer = scene().CreateObject("Killer")->AddComponent<Killer>();
@@ -204,8 +238,8 @@ TEST_F(Contacts, QueriesHonourMasksAndTheTriggerChoice) {
     ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit));
     EXPECT_EQ(hit.collider->gameObject(), zone);
     EXPECT_NEAR(hit.distance, 1.9f, 1e-3f);
-    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, Physics::kInfinity, Physics::DefaultRaycastLayers,
-                                 QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast(Vec3(0), Vec3(0, 0, 1), hit, Physics::kInfinity,
+                                 Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->gameObject(), wall);
     EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
@@ -235,7 +269,9 @@ TEST_F(Contacts, QueriesHonourMasksAndTheTriggerChoice) {
                                   QueryTriggerInteraction::Ignore)
                   .size(),
               1u);
-    EXPECT_EQ(Physics::OverlapBox(Vec3(0, 0, 2.5f), Vec3(1, 1, 1), Quat(1, 0, 0, 0), LayerMask::Layer(0)).size(), 0u);
+    EXPECT_EQ(
+        Physics::OverlapBox(Vec3(0, 0, 2.5f), Vec3(1, 1, 1), Quat(1, 0, 0, 0), LayerMask::Layer(0)).size(),
+        0u);
 }
 
 TEST_F(Contacts, QueriesSeeMovedObjectsAfterAStepOrASync) {

@@ -23,7 +23,8 @@ struct Car {
         wheels[3]->SetMotorTorque(rearTorque);
     }
     void Brake(float torque) {
-        for (auto* w : wheels) w->SetBrakeTorque(torque);
+        for (auto* w : wheels)
+            w->SetBrakeTorque(torque);
     }
     void Steer(float degrees) {
         wheels[0]->SetSteerAngle(degrees);
@@ -57,7 +58,7 @@ Car MakeCar(PhysicsFixture& f, Scene& s, Vec3 at) {
 }
 
 class Wheels : public PhysicsFixture {
-protected:
+  protected:
     Car SettledCar() {
         Floor();
         Car c = MakeCar(*this, scene(), Vec3(0, 0.65f, 0));
@@ -113,7 +114,8 @@ TEST_F(Wheels, MotorTorqueAcceleratesAsForceOverMass) {
 TEST_F(Wheels, BrakeTorqueStopsTheCarAndHoldsIt) {
     Car c = SettledCar();
     c.Motor(600.0f);
-    while (c.Speed() < 10.0f) Steps(1);
+    while (c.Speed() < 10.0f)
+        Steps(1);
     c.Motor(0.0f);
     float v0 = c.Speed();
     float z0 = c.root->transform().position().z;
@@ -137,7 +139,8 @@ TEST_F(Wheels, BrakeTorqueStopsTheCarAndHoldsIt) {
 TEST_F(Wheels, SteerAngleTurnsTheCarRight) {
     Car c = SettledCar();
     c.Motor(600.0f);
-    while (c.Speed() < 8.0f) Steps(1);
+    while (c.Speed() < 8.0f)
+        Steps(1);
     c.Motor(0.0f);
     c.Steer(10.0f);
     Steps(10);  // the turn builds up
@@ -151,7 +154,8 @@ TEST_F(Wheels, SteerAngleTurnsTheCarRight) {
     EXPECT_GT(turned, 0.0f);  // positive steer turns right (towards +x)
     EXPECT_NEAR(turned, expected, 0.3f * expected);
     EXPECT_GT(c.root->transform().position().x, 0.5f);
-    for (WheelCollider* w : c.wheels) EXPECT_TRUE(w->isGrounded());
+    for (WheelCollider* w : c.wheels)
+        EXPECT_TRUE(w->isGrounded());
 }
 
 TEST_F(Wheels, AirborneWheelsHangAtFullTravelAndSpinFreely) {

@@ -29,7 +29,7 @@ constexpr float kDt = 0.02f;
 
 // Stands in for the car's sound component: remembers each drift-sound call.
 class SoundRecorder : public Behaviour, public VehicleBehaviour::DriftSoundSink {
-public:
+  public:
     std::vector<bool> calls;
     void EnabledDriftSound(bool enabled) override { calls.push_back(enabled); }
 };
@@ -42,7 +42,7 @@ struct TestCar {
 };
 
 class VehicleFixture : public ::testing::Test {
-public:
+  public:
     VehicleFixture() {
         VehicleBehaviour::RegisterVehicleTypes();
         InstallPhysics(rt);
@@ -72,7 +72,8 @@ public:
         body->transform().SetLocalPosition(Vec3(0, 0.4f, 0));
         body->AddComponent<BoxCollider>()->SetSize(Vec3(1.6f, 0.5f, 3.8f));
         if (withWheels) {
-            const Vec3 mounts[4] = {{-0.75f, 0, 1.25f}, {0.75f, 0, 1.25f}, {-0.75f, 0, -1.25f}, {0.75f, 0, -1.25f}};
+            const Vec3 mounts[4] = {
+                {-0.75f, 0, 1.25f}, {0.75f, 0, 1.25f}, {-0.75f, 0, -1.25f}, {0.75f, 0, -1.25f}};
             for (int i = 0; i < 4; ++i) {
                 GameObject* w = scene().CreateObject("Wheel" + std::to_string(i), &c.root->transform());
                 w->transform().SetLocalPosition(mounts[i]);
@@ -85,7 +86,8 @@ public:
             }
         }
         c.vehicle = c.root->AddComponent<WheelVehicle>();
-        for (auto* w : c.wheels) c.vehicle->driveWheel.emplace_back(w);
+        for (auto* w : c.wheels)
+            c.vehicle->driveWheel.emplace_back(w);
         if (withWheels) {
             c.vehicle->turnWheel.emplace_back(c.wheels[0]);
             c.vehicle->turnWheel.emplace_back(c.wheels[1]);
@@ -97,8 +99,10 @@ public:
     // float comes to exactly that speed).
     static float ForwardVelocityFor(float speed) {
         float v = speed / WheelVehicle::SpeedFactor;
-        while (v * WheelVehicle::SpeedFactor < speed) v = std::nextafter(v, INFINITY);
-        while (std::nextafter(v, -INFINITY) * WheelVehicle::SpeedFactor >= speed) v = std::nextafter(v, -INFINITY);
+        while (v * WheelVehicle::SpeedFactor < speed)
+            v = std::nextafter(v, INFINITY);
+        while (std::nextafter(v, -INFINITY) * WheelVehicle::SpeedFactor >= speed)
+            v = std::nextafter(v, -INFINITY);
         return v;
     }
     // A particle system that is not playing (they start playing when created, by default).

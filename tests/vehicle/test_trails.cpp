@@ -11,7 +11,7 @@ namespace {
 // A kinematic car on a floor (its wheels see the ground but it moves only when told), with one
 // emitter on the rear left wheel, smoke, and a recorder for the drift sound.
 class Trails : public VehicleFixture {
-public:
+  public:
     Trails() {
         Floor();
         car = Car(Vec3(0, 0.42f, 0));
@@ -157,7 +157,7 @@ TEST_F(VehicleFixture, EmitterWithoutAVehicleWarns) {
 
 // The mark as mesh data.
 class TrailMesh : public VehicleFixture {
-public:
+  public:
     TrailMesh() {
         follow = scene().CreateObject("Wheel");
         Frames(1);
@@ -196,24 +196,27 @@ TEST_F(TrailMesh, QuadsVerticesUvsAndTriangles) {
 
 TEST_F(TrailMesh, SoftSourceKeepsTheNewestEndClear) {
     Trail t(&follow->transform(), nullptr, 1.0f, 0, true, Vec3(0), 0.1f);
-    for (int i = 0; i < 3; ++i) Sample(t);
+    for (int i = 0; i < 3; ++i)
+        Sample(t);
     const Mesh& m = *t.GetMesh();
     ASSERT_EQ(m.colors().size(), 6u);
     EXPECT_EQ(m.colors()[5].a, 0.0f);
     EXPECT_EQ(m.colors()[4].a, 0.0f);
     EXPECT_NEAR(m.colors()[3].a, 1.0f - kDt, 1e-5f);  // whitened once more than 3 colours existed
-    EXPECT_EQ(m.colors()[1].a, 0.0f);  // at that time only 2 existed: never whitened
+    EXPECT_EQ(m.colors()[1].a, 0.0f);                 // at that time only 2 existed: never whitened
 }
 
 TEST_F(TrailMesh, RoughnessSkipsSamples) {
     Trail t(&follow->transform(), nullptr, 1.0f, 2, false, Vec3(0), 0.1f);
-    for (int i = 0; i < 7; ++i) Sample(t);
+    for (int i = 0; i < 7; ++i)
+        Sample(t);
     EXPECT_EQ(t.GetMesh()->vertexCount(), 6);  // samples on updates 1, 4 and 7
 }
 
 TEST_F(TrailMesh, FinishedMarkFadesOutThenDies) {
     Trail t(&follow->transform(), nullptr, 0.2f, 0, false, Vec3(0), 0.1f);
-    for (int i = 0; i < 4; ++i) Sample(t);
+    for (int i = 0; i < 4; ++i)
+        Sample(t);
     Ref<GameObject> object(t.Object());
     t.Finish();
     int updates = 0;

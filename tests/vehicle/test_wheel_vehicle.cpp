@@ -16,6 +16,7 @@ struct StepCase {
     bool outOfFuel;
     float brake;  // expected on every wheel
     float motor;  // expected on the drive wheels; NAN: kept from before
+    friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DriveStep : public VehicleFixture, public ::testing::WithParamInterface<StepCase> {};
@@ -25,7 +26,8 @@ TEST_P(DriveStep, SpeedThrottleAndBrakeFlagsSetTheWheelTorques) {
     TestCar car = Car(Vec3(0, 20, 0));
     car.rb->SetUseGravity(false);
     Frames(1);  // the vehicle's set-up
-    for (auto* w : car.wheels) w->SetMotorTorque(123.0f);
+    for (auto* w : car.wheels)
+        w->SetMotorTorque(123.0f);
     car.rb->SetVelocity(Vec3(0, 0, ForwardVelocityFor(c.speed)));
     car.vehicle->throttle = c.throttle;
     car.vehicle->handbrake = c.handbrake;
@@ -40,7 +42,9 @@ TEST_P(DriveStep, SpeedThrottleAndBrakeFlagsSetTheWheelTorques) {
 }
 
 // Default torque curve at speed 3.99 (between the keys (0, 200) and (50, 300), flat tangents).
-float CurveAt(float s) { return WheelVehicle().motorTorque.Evaluate(s); }
+float CurveAt(float s) {
+    return WheelVehicle().motorTorque.Evaluate(s);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriveStep,
@@ -231,7 +235,8 @@ TEST_F(VehicleFixture, SuspensionTurnsTheWheelModelThirtyTimesASecond) {
     for (int i = 0; i < 30; ++i) {
         Frames(1);
         Quat now = model->transform().rotation();
-        if (now != last) ++changes;
+        if (now != last)
+            ++changes;
         last = now;
     }
     // 0.6 s of real time at 30 updates per second.

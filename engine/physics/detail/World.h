@@ -4,10 +4,10 @@
 
 #include "engine/physics/Physics.h"
 
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +16,18 @@
 
 namespace engine::physics_detail {
 
-inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat ToGlm(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat ToGlm(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // Tags in btCollisionObject::userIndex telling what userPointer holds.
 constexpr int kBodyTag = 1;
@@ -28,14 +36,16 @@ constexpr int kColliderTag = 2;
 // The local values of a Transform and its ancestors (up to, not including, `stop`), to notice
 // cheaply whether game code moved anything since the values were taken.
 class ChainStamp {
-public:
+  public:
     void Take(const Transform& leaf, const Transform* stop = nullptr);
     bool Same(const Transform& leaf, const Transform* stop = nullptr) const {
         std::size_t i = 0, n = links_.size();
         for (const Transform* t = &leaf; t != stop && t; t = t->parent(), ++i) {
-            if (i >= n) return false;
+            if (i >= n)
+                return false;
             const Link& l = links_[i];
-            if (l.t != t || l.p != t->localPosition() || l.r != t->localRotation() || l.s != t->localScale()) {
+            if (l.t != t || l.p != t->localPosition() || l.r != t->localRotation() ||
+                l.s != t->localScale()) {
                 return false;
             }
         }
@@ -43,7 +53,7 @@ public:
     }
     void Clear() { links_.clear(); }
 
-private:
+  private:
     struct Link {
         const Transform* t;
         Vec3 p;
@@ -95,7 +105,9 @@ struct ColliderRec {
     Vec3 inertiaPerMass{0.0f};  // principal values in the shape's own frame
     Quat shapeRotation{1, 0, 0, 0};
 
-    WheelCollider* wheel() const { return kind == ShapeKind::Wheel ? static_cast<WheelCollider*>(collider) : nullptr; }
+    WheelCollider* wheel() const {
+        return kind == ShapeKind::Wheel ? static_cast<WheelCollider*>(collider) : nullptr;
+    }
 };
 
 struct BodyRec {
@@ -140,25 +152,101 @@ struct PairKey {
     std::uint64_t a, b;
     bool operator==(const PairKey&) const = default;
 };
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+
+// Open-addressing map from keys to small values that allocates nothing once warm; cleared each
+// step in constant time (by generation).
+template <class K, class V, class Hash>
+class FlatMap {
+  public:
+    void Clear() {
+        count_ = 0;
+        if (++gen_ == 0) {
+            for (Slot& s : slots_)
+                s.gen = 0;
+            gen_ = 1;
+        }
+    }
+    const V* Find(const K& k) const {
+        if (slots_.empty())
+            return nullptr;
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash()(k) & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.gen != gen_)
+                return nullptr;
+            if (s.key == k)
+                return &s.value;
+        }
+    }
+    void Insert(const K& k, const V& v) {
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow();
+        std::size_t mask = slots_.size() - 1;
+        std::size_t i = Hash()(k) & mask;
+        while (slots_[i].gen == gen_ && !(slots_[i].key == k))
+            i = (i + 1) & mask;
+        if (slots_[i].gen != gen_)
+            ++count_;
+        slots_[i] = Slot{k, v, gen_};
+    }
+
+  private:
+    struct Slot {
+        K key{};
+        V value{};
+        std::uint32_t gen = 0;
+    };
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        std::uint32_t oldGen = gen_;
+        slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        gen_ = 1;
+        count_ = 0;
+        for (const Slot& s : old) {
+            if (s.gen == oldGen)
+                Insert(s.key, s.value);
+        }
+    }
+    std::vector<Slot> slots_;
+    std::uint32_t gen_ = 1;
+    std::size_t count_ = 0;
 };
 
-// Contacts of one kind (triggers or collisions) for the current and the previous step.
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const {
+        std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull + (k.a << 6));
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+struct PointerHash {
+    std::size_t operator()(const void* p) const {
+        auto v = reinterpret_cast<std::uintptr_t>(p);
+        return static_cast<std::size_t>((v >> 4) * 0x9E3779B97F4A7C15ull >> 16);
+    }
+};
+
+// Contacts of one kind (triggers or collisions) for one step. Entries past `count` are kept (with
+// their contact lists' storage) for reuse.
 struct PairTable {
     std::vector<PairState> pairs;
-    std::unordered_map<PairKey, std::size_t, PairKeyHash> index;
+    std::size_t count = 0;
+    FlatMap<PairKey, std::uint32_t, PairKeyHash> index;
     PairState& Touch(Collider* a, std::uint64_t idA, Collider* b, std::uint64_t idB, bool* created);
     const PairState* Find(const PairKey& k) const;
+    PairState* begin() { return pairs.data(); }
+    PairState* end() { return pairs.data() + count; }
     void Clear() {
-        pairs.clear();
-        index.clear();
+        count = 0;
+        index.Clear();
     }
+    // Drops the pairs of collider c.
+    void Remove(const Collider* c);
     void Rebuild();
 };
 
 class Dispatcher : public btCollisionDispatcher {
-public:
+  public:
     using btCollisionDispatcher::btCollisionDispatcher;
     // Trigger volumes are tested by the world itself after each step; the solver never sees them.
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -260,6 +348,8 @@ struct WorldImpl {
     void DetectTriggers(PairTable& now);
     void DetectCollisions(PairTable& now);
     void Diff(PairTable& before, PairTable& now, bool triggerKind);
+    bool Heard(const PairState& p);
+    FlatMap<const GameObject*, bool, PointerHash> listenerMemo;  // this step's answers of Heard
     void Dispatch();
     void Deliver(const ContactEvent& e);
     void SendExits(ColliderRec& r);
