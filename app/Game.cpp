@@ -10,6 +10,7 @@
 #include "game/GameTypes.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/LevelManager.h"
+#include "game/vehicle/VehicleDemo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +92,17 @@ int RunHeadless(const Options& o) {
     RegisterGameTypes();
     InstallGameRuntime(rt);
     LoadBuildList(rt);
+
+    if (o.vehicleDemo) {
+        VehicleBehaviour::VehicleDemoOptions demo;
+        if (!o.scene.empty())
+            demo.scene = o.scene;
+        demo.frameSeconds = o.dt;
+        nlohmann::json s = VehicleBehaviour::RunVehicleDemo(rt, demo);
+        std::printf("%s\n", s.dump().c_str());
+        Services::Shutdown();
+        return s.contains("error") ? 1 : 0;
+    }
 
     std::string scene = o.scene;
     if (scene.empty()) {

@@ -39,6 +39,8 @@ std::string Usage() {
            "  --headless            run without a window on a virtual clock and print a JSON summary\n"
            "  --autopilot           a built-in driver plays through the on-screen controls\n"
            "  --scene NAME          start in scene NAME (default: the player's current level)\n"
+           "  --vehicle-demo        headless scripted drive of the physics test scene (straight, bend,\n"
+           "                        ramp, handbrake stop) with distance, top and final speed\n"
            "  --frames N            stop after N frames (headless)\n"
            "  --seconds S           stop after S game seconds (headless)\n"
            "  --dt SECONDS          headless frame time (default 1/60)\n"
@@ -70,6 +72,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--vehicle-demo") {
+            o.vehicleDemo = true;
         } else if (a == "--scene") {
             if (!value(o.scene))
                 return r;

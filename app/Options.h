@@ -11,6 +11,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool autopilot = false;
+    bool vehicleDemo = false;       // the scripted test drive of the physics test scene
     std::string scene;              // empty: the player's current level
     std::optional<long> frames;     // stop after this many frames
     std::optional<double> seconds;  // or after this many game seconds

@@ -19,6 +19,7 @@ TEST(CommandLine, OptionsAndErrors) {
     EXPECT_EQ(ok.options.scene, "Level_1");
     EXPECT_EQ(*ok.options.frames, 600);
     EXPECT_DOUBLE_EQ(ok.options.dt, 0.02);
+    EXPECT_TRUE(ParseOptions({"--headless", "--vehicle-demo"}).options.vehicleDemo);
     struct Case {
         std::vector<std::string> args;
         const char* error;
