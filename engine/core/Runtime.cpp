@@ -122,10 +122,33 @@ void Lifecycle::RefreshActive(GameObject& o) {
 }
 
 void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
-    if (o.scene_ != &to)
-        o.scene_->TransferObject(&o, to);
-    for (Transform* child : o.transform_->children())
-        MoveSubtree(*child->gameObject(), to);
+    // Engine components bound to their scene's systems (physics bodies and colliders) leave the old
+    // scene's systems and join the new one's: disabled children first, moved, enabled parents first.
+    // Behaviours just move; they get no calls for it.
+    std::vector<Component*> rebind;
+    std::function<void(GameObject&)> collect = [&](GameObject& g) {
+        for (Transform* child : g.transform_->children())
+            collect(*child->gameObject());
+        for (auto& c : g.components_) {
+            if (c->live_ && c.get() != g.transform_ && !dynamic_cast<Behaviour*>(c.get()))
+                rebind.push_back(c.get());
+        }
+    };
+    if (o.scene_ && o.scene_->runtime_ && to.runtime_)
+        collect(o);
+    for (Component* c : rebind) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+    std::function<void(GameObject&)> transfer = [&](GameObject& g) {
+        if (g.scene_ != &to)
+            g.scene_->TransferObject(&g, to);
+        for (Transform* child : g.transform_->children())
+            transfer(*child->gameObject());
+    };
+    transfer(o);
+    for (auto it = rebind.rbegin(); it != rebind.rend(); ++it)
+        Refresh(**it);
 }
 
 void Lifecycle::Teardown(Component& c) {

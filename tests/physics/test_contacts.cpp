@@ -326,5 +326,17 @@ TEST(PhysicsSettingsFile, ReadsTheMatrixAndRefusesBrokenFiles) {
     PhysicsSettings::ResetToDefaults();
 }
 
+// A body kept across scene loads keeps falling in the persistent scene's world.
+TEST_F(Contacts, ABodyKeptAcrossLoadsStillSimulates) {
+    GameObject* ball = rt.ActiveScene().CreateObject("Ball");
+    ball->transform().SetPosition(Vec3(0, 10, 0));
+    ball->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody>();
+    SceneManager::DontDestroyOnLoad(*ball);
+    rt.SetActiveScene(std::make_unique<Scene>("Next"));
+    rt.RunFrames(50, 0.02);  // one second of free fall: 4.9 m
+    EXPECT_NEAR(ball->transform().position().y, 10.0f - 4.9f, 0.2f);
+}
+
 }  // namespace
 }  // namespace phystest
