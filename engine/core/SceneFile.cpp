@@ -29,6 +29,13 @@ V ReadValue(const Json& j, const char* key, ReadContext& ctx) {
 
 }  // namespace
 
+// Activity below inactive parents, for objects built outside the lifecycle.
+void SceneFile::MarkActive(GameObject& o, bool parentActive) {
+    o.activeInHierarchy_ = parentActive && o.activeSelf_;
+    for (Transform* c : o.transform().children())
+        MarkActive(*c->gameObject(), o.activeInHierarchy_);
+}
+
 struct SceneFile::Builder {
     Scene& scene;
     ReadContext ctx;
@@ -169,13 +176,8 @@ void SceneFile::Read(const Json& doc, Scene& scene, const std::string& file) {
     }
     --scene.building_;
     // Activity below inactive parents.
-    std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
-        o.activeInHierarchy_ = parentActive && o.activeSelf_;
-        for (Transform* c : o.transform().children())
-            mark(*c->gameObject(), o.activeInHierarchy_);
-    };
     for (GameObject* r : scene.roots())
-        mark(*r, true);
+        MarkActive(*r, true);
 }
 
 std::unique_ptr<Template> SceneFile::ReadTemplate(const Json& doc, const std::string& file) {
@@ -196,12 +198,7 @@ std::unique_ptr<Template> SceneFile::ReadTemplate(const Json& doc, const std::st
         holder.FreeAll();
         throw ContentError(file + ": " + e.what());
     }
-    std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
-        o.activeInHierarchy_ = parentActive && o.activeSelf_;
-        for (Transform* c : o.transform().children())
-            mark(*c->gameObject(), o.activeInHierarchy_);
-    };
-    mark(*t->root_, true);
+    MarkActive(*t->root_, true);
     return t;
 }
 
@@ -342,12 +339,7 @@ GameObject* SceneFile::Copy(const GameObject& original, Scene& scene, Transform*
     }
     --scene.building_;
     // Activity of the copy follows its new parent.
-    std::function<void(GameObject&, bool)> mark = [&](GameObject& o, bool parentActive) {
-        o.activeInHierarchy_ = parentActive && o.activeSelf_;
-        for (Transform* c : o.transform().children())
-            mark(*c->gameObject(), o.activeInHierarchy_);
-    };
-    mark(*root, parent ? parent->gameObject()->activeInHierarchy() : true);
+    MarkActive(*root, parent ? parent->gameObject()->activeInHierarchy() : true);
     return root;
 }
 

@@ -32,6 +32,7 @@ class SceneFile {
 
   private:
     struct Builder;
+    static void MarkActive(GameObject& o, bool parentActive);
 };
 
 }  // namespace engine
