@@ -60,12 +60,20 @@ void AudioSource::OnDestroy() {
     Unregister();
 }
 
+std::string AudioSource::Where() const {
+    return gameObject() ? " on '" + gameObject()->Path() + "'" : std::string();
+}
+
+bool AudioSource::CanPlay() const {
+    if (isActiveAndEnabled())
+        return true;
+    Log::Warning("Can not play a disabled audio source" + Where());
+    return false;
+}
+
 void AudioSource::Play() {
-    if (!isActiveAndEnabled()) {
-        Log::Warning("Can not play a disabled audio source" +
-                     (gameObject() ? " on '" + gameObject()->Path() + "'" : std::string()));
+    if (!CanPlay())
         return;
-    }
     Register();
     auto state = state_.lock();
     if (!state)
@@ -99,15 +107,11 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
     if (!clip) {
-        Log::Warning("PlayOneShot was called without a clip" +
-                     (gameObject() ? " on '" + gameObject()->Path() + "'" : std::string()));
+        Log::Warning("PlayOneShot was called without a clip" + Where());
         return;
     }
-    if (!isActiveAndEnabled()) {
-        Log::Warning("Can not play a disabled audio source" +
-                     (gameObject() ? " on '" + gameObject()->Path() + "'" : std::string()));
+    if (!CanPlay())
         return;
-    }
     Register();
     auto state = state_.lock();
     if (!state)

@@ -72,6 +72,9 @@ class AudioSource : public Component {
     static void Describe(Fields& f);
 
   private:
+    // Where the source is, for messages; whether it may play now (warns when not).
+    std::string Where() const;
+    bool CanPlay() const;
     friend struct AudioState;
     struct Voice {
         enum State { Stopped, Playing, Paused };
