@@ -366,18 +366,7 @@ WorldImpl::~WorldImpl() {
         b->rb->world_ = nullptr;
         b->rb->rec_ = nullptr;
     }
-    for (ColliderRec* r : statics) {
-        if (r->object)
-            world->removeCollisionObject(r->object.get());
-    }
-    for (auto& b : bodies) {
-        for (ColliderRec* t : b->triggers) {
-            if (t->object && t->object->getBroadphaseHandle())
-                world->removeCollisionObject(t->object.get());
-        }
-        if (b->inWorld)
-            world->removeRigidBody(b->body.get());
-    }
+    RemoveAllFromWorld();
     colliders.clear();
     bodies.clear();
 }
@@ -392,8 +381,7 @@ void WorldImpl::RefreshSettings() {
     }
 }
 
-void WorldImpl::ReaddAll() {
-    // Pairs are filtered when they form: take every object out and put it back.
+void WorldImpl::RemoveAllFromWorld() {
     for (ColliderRec* r : statics) {
         if (r->object)
             world->removeCollisionObject(r->object.get());
@@ -407,6 +395,11 @@ void WorldImpl::ReaddAll() {
             world->removeRigidBody(b->body.get());
         b->inWorld = false;
     }
+}
+
+void WorldImpl::ReaddAll() {
+    // Pairs are filtered when they form: take every object out and put it back.
+    RemoveAllFromWorld();
     for (auto& b : bodies)
         RebuildBody(*b);
     for (ColliderRec* r : statics) {

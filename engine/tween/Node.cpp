@@ -92,6 +92,17 @@ bool Node::SafeRender(double fraction, std::int64_t cycle, bool fire) {
     return !killed;
 }
 
+bool Node::EndCycle() {
+    CycleEnded();
+    if (killed)
+        return false;
+    if (onLoopComplete) {
+        auto fn = onLoopComplete;
+        fn();
+    }
+    return !killed;
+}
+
 void Node::Conclude(std::int64_t cycle, bool fire) {
     cyclesDone = cycle + 1;
     if (fire) {
@@ -101,15 +112,8 @@ void Node::Conclude(std::int64_t cycle, bool fire) {
             if (killed)
                 return;
         }
-        CycleEnded();
-        if (killed)
+        if (!EndCycle())
             return;
-        if (onLoopComplete) {
-            auto fn = onLoopComplete;
-            fn();
-            if (killed)
-                return;
-        }
     }
     completed = true;
     if (fire && onComplete) {
@@ -151,17 +155,8 @@ void Node::Advance(double to, bool fire) {
             return;
         }
         cyclesDone = c + 1;
-        if (fire) {
-            CycleEnded();
-            if (killed)
-                return;
-            if (onLoopComplete) {
-                auto fn = onLoopComplete;
-                fn();
-                if (killed)
-                    return;
-            }
-        }
+        if (fire && !EndCycle())
+            return;
     }
     double within = std::clamp(active - static_cast<double>(now) * len, 0.0, len);
     if (!SafeRender(within / len, now, fire))

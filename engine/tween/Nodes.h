@@ -93,6 +93,8 @@ class Node : public std::enable_shared_from_this<Node> {
     bool Start(bool fire);
     bool SafeRender(double fraction, std::int64_t cycle, bool fire);
     // Ends the tween after cycle `cycle` (already rendered): OnUpdate, the cycle end, OnComplete.
+    // The end of one cycle: the node's own hook, then the loop callback; false once killed.
+    bool EndCycle();
     void Conclude(std::int64_t cycle, bool fire);
 };
 

@@ -331,6 +331,8 @@ struct WorldImpl {
     void ApplyBodyProps(BodyRec& b);
     void AddStatic(ColliderRec& r);
     void RemoveStatic(ColliderRec& r);
+    // Takes every static object, trigger and body out of the Bullet world (the records stay).
+    void RemoveAllFromWorld();
     void ReaddAll();
     void RefreshSettings();
     void ReadMaterial(ColliderRec& r);
