@@ -287,15 +287,12 @@ void Runtime::Frame(double unscaledDt) {
 }
 
 void Runtime::RunStage(FrameStage stage) {
-    std::vector<std::function<void()>*> todo;
+    // Copies of the functions: a hook may add or remove hooks.
+    std::vector<std::function<void()>> fns;
     for (auto& h : hooks_) {
         if (h.stage == stage)
-            todo.push_back(&h.fn);
+            fns.push_back(h.fn);
     }
-    // Copy the functions: a hook may add or remove hooks.
-    std::vector<std::function<void()>> fns;
-    for (auto* f : todo)
-        fns.push_back(*f);
     for (auto& f : fns)
         f();
 }

@@ -379,9 +379,8 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     if (!t)
         return false;  // no menu in this scene: nothing was shown
     Instantiate(*t);
-    int b = cars->GetBeforeCarData(i).introductionLevelIndex;
-    float progress = static_cast<float>(i - b) / static_cast<float>(next.introductionLevelIndex - b);
-    (void)progress;
+    // The try-car menu's Initialize(next, onMenuClose, progress) comes with the menu, progress being
+    // (i - before.introductionLevelIndex) / (next.introductionLevelIndex - before.introductionLevelIndex).
     (void)onMenuClose;
     return true;
 }
