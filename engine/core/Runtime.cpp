@@ -212,7 +212,16 @@ Runtime::~Runtime() {
     active_.reset();
     persistent_.reset();
     assets_.clear();
+    // Modules last, in the reverse of their slot order.
+    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it)
+        it->reset();
     gCurrent = previous_;
+}
+
+void ThrowModuleError(const char* moduleName, bool noRuntime) {
+    std::string what = std::string("engine module '") + moduleName + "': ";
+    what += noRuntime ? "used with no runtime" : "not installed in this runtime";
+    throw ModuleError(what);
 }
 
 Runtime& Runtime::Current() {

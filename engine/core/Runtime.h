@@ -11,8 +11,11 @@
 //  6. deferred destruction, a pending scene load, then the end-of-frame hooks (rendering).
 #pragma once
 
+#include "engine/core/RuntimeModule.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+
+#include <array>
 
 #include <functional>
 #include <map>
@@ -54,6 +57,16 @@ class Runtime {
     using PhysicsFactory = std::function<std::unique_ptr<ScenePhysics>(Scene&)>;
     // Creates the physics world of each scene that starts running (including the current ones).
     void SetPhysicsFactory(PhysicsFactory factory);
+
+    // Engine modules' per-runtime state, one slot per module kind (see RuntimeModule.h). Installing a
+    // module that is already installed returns the existing one.
+    template <class M, class... Args>
+    M& InstallModule(Args&&... args);
+    template <class M>
+    M* FindModule() const;
+    // The installed module; a ModuleError naming it when it is not installed.
+    template <class M>
+    M& Module() const;
 
     // Scene changes. Inside a frame the load happens at its end; outside, at once.
     void SetBuildList(std::vector<std::string> sceneNames);
@@ -148,8 +161,14 @@ class Runtime {
     std::shared_ptr<AsyncSceneLoad> pendingAsync_;
 
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
+    std::array<std::unique_ptr<RuntimeModule>, kModuleSlotCount> modules_;
     Runtime* previous_ = nullptr;
 };
+
+// The module of the current runtime; a ModuleError naming it when there is no runtime or it is not
+// installed there.
+template <class M>
+M& RequireModule();
 
 // Free functions game code uses.
 void Destroy(Object* object, float delaySeconds = 0);
@@ -216,6 +235,34 @@ class Application {
 };
 
 // ---- templates ----
+
+template <class M, class... Args>
+M& Runtime::InstallModule(Args&&... args) {
+    auto& slot = modules_[static_cast<std::size_t>(M::kSlot)];
+    if (!slot)
+        slot = std::make_unique<M>(std::forward<Args>(args)...);
+    return static_cast<M&>(*slot);
+}
+
+template <class M>
+M* Runtime::FindModule() const {
+    return static_cast<M*>(modules_[static_cast<std::size_t>(M::kSlot)].get());
+}
+
+template <class M>
+M& Runtime::Module() const {
+    if (M* m = FindModule<M>())
+        return *m;
+    ThrowModuleError(M::kName, false);
+}
+
+template <class M>
+M& RequireModule() {
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt)
+        ThrowModuleError(M::kName, true);
+    return rt->Module<M>();
+}
 
 Component* FindMatchingComponent(const GameObject& originalRoot, const Component& c, GameObject& copyRoot);
 

@@ -209,3 +209,42 @@ TEST(Events, OrderRemovalAndOwnerLifetime) {
 }
 
 }  // namespace
+
+namespace {
+// Two modules that record the order in which their runtime tears them down.
+std::vector<std::string>* gTeardown = nullptr;
+struct EarlyModule final : engine::RuntimeModule {
+    static constexpr engine::ModuleSlot kSlot = engine::ModuleSlot::Physics;
+    static constexpr const char* kName = "early";
+    int value = 0;
+    ~EarlyModule() override { gTeardown->push_back("early"); }
+};
+struct LateModule final : engine::RuntimeModule {
+    static constexpr engine::ModuleSlot kSlot = engine::ModuleSlot::Render;
+    static constexpr const char* kName = "late";
+    ~LateModule() override { gTeardown->push_back("late"); }
+};
+}  // namespace
+
+TEST(Modules, OneSlotPerModuleTornDownInReverseSlotOrder) {
+    std::vector<std::string> teardown;
+    gTeardown = &teardown;
+    {
+        Runtime rt;
+        EXPECT_EQ(rt.FindModule<EarlyModule>(), nullptr);
+        EXPECT_THROW(rt.Module<EarlyModule>(), engine::ModuleError);
+        rt.InstallModule<LateModule>();
+        EarlyModule& m = rt.InstallModule<EarlyModule>();
+        m.value = 7;
+        EXPECT_EQ(rt.InstallModule<EarlyModule>().value, 7);  // installing again keeps the one there
+        EXPECT_EQ(&engine::RequireModule<EarlyModule>(), &m);
+    }
+    EXPECT_EQ(teardown, (std::vector<std::string>{"late", "early"}));
+    try {
+        engine::RequireModule<EarlyModule>();
+        FAIL() << "no runtime must be an error";
+    } catch (const engine::ModuleError& e) {
+        EXPECT_NE(std::string(e.what()).find("'early'"), std::string::npos);
+    }
+    gTeardown = nullptr;
+}

@@ -1,0 +1,44 @@
+// Per-runtime state of the engine modules. A Runtime holds one typed slot per module kind: a module's
+// state is created when the module is installed into a runtime and destroyed with that runtime, after its
+// scenes (components may still reach their module while they are torn down) and in the reverse of the
+// slot order below (the renderer goes before the audio device, the effects model before physics...).
+// A module class derives from RuntimeModule and names its slot and itself:
+//
+//     class InputModule final : public RuntimeModule {
+//       public:
+//         static constexpr ModuleSlot kSlot = ModuleSlot::Input;
+//         static constexpr const char* kName = "input";
+//         ...
+//     };
+//
+// Code that needs a module asks the runtime: Runtime::Current().Module<InputModule>(), or
+// RequireModule<InputModule>() for the current runtime. Asking with no runtime, or for a module that was
+// not installed, is a programmer error that names the module (ModuleError); FindModule returns null instead.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+enum class ModuleSlot : int { Physics, Tween, Input, Ui, Audio, Fx, Platform, AudioDevice, Render, Count };
+constexpr std::size_t kModuleSlotCount = static_cast<std::size_t>(ModuleSlot::Count);
+
+class RuntimeModule {
+  public:
+    RuntimeModule() = default;
+    RuntimeModule(const RuntimeModule&) = delete;
+    RuntimeModule& operator=(const RuntimeModule&) = delete;
+    virtual ~RuntimeModule() = default;
+};
+
+// Raised when a module is used where it is not installed (or with no runtime at all).
+class ModuleError : public std::logic_error {
+  public:
+    using std::logic_error::logic_error;
+};
+
+[[noreturn]] void ThrowModuleError(const char* moduleName, bool noRuntime);
+
+}  // namespace engine
