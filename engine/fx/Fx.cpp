@@ -9,6 +9,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/PostProcessVolume.h"
 #include "engine/fx/Renderer.h"
+#include "engine/mesh/Mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,7 @@ void RegisterFxTypes() {
     TypeRegistry::Register<Camera>();
     TypeRegistry::Register<PostProcessVolume>();
     TypeRegistry::Register<SceneRenderSettings>();
+    RegisterMeshTypes();
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
-#include "engine/fx/Mesh.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/physics/PhysicsMaterial.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Set-up of the physics module: type registration and installing the world factory.
 #include "engine/core/Runtime.h"
 #include "engine/core/Types.h"
-#include "engine/fx/Mesh.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -14,8 +14,7 @@ void RegisterPhysicsTypes() {
     TypeRegistry::Register<MeshCollider>();
     TypeRegistry::Register<WheelCollider>();
     TypeRegistry::Register<PhysicsMaterial>();
-    TypeRegistry::Register<Mesh>();
-    TypeRegistry::Register<MeshFilter>();
+    RegisterMeshTypes();
 }
 
 void InstallPhysics(Runtime& runtime) {

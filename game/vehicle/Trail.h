@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/fx/Material.h"
-#include "engine/fx/Mesh.h"
+#include "engine/mesh/Mesh.h"
 
 #include <memory>
 #include <vector>

@@ -92,4 +92,7 @@ struct FieldCodec<std::shared_ptr<Mesh>> {
     }
 };
 
+// Registers Mesh, MeshFilter and the built-in primitive meshes' content kind (safe to call twice).
+void RegisterMeshTypes();
+
 }  // namespace engine

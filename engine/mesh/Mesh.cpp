@@ -1,8 +1,9 @@
 // Mesh data and the mesh filter component, with their content field descriptions.
-#include "engine/fx/Mesh.h"
+#include "engine/mesh/Mesh.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/mesh/Primitives.h"
 
 #include <fmt/format.h>
 
@@ -141,6 +142,12 @@ Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, Wr
     for (const auto& e : info->fields->entries)
         out[e.name] = e.write(*v, ctx);
     return out;
+}
+
+void RegisterMeshTypes() {
+    TypeRegistry::Register<Mesh>();
+    TypeRegistry::Register<MeshFilter>();
+    RegisterPrimitiveMeshLoader();
 }
 
 }  // namespace engine
