@@ -8,9 +8,13 @@
 #include "engine/ui/UiTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
+#include "game/environment/EnvironmentTypes.h"
 #include "game/levels/LevelList.h"
+#include "game/manager/AIManager.h"
+#include "game/manager/Activator.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
 #include "game/vehicle/PlayerController.h"
@@ -33,6 +37,10 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<Shop::CarList>();
     engine::TypeRegistry::Register<Manager::LevelManager>();
     engine::TypeRegistry::Register<Manager::CheckPoint>();
+    engine::TypeRegistry::Register<Core::Activator>();
+    engine::TypeRegistry::Register<Manager::AIManager>();
+    Objects::RegisterObjectTypes();
+    Environment::RegisterEnvironmentTypes();
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {
