@@ -40,7 +40,9 @@ void GameSession::AfterFrame() {
         subscribed_ = true;
         lm->OnRespawn.Subscribe(*lm, [this] { ++respawns_; });
         lm->OnProgressChange.Subscribe(*lm, [this](float p) { progress_ = p; });
+        stats_.Watch(*lm);
     }
+    stats_.Update();
     std::string state = Name(lm->currentState);
     if (states_.empty() || states_.back() != state)
         states_.push_back(state);
@@ -48,7 +50,10 @@ void GameSession::AfterFrame() {
         lm->currentState == LevelManager::State::Lose || lm->currentState == LevelManager::State::Stopped;
     if (over && finishedAt_ < 0)
         finishedAt_ = rt_.clock().frameTime;
-    topSpeed_ = std::max(topSpeed_, PlayerSpeed());
+    // Top speed on the road: once the car is carried (the plane finale) its speed is not its own.
+    if (lm->currentState == LevelManager::State::Playing ||
+        lm->currentState == LevelManager::State::OutOfFuel)
+        topSpeed_ = std::max(topSpeed_, PlayerSpeed());
 }
 
 bool GameSession::Finished() const {
@@ -61,6 +66,7 @@ void GameSession::AddToSummary(nlohmann::json& s) const {
     s["topSpeed"] = topSpeed_;
     s["respawns"] = respawns_;
     s["autopilot"] = static_cast<bool>(autopilot_);
+    stats_.AddToSummary(s);
 }
 
 }  // namespace brimstack

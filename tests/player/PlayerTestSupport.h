@@ -19,9 +19,11 @@
 #include "game/controls/ControlsTypes.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
+#include "game/environment/EnvironmentTypes.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
 #include "game/vehicle/PlayerController.h"
@@ -102,6 +104,9 @@ inline void RegisterAll() {
     engine::TypeRegistry::Register<Wrenfold::Brimstack::LevelSystem::LevelList>();
     engine::TypeRegistry::Register<Wrenfold::Brimstack::Shop::CarList>();
     engine::TypeRegistry::Register<Wrenfold::Brimstack::Manager::CheckPoint>();
+    // The car template carries mud spray; the level reads the exhaust table.
+    Wrenfold::Brimstack::Objects::RegisterObjectTypes();
+    Wrenfold::Brimstack::Environment::RegisterEnvironmentTypes();
 }
 
 // Steering as the wheel mode reads it: the virtual axis, no control needed.
