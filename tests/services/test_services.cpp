@@ -1,6 +1,6 @@
 // Outside services: recorders keep order and types, desktop backends write parseable JSON lines,
 // the dependency check completes on a worker thread and is joined when the service goes away.
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
 

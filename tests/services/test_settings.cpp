@@ -1,6 +1,6 @@
 // Settings store: typed values and defaults, durability across reopen and SIGKILL, recovery from
 // corrupt, foreign and busy files, the data directory and the process-wide Settings access.
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/services/Settings.h"
 

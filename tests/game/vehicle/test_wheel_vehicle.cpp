@@ -1,7 +1,7 @@
 // The wheel vehicle's physics step: which wheels drive or brake for each speed and throttle, the
 // speed keeper, downforce, the grounded check, the property clamps, the boost effects and the
 // set-up before the first frame; and the wheel models of the suspension.
-#include "tests/vehicle/VehicleFixture.h"
+#include "tests/game/vehicle/VehicleFixture.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Skid marks: when the player's and the AI's emitters start and end marks (with smoke and the
 // drift sound), marks in mud, and the mark meshes themselves (vertices, UVs, triangles, colours,
 // fading and removal).
-#include "tests/vehicle/VehicleFixture.h"
+#include "tests/game/vehicle/VehicleFixture.h"
 
 #include "engine/fx/Renderer.h"
 
