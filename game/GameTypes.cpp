@@ -28,7 +28,8 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     UI::Controllers::RegisterControlsTypes();
     Wrenfold::Utilities::Sound::RegisterSoundTypes();
-    RegisterCameraSoundTypes();
+    RegisterCameraTypes();
+    RegisterCarSoundTypes();
     engine::TypeRegistry::Register<LevelSystem::LevelList>();
     engine::TypeRegistry::Register<Shop::CarList>();
     engine::TypeRegistry::Register<Manager::LevelManager>();
@@ -40,22 +41,4 @@ void InstallGameRuntime(engine::Runtime& rt) {
     engine::InstallTweens(rt);
     engine::InstallAudio(rt);
     engine::InstallFx(rt);
-}
-
-namespace {
-Wrenfold::Brimstack::PlayerController* Player() {
-    auto* lm = Wrenfold::Brimstack::Manager::LevelManager::Instance();
-    return lm ? lm->PlayerController() : nullptr;
-}
-}  // namespace
-
-void AppendGameSummary(nlohmann::json& summary) {
-    auto* player = Player();
-    summary["driftScore"] = player ? player->Score() : 0;
-    summary["fuel"] = player ? player->Fuel() : 0.0f;
-}
-
-float PlayerSpeed() {
-    auto* player = Player();
-    return player && player->WheelVehicle() ? player->WheelVehicle()->Speed() : 0.0f;
 }

@@ -17,11 +17,7 @@ namespace engine {
 namespace {
 
 std::filesystem::path& RootPath() {
-    static std::filesystem::path root = [] {
-        if (const char* env = std::getenv("BRIMSTACK_CONTENT"))
-            return std::filesystem::path(env);
-        return std::filesystem::path("content");
-    }();
+    static std::filesystem::path root = "content";
     return root;
 }
 

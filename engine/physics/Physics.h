@@ -9,7 +9,7 @@
 // new place after the next step, or at once after Physics::SyncTransforms().
 #pragma once
 
-#include "engine/core/Curve.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"

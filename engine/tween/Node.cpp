@@ -1,9 +1,9 @@
 // The tween clock: how a node moves through its delay and cycles and when its callbacks run, the
 // sequence timeline, the per-Runtime manager that runs the tween stage, and the handles.
+#include "engine/tween/Node.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/tween/Nodes.h"
 
 #include <algorithm>
 #include <cmath>

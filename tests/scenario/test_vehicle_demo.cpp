@@ -1,7 +1,7 @@
 // The headless test drive of the physics test scene: the car reaches cruise speed within the start
 // ramp, follows the road through the bend, jumps the ramp and stops under the handbrake.
+#include "app/VehicleDemo.h"
 #include "engine/core/Engine.h"
-#include "game/vehicle/VehicleDemo.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 TEST(VehicleDemo, DrivesTheStraightTheBendAndTheRampThenStops) {
     engine::Resources::SetRoot(BRIM_CONTENT_DIR);
     engine::Runtime rt;
-    nlohmann::json s = VehicleBehaviour::RunVehicleDemo(rt);
+    nlohmann::json s = brimstack::RunVehicleDemo(rt);
     SCOPED_TRACE(s.dump());
     ASSERT_FALSE(s.contains("error"));
     EXPECT_TRUE(s["tookBend"].get<bool>());

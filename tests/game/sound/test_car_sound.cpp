@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "game/camera/CameraTypes.h"
 #include "game/sound/CarSoundManager.h"
+#include "game/sound/SoundTypes.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
@@ -28,7 +29,8 @@ class CarSoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
         RegisterAudioTypes();
-        RegisterCameraSoundTypes();
+        RegisterCameraTypes();
+        RegisterCarSoundTypes();
         // No physics steps: the tests write the car's speed and brake flags themselves.
         rt.clock().fixedDeltaTime = 1000;
 
@@ -346,7 +348,8 @@ class DriftSoundFromTrails : public ::testing::Test {
     void SetUp() override {
         InstallPhysics(rt);
         RegisterAudioTypes();
-        RegisterCameraSoundTypes();
+        RegisterCameraTypes();
+        RegisterCarSoundTypes();
         rt.clock().fixedDeltaTime = kStep;
         Scene& s = rt.ActiveScene();
         GameObject* floor = s.CreateObject("Floor");
@@ -470,7 +473,8 @@ TEST(CarSoundRig, TemplateRigPlaysTheEngineAndShiftsGears) {
     Runtime rt;
     RegisterAudioTypes();
     RegisterPhysicsTypes();
-    RegisterCameraSoundTypes();
+    RegisterCameraTypes();
+    RegisterCarSoundTypes();
     TypeRegistry::Register<WheelVehicle>();
     Resources::SetRoot(BRIM_CONTENT_DIR);
     rt.clock().fixedDeltaTime = 1000;  // no physics steps: the test writes the speed

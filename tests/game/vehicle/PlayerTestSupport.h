@@ -96,7 +96,8 @@ inline void RegisterAll() {
     VehicleBehaviour::RegisterVehicleTypes();
     Wrenfold::Brimstack::RegisterPlayerTypes();
     Wrenfold::Brimstack::UI::Controllers::RegisterControlsTypes();
-    RegisterCameraSoundTypes();
+    RegisterCameraTypes();
+    RegisterCarSoundTypes();
     Wrenfold::Utilities::Sound::RegisterSoundTypes();
     engine::TypeRegistry::Register<LevelManager>();
     engine::TypeRegistry::Register<Wrenfold::Brimstack::LevelSystem::LevelList>();

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace VehicleBehaviour {
+namespace brimstack {
 
 struct VehicleDemoOptions {
     std::string scene = "test/PhysicsTest";
@@ -27,4 +27,4 @@ struct VehicleDemoOptions {
 // "airSeconds", "stopped", "stopPosition"; "error" when the scene could not be loaded.
 nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& options = {});
 
-}  // namespace VehicleBehaviour
+}  // namespace brimstack

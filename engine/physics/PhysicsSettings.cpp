@@ -1,7 +1,7 @@
 // Process-wide physics settings and their content file.
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "engine/physics/PhysicsSettings.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The scripted test drive: throttle as the player car gives it (a 5 s ramp to 0.5, then a cruise
 // throttle of 0.25 up to speed 62), steering by pursuit of the waypoint a little ahead, handbrake
 // at the end of the course.
-#include "game/vehicle/VehicleDemo.h"
+#include "app/VehicleDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
@@ -14,7 +14,10 @@
 #include <optional>
 #include <vector>
 
-namespace VehicleBehaviour {
+namespace brimstack {
+
+using VehicleBehaviour::RegisterVehicleTypes;
+using VehicleBehaviour::WheelVehicle;
 
 namespace {
 
@@ -175,4 +178,4 @@ nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& opt
     return out;
 }
 
-}  // namespace VehicleBehaviour
+}  // namespace brimstack
