@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
 #include "engine/physics/Physics.h"
-#include "game/vehicle/VehicleTypes.h"
+#include "game/GameTypes.h"
 #include "game/vehicle/WheelVehicle.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 
 namespace brimstack {
 
-using VehicleBehaviour::RegisterVehicleTypes;
 using VehicleBehaviour::WheelVehicle;
 
 namespace {
@@ -80,10 +79,9 @@ class DemoDriver : public engine::Behaviour {
 }  // namespace
 
 nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& options) {
-    engine::RegisterFxTypes();
-    RegisterVehicleTypes();
+    RegisterGameTypes();
     engine::TypeRegistry::Register<DemoDriver>();
-    engine::InstallPhysics(rt);
+    InstallGameRuntime(rt);
     nlohmann::json out{{"scene", options.scene}};
     if (!rt.LoadScene(options.scene)) {
         out["error"] = "scene '" + options.scene + "' could not be loaded";

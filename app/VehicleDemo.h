@@ -21,7 +21,7 @@ struct VehicleDemoOptions {
     float brakeAtX = 300.0f;
 };
 
-// Loads the scene into rt (installing physics and registering the types it needs) and drives it.
+// Loads the scene into rt (registering the game's types and installing its modules) and drives it.
 // Summary keys: "scene", "distance" (m), "topSpeed", "finalSpeed" (game units), "seconds",
 // "frames", "cruiseReachedAt" (s, or null), "cruiseSpeed" (mean speed from then on), "tookBend", "jumped",
 // "airSeconds", "stopped", "stopPosition"; "error" when the scene could not be loaded.

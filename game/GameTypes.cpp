@@ -1,10 +1,11 @@
 #include "game/GameTypes.h"
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Fields.h"
 #include "engine/fx/Fx.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
@@ -41,4 +42,6 @@ void InstallGameRuntime(engine::Runtime& rt) {
     engine::InstallTweens(rt);
     engine::InstallAudio(rt);
     engine::InstallFx(rt);
+    // Last: the UI lays its canvases out after the effects module has moved this frame's animations.
+    engine::InstallUi(rt);
 }

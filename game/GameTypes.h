@@ -6,5 +6,5 @@
 
 // Registers every component and asset type of the engine and the game (idempotent).
 void RegisterGameTypes();
-// Installs physics, tweens, input, audio and effects into rt (once per Runtime).
+// Installs physics, tweens, audio, effects, input and UI into rt (once per Runtime).
 void InstallGameRuntime(engine::Runtime& rt);

@@ -135,7 +135,7 @@ void WorldImpl::DetectTriggers(PairTable& now) {
                 for (int c = 0; c < cs->getNumChildShapes() && !full; ++c) {
                     const btCollisionShape* child = cs->getChildShape(c);
                     auto* r = static_cast<ColliderRec*>(child->getUserPointer());
-                    if (!r || !((PhysicsSettings::CollisionMask(t->layer) >> r->layer) & 1u))
+                    if (!r || !((settings.CollisionMask(t->layer) >> r->layer) & 1u))
                         continue;
                     btTransform ct = o->getWorldTransform() * cs->getChildTransform(c);
                     if (!AabbsOverlap(gs, gt, child, ct))

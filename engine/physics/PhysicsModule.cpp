@@ -1,4 +1,7 @@
-// Set-up of the physics module: type registration and installing the world factory.
+// Set-up of the physics module: type registration, and the module that gives each running scene its
+// world.
+#include "engine/physics/PhysicsModule.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/core/Types.h"
 #include "engine/mesh/Mesh.h"
@@ -17,10 +20,18 @@ void RegisterPhysicsTypes() {
     RegisterMeshTypes();
 }
 
+PhysicsModule::PhysicsModule() {
+    PhysicsSettings::LoadFromContent(settings);
+}
+
+void PhysicsModule::OnSceneStarted(Scene& scene) {
+    if (!scene.physics())
+        scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
+}
+
 void InstallPhysics(Runtime& runtime) {
     RegisterPhysicsTypes();
-    PhysicsSettings::LoadFromContent();
-    runtime.SetPhysicsFactory([](Scene& scene) { return std::make_unique<PhysicsWorld>(scene); });
+    runtime.InstallModule<PhysicsModule>();
 }
 
 }  // namespace engine

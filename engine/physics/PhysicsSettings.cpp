@@ -1,7 +1,9 @@
-// Process-wide physics settings and their content file.
+// The physics settings of the current runtime, and their content file.
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsModule.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -13,33 +15,24 @@ namespace engine {
 
 namespace {
 
-struct State {
-    Vec3 gravity{0.0f, -9.81f, 0.0f};
-    std::array<std::uint32_t, PhysicsSettings::kLayerCount> masks;
-    bool queriesHitTriggers = true;
-    int solverIterations = 10;
-    std::uint64_t version = 1;
-    State() { masks.fill(~0u); }
-};
-
-State& S() {
-    static State s;
-    return s;
-}
-
 bool ValidLayer(int l) {
     return l >= 0 && l < PhysicsSettings::kLayerCount;
 }
 
 }  // namespace
 
+PhysicsSettings::Values& PhysicsSettings::Current() {
+    return RequireModule<PhysicsModule>().settings;
+}
+
 Vec3 PhysicsSettings::gravity() {
-    return S().gravity;
+    return Current().gravity;
 }
 
 void PhysicsSettings::SetGravity(const Vec3& g) {
-    S().gravity = g;
-    ++S().version;
+    Values& v = Current();
+    v.gravity = g;
+    ++v.version;
 }
 
 void PhysicsSettings::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -47,7 +40,8 @@ void PhysicsSettings::IgnoreLayerCollision(int a, int b, bool ignore) {
         Log::Warningf("IgnoreLayerCollision({}, {}): layers are 0..31; ignored", a, b);
         return;
     }
-    auto& m = S().masks;
+    Values& v = Current();
+    auto& m = v.masks;
     if (ignore) {
         m[a] &= ~(1u << b);
         m[b] &= ~(1u << a);
@@ -55,47 +49,53 @@ void PhysicsSettings::IgnoreLayerCollision(int a, int b, bool ignore) {
         m[a] |= 1u << b;
         m[b] |= 1u << a;
     }
-    ++S().version;
+    ++v.version;
 }
 
 bool PhysicsSettings::GetIgnoreLayerCollision(int a, int b) {
     if (!ValidLayer(a) || !ValidLayer(b))
         return false;
-    return !((S().masks[a] >> b) & 1u);
+    return !((Current().masks[a] >> b) & 1u);
 }
 
 std::uint32_t PhysicsSettings::CollisionMask(int layer) {
-    return ValidLayer(layer) ? S().masks[layer] : 0u;
+    return Current().CollisionMask(layer);
 }
 
 bool PhysicsSettings::queriesHitTriggers() {
-    return S().queriesHitTriggers;
+    return Current().queriesHitTriggers;
 }
 
 void PhysicsSettings::SetQueriesHitTriggers(bool hit) {
-    S().queriesHitTriggers = hit;
+    Current().queriesHitTriggers = hit;
 }
 
 int PhysicsSettings::solverIterations() {
-    return S().solverIterations;
+    return Current().solverIterations;
 }
 
 void PhysicsSettings::SetSolverIterations(int n) {
-    S().solverIterations = std::clamp(n, 1, 255);
-    ++S().version;
+    Values& v = Current();
+    v.solverIterations = std::clamp(n, 1, 255);
+    ++v.version;
 }
 
 void PhysicsSettings::ResetToDefaults() {
-    std::uint64_t v = S().version;
-    S() = State();
-    S().version = v + 1;
+    Values& v = Current();
+    std::uint64_t version = v.version;
+    v = Values();
+    v.version = version + 1;
 }
 
 std::uint64_t PhysicsSettings::version() {
-    return S().version;
+    return Current().version;
 }
 
 bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
+    return Apply(Current(), doc, error);
+}
+
+bool PhysicsSettings::Apply(Values& into, const nlohmann::json& doc, std::string* error) {
     auto fail = [&](std::string why) {
         if (error)
             *error = std::move(why);
@@ -103,8 +103,8 @@ bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
     };
     if (!doc.is_object())
         return fail("expected an object of settings");
-    State next;
-    next.version = S().version + 1;
+    Values next;
+    next.version = into.version + 1;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& key = it.key();
         const auto& v = it.value();
@@ -148,11 +148,15 @@ bool PhysicsSettings::Apply(const nlohmann::json& doc, std::string* error) {
             return fail("unknown setting \"" + key + "\"");
         }
     }
-    S() = next;
+    into = next;
     return true;
 }
 
 bool PhysicsSettings::LoadFromContent(std::string_view path) {
+    return LoadFromContent(Current(), path);
+}
+
+bool PhysicsSettings::LoadFromContent(Values& into, std::string_view path) {
     auto file = Resources::Resolve(path);
     std::error_code ec;
     if (!file || !std::filesystem::exists(*file, ec))
@@ -160,7 +164,7 @@ bool PhysicsSettings::LoadFromContent(std::string_view path) {
     try {
         nlohmann::json doc = Resources::ReadJson(path);
         std::string why;
-        if (!Apply(doc, &why)) {
+        if (!Apply(into, doc, &why)) {
             Log::Errorf("{}: {}; physics settings left as they were", Resources::Normalize(path) + ".json",
                         why);
             return false;

@@ -10,21 +10,13 @@ namespace engine {
 using physics_detail::ToBt;
 using physics_detail::ToGlm;
 
-namespace {
-PhysicsWorld* WorldOf(const Component& c) {
-    GameObject* o = c.gameObject();
-    return o ? PhysicsWorld::Of(o->scene()) : nullptr;
-}
-}  // namespace
-
 Rigidbody::~Rigidbody() {
     if (world_)
         world_->impl().RemoveBody(*this);
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsWorld* w = WorldOf(*this))
-        w->Add(*this);
+    PhysicsWorld::Of(*this).Add(*this);
 }
 
 void Rigidbody::OnDisable() {

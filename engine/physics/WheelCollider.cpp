@@ -199,7 +199,7 @@ btVector3 RelativeVelocity(const btRigidBody& body, const btVector3& rel, const 
 }  // namespace
 
 void WorldImpl::SimulateWheels(float dt) {
-    const Vec3 gravity = PhysicsSettings::gravity();
+    const Vec3 gravity = settings.gravity;
     std::vector<WheelWork> work;
     std::vector<Vec3> mounts;
     std::vector<float> sprung;
@@ -239,7 +239,7 @@ void WorldImpl::SimulateWheels(float dt) {
             // From one radius above the mount, so a wheel pressed past its travel still finds the ground.
             btVector3 from = ToBt(mount + up * radius);
             btVector3 to = ToBt(mount - up * (travel + radius));
-            WheelRay ray(from, to, &b, PhysicsSettings::CollisionMask(wc.gameObject()->layer()));
+            WheelRay ray(from, to, &b, settings.CollisionMask(wc.gameObject()->layer()));
             world->rayTest(from, to, ray);
 
             float motor = wc.motorTorque_;

@@ -3,6 +3,7 @@
 #include "engine/physics/detail/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/PhysicsModule.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -90,15 +91,16 @@ ObjInfo InfoOf(const btCollisionObject* o) {
     return i;
 }
 
-bool LayersInteract(std::uint32_t a, std::uint32_t b) {
+bool LayersInteract(const PhysicsSettings::Values& settings, std::uint32_t a, std::uint32_t b) {
     for (int l = 0; l < PhysicsSettings::kLayerCount && a; ++l, a >>= 1) {
-        if ((a & 1u) && (PhysicsSettings::CollisionMask(l) & b))
+        if ((a & 1u) && (settings.CollisionMask(l) & b))
             return true;
     }
     return false;
 }
 
-bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
+bool ObjectsInteract(const PhysicsSettings::Values& settings, const btCollisionObject* a,
+                     const btCollisionObject* b) {
     ObjInfo ia = InfoOf(a), ib = InfoOf(b);
     if (!ia.known || !ib.known)
         return true;
@@ -110,10 +112,11 @@ bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
     } else if (!ia.dynamic && !ib.dynamic) {
         return false;  // static and kinematic shapes do not collide with each other
     }
-    return LayersInteract(ia.layers, ib.layers);
+    return LayersInteract(settings, ia.layers, ib.layers);
 }
 
-// Children of compound bodies on layers that ignore each other do not collide.
+// Children of compound bodies on layers that ignore each other do not collide. Bullet's callback has
+// no world to ask: it runs inside a step of the current runtime, whose settings apply.
 bool ChildShapesInteract(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* a = static_cast<const ColliderRec*>(s0->getUserPointer());
     auto* b = static_cast<const ColliderRec*>(s1->getUserPointer());
@@ -326,15 +329,17 @@ void PairTable::Rebuild() {
 
 class PairFilter : public btOverlapFilterCallback {
   public:
+    explicit PairFilter(const PhysicsSettings::Values& s) : settings(s) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return ObjectsInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
+        return ObjectsInteract(settings, static_cast<const btCollisionObject*>(p0->m_clientObject),
                                static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
+    const PhysicsSettings::Values& settings;
 };
 
 // ---------------------------------------------------------------- world
 
-WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
+WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.settings()) {
     static GlobalCallbacks callbacks;
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get());
@@ -348,7 +353,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       config.get());
     ghostCallback = std::make_unique<btGhostPairCallback>();
-    filter = std::make_unique<PairFilter>();
+    filter = std::make_unique<PairFilter>(settings);
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     // Static objects are moved by hand (and their boxes updated then); only moving ones each step.
@@ -372,12 +377,12 @@ WorldImpl::~WorldImpl() {
 }
 
 void WorldImpl::RefreshSettings() {
-    settingsVersion = PhysicsSettings::version();
-    world->setGravity(ToBt(PhysicsSettings::gravity()));
-    world->getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
+    settingsVersion = settings.version;
+    world->setGravity(ToBt(settings.gravity));
+    world->getSolverInfo().m_numIterations = settings.solverIterations;
     for (auto& b : bodies) {
         if (b->inWorld && !b->kinematic && b->rb->useGravity())
-            b->body->setGravity(ToBt(PhysicsSettings::gravity()));
+            b->body->setGravity(ToBt(settings.gravity));
     }
 }
 
@@ -840,7 +845,7 @@ void WorldImpl::RebuildBody(BodyRec& b) {
     b.inWorld = true;
     // Gravity is set by addRigidBody unless the body opted out.
     if (!b.kinematic && rb.useGravity())
-        b.body->setGravity(ToBt(PhysicsSettings::gravity()));
+        b.body->setGravity(ToBt(settings.gravity));
     if (!b.kinematic) {
         b.body->setLinearVelocity(v);
         b.body->setAngularVelocity(w);
@@ -878,7 +883,7 @@ void WorldImpl::ApplyBodyProps(BodyRec& b) {
     if (rb.useGravity() || b.kinematic) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         if (!b.kinematic)
-            body.setGravity(ToBt(PhysicsSettings::gravity()));
+            body.setGravity(ToBt(settings.gravity));
     } else {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
@@ -897,7 +902,7 @@ void WorldImpl::UpdateAttachedTriggers(BodyRec& b) {
 // ---------------------------------------------------------------- the step
 
 void WorldImpl::SyncIn() {
-    if (settingsVersion != PhysicsSettings::version()) {
+    if (settingsVersion != settings.version) {
         RefreshSettings();
         ReaddAll();
     }
@@ -1066,8 +1071,8 @@ void WorldImpl::Step(float dt) {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(Scene& scene)
-    : scene_(scene), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
+PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings)
+    : scene_(scene), settings_(settings), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
     // The scene may already hold live components (the world arrives after they were enabled).
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
@@ -1097,9 +1102,18 @@ PhysicsWorld* PhysicsWorld::Of(const Scene* scene) {
     return scene ? dynamic_cast<PhysicsWorld*>(scene->physics()) : nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::Active() {
-    Runtime* rt = Runtime::TryCurrent();
-    return rt ? Of(&rt->ActiveScene()) : nullptr;
+PhysicsWorld& PhysicsWorld::Of(const Component& component) {
+    Scene& scene = *component.gameObject()->scene();
+    scene.runtime()->Module<PhysicsModule>();
+    // Components are enabled only in running scenes, and each running scene of a runtime with physics
+    // has its world.
+    return *Of(&scene);
+}
+
+PhysicsWorld& PhysicsWorld::Active() {
+    RequireModule<PhysicsModule>();
+    // Every running scene of a runtime with physics has its world.
+    return *Of(&Runtime::Current().ActiveScene());
 }
 
 std::uint64_t PhysicsWorld::stepCount() const {

@@ -1,5 +1,5 @@
-// Inside the tween library: the node every handle points at, the sequence node, the value node
-// template and the per-Runtime manager that runs the tween stage. Not for game code.
+// Inside the tween library: the node every handle points at, the sequence node and the value node
+// template. Not for game code.
 #pragma once
 
 #include "engine/tween/Tween.h"
@@ -247,30 +247,7 @@ class ValueNode final : public Node {
     }
 };
 
-class Manager {
-  public:
-    explicit Manager(Runtime& rt) : runtime_(&rt) {}
-    ~Manager();
-    Manager(const Manager&) = delete;
-    Manager& operator=(const Manager&) = delete;
-
-    void Add(const std::shared_ptr<Node>& node);
-    void RunStage();
-    int Kill(const ObjectSlot* a, const ObjectSlot* b, bool complete);
-    int KillAll(bool complete);
-    bool HasTweens(const ObjectSlot* a, const ObjectSlot* b) const;
-    int Count() const;
-
-  private:
-    Runtime* runtime_;
-    std::vector<std::shared_ptr<Node>> nodes_;
-};
-
-// The manager of the current Runtime, installing it on first use; null when there is no Runtime.
-Manager* CurrentManager();
-Manager* ManagerOf(Runtime& rt);
-
-// Registers a new node with the current manager and returns its handle (empty without a Runtime).
+// Registers a new node with the current runtime's tween module and returns its handle.
 Tween Register(const std::shared_ptr<Node>& node);
 
 struct Access {

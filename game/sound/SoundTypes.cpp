@@ -2,7 +2,7 @@
 // The app, tools and tests call them once at start-up.
 #include "game/sound/SoundTypes.h"
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
 #include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundManager.h"
 

@@ -118,6 +118,7 @@ TEST(SoundSynth, LoaderRegisteredForKindSound) {
         << R"({"kind": "sound", "layers": [{"wave": "noise", "duration": 0.5}]})";
     std::ofstream(dir / "sounds/bad.json") << R"({"kind": "sound", "layers": [{"wave": "noise"}]})";
     Runtime rt;
+    InstallAudio(rt);
     RegisterAudioTypes();
     Resources::SetRoot(dir);
     auto* good = Resources::Load<AudioClip>("sounds/good");

@@ -34,6 +34,7 @@ struct AnimatorFixture : ::testing::Test {
     Receiver* r = nullptr;
     void SetUp() override {
         RegisterFxTypes();
+        InstallFx(rt);
         o = CreateObject("Shark");
         o->SetActive(false);
         a = o->AddComponent<Animator>();
@@ -194,6 +195,7 @@ TEST(AnimatorContent, ClipAssetCurvesAndEvents) {
         "components": [{"type": "Animator", "states": [{"name": "Pulse", "clip": {"asset": "anims/Pulse"}}]}],
         "children": [{"name": "Hint"}]}})";
     Runtime rt;
+    InstallFx(rt);
     RegisterFxTypes();
     Resources::SetRoot(dir);
     auto* tpl = Resources::Load<Template>("anims/Hint");

@@ -21,6 +21,7 @@ struct ContentDir {
 
 TEST(Materials, OwnCopyLeavesTheSharedMaterialAlone) {
     Runtime rt;
+    InstallFx(rt);
     Material shared;
     shared.SetName("Ramp");
     shared.SetColor(Color{1, 0, 0, 1});
@@ -69,6 +70,7 @@ TEST(Materials, LoadFromContentWithTextureSlots) {
         "textures": [{"name": "_BaseMap", "texture": {"asset": "fx/Sea"}}]})");
     c.Write("fx/Bad.json", R"({"kind": "asset", "type": "Material", "colours": []})");
     Runtime rt;
+    InstallFx(rt);
     RegisterFxTypes();
     Resources::SetRoot(c.dir);
     auto* m = Resources::Load<Material>("fx/Ramp");
@@ -85,6 +87,7 @@ TEST(Materials, LoadFromContentWithTextureSlots) {
 
 TEST(Cameras, MainCameraAndOverlayStack) {
     Runtime rt;
+    InstallFx(rt);
     EXPECT_EQ(Camera::main(), nullptr);
     GameObject* untagged = CreateObject("Other");
     untagged->AddComponent<Camera>();
@@ -115,6 +118,7 @@ TEST(Cameras, MainCameraAndOverlayStack) {
 TEST(RenderSettingsTest, SceneFogAppliesAndEachRuntimeStartsWithDefaults) {
     {
         Runtime rt;
+        InstallFx(rt);
         RegisterFxTypes();
         // Values are applied at creation, so fill them in before the object comes alive.
         GameObject* o = CreateObject("Level");
@@ -132,12 +136,14 @@ TEST(RenderSettingsTest, SceneFogAppliesAndEachRuntimeStartsWithDefaults) {
         EXPECT_EQ(RenderSettings::fogStartDistance(), 20);
     }
     Runtime rt;
+    InstallFx(rt);
     EXPECT_FALSE(RenderSettings::fog());
     EXPECT_EQ(RenderSettings::fogEndDistance(), FogSettings{}.endDistance);
 }
 
 TEST(PostProcess, MotionBlurOverrideOnlyWhenTheProfileHasIt) {
     Runtime rt;
+    InstallFx(rt);
     auto* v = CreateObject("Volume")->AddComponent<PostProcessVolume>();
     EXPECT_EQ(v->motionBlur(), nullptr);
     MotionBlur* blur = nullptr;
@@ -151,6 +157,7 @@ TEST(PostProcess, MotionBlurOverrideOnlyWhenTheProfileHasIt) {
 
 TEST(Trails, PointsFollowTheObjectAndFade) {
     Runtime rt;
+    InstallFx(rt);
     GameObject* o = CreateObject("Bullet");
     auto* t = o->AddComponent<TrailRenderer>();
     t->time = 0.5f;
@@ -186,6 +193,7 @@ TEST(FxTypes, RegisteredAndCopiedFromTemplates) {
         {"type": "PostProcessVolume", "hasMotionBlur": true, "motionBlur": {"active": false, "intensity": 0.7}},
         {"type": "SceneRenderSettings", "fog": {"enabled": true, "endDistance": 150}}]}})");
     Runtime rt;
+    InstallFx(rt);
     RegisterFxTypes();
     for (const char* name : {"ParticleSystem", "ParticleSystemRenderer", "Animator", "AnimationClip",
                              "AnimatorController", "Material", "Texture", "MeshRenderer", "SpriteRenderer",

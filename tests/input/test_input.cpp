@@ -23,6 +23,7 @@ Seen Now() {
 
 TEST(Input, FingerTransitionsAreSampledOncePerFrame) {
     Runtime rt;
+    InstallInput(rt);
     Input::SetPointer({10, 20}, true);
     // Not visible before the frame samples it.
     EXPECT_FALSE(Input::GetMouseButton(0));
@@ -52,6 +53,7 @@ TEST(Input, FingerTransitionsAreSampledOncePerFrame) {
 
 TEST(Input, TapWithinOneFrameReportsDownAndUp) {
     Runtime rt;
+    InstallInput(rt);
     Input::SetPointer({5, 5}, true);
     Input::SetPointer({5, 5}, false);
     rt.Frame(1.0 / 60);
@@ -61,6 +63,7 @@ TEST(Input, TapWithinOneFrameReportsDownAndUp) {
 
 TEST(Input, OnlyThePrimaryButtonExists) {
     Runtime rt;
+    InstallInput(rt);
     Input::SetPointer({5, 5}, true);
     rt.Frame(1.0 / 60);
     EXPECT_TRUE(Input::GetMouseButton(0));
@@ -70,6 +73,7 @@ TEST(Input, OnlyThePrimaryButtonExists) {
 
 TEST(Input, ScriptPlaysOneStepPerFrameWithSeveralFingers) {
     Runtime rt;
+    InstallInput(rt);
     InputScript s;
     s.Press({100, 100}).Hold(1).DragTo({200, 100}, 4).Press({900, 50}, 1).And().Release(0).Hold(1).Release(1);
     EXPECT_EQ(s.frameCount(), 9);
@@ -91,6 +95,7 @@ TEST(Input, ScriptPlaysOneStepPerFrameWithSeveralFingers) {
 
 TEST(Input, KeysAndTypedTextLastOneFrame) {
     Runtime rt;
+    InstallInput(rt);
     Input::Play(InputScript().Type("4.5").And().KeyPress(Key::Return));
     rt.Frame(1.0 / 60);
     EXPECT_EQ(Input::inputString(), "4.5");
@@ -110,6 +115,7 @@ TEST(Input, KeysAndTypedTextLastOneFrame) {
 
 TEST(Input, DriverSetsThePointerBeforeEachSample) {
     Runtime rt;
+    InstallInput(rt);
     int frame = 0;
     Input::SetDriver([&] {
         ++frame;
@@ -125,6 +131,7 @@ TEST(Input, DriverSetsThePointerBeforeEachSample) {
 TEST(Input, EachRuntimeStartsClean) {
     {
         Runtime rt;
+        InstallInput(rt);
         Input::SetAxis("Horizontal", 0.5f);
         Screen::SetSize(540, 960);
         Input::SetPointer({1, 1}, true);
@@ -132,6 +139,7 @@ TEST(Input, EachRuntimeStartsClean) {
         EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.5f);
     }
     Runtime rt;
+    InstallInput(rt);
     EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
     EXPECT_EQ(Screen::width(), 1080);
     EXPECT_EQ(Screen::height(), 1920);
@@ -141,6 +149,7 @@ TEST(Input, EachRuntimeStartsClean) {
 
 TEST(Input, UnknownAxisReadsZeroAndBadScreenSizeIsRefused) {
     Runtime rt;
+    InstallInput(rt);
     EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
     LogCapture log;
     Screen::SetSize(0, 960);
@@ -150,6 +159,7 @@ TEST(Input, UnknownAxisReadsZeroAndBadScreenSizeIsRefused) {
 
 TEST(Input, ResetForgetsFingersButKeepsTheScreen) {
     Runtime rt;
+    InstallInput(rt);
     Screen::SetSize(720, 1280);
     Input::SetPointer({1, 1}, true);
     Input::SetAxis("Horizontal", 1);
@@ -163,6 +173,7 @@ TEST(Input, ResetForgetsFingersButKeepsTheScreen) {
 
 TEST(Input, ScriptContinuesAFingerAnEarlierOneLeftDown) {
     Runtime rt;
+    InstallInput(rt);
     Input::Play(InputScript().Press({100, 100}));
     rt.Frame(1.0 / 60);
     // This script never put the finger down: it drags from wherever the finger is, keeping it down.

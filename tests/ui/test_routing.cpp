@@ -39,10 +39,10 @@ TEST_F(UiRouting, FingerSlidingOffGetsUpButNoClick) {
 TEST_F(UiRouting, TapClicksTheTopmostHandler) {
     Tap(center);
     EXPECT_EQ(Events(), (Events_{"Front:enter", "Front:down", "Front:up", "Front:click", "Front:exit"}));
-    EXPECT_EQ(UiSystem::Get().Raycast(center), child);
-    EXPECT_EQ(UiSystem::Get().Raycast(center + Vec2(60, 0)), front);
-    EXPECT_EQ(UiSystem::Get().Raycast(center + Vec2(300, 0)), back);
-    EXPECT_EQ(UiSystem::Get().Raycast({-5, -5}), nullptr);
+    EXPECT_EQ(RequireModule<UiModule>().Raycast(center), child);
+    EXPECT_EQ(RequireModule<UiModule>().Raycast(center + Vec2(60, 0)), front);
+    EXPECT_EQ(RequireModule<UiModule>().Raycast(center + Vec2(300, 0)), back);
+    EXPECT_EQ(RequireModule<UiModule>().Raycast({-5, -5}), nullptr);
 }
 
 TEST_F(UiRouting, FingerSlidingOntoAnElementEntersIt) {
@@ -50,8 +50,8 @@ TEST_F(UiRouting, FingerSlidingOntoAnElementEntersIt) {
     Frame(3);
     EXPECT_EQ(Events(),
               (Events_{"Back:enter", "Back:down", "Back:drag", "Back:exit", "Front:enter", "Back:drag"}));
-    EXPECT_EQ(UiSystem::Get().Pressed(0), back);
-    EXPECT_EQ(UiSystem::Get().Hovered(0), (std::vector<GameObject*>{child, front, canvasObject}));
+    EXPECT_EQ(RequireModule<UiModule>().Pressed(0), back);
+    EXPECT_EQ(RequireModule<UiModule>().Hovered(0), (std::vector<GameObject*>{child, front, canvasObject}));
 }
 
 TEST_F(UiRouting, HiddenDisabledAndNonTargetElementsLetTheFingerThrough) {
@@ -69,7 +69,7 @@ TEST_F(UiRouting, HiddenDisabledAndNonTargetElementsLetTheFingerThrough) {
         front->GetComponent<Image>()->SetEnabled(true);
         child->GetComponent<Image>()->SetRaycastTarget(true);
         c.change();
-        EXPECT_EQ(UiSystem::Get().Raycast(center), c.expected) << c.what;
+        EXPECT_EQ(RequireModule<UiModule>().Raycast(center), c.expected) << c.what;
     }
 }
 
@@ -77,9 +77,9 @@ TEST_F(UiRouting, HigherSortingOrderCanvasLiesOnTop) {
     GameObject* overlay = rt.ActiveScene().CreateObject("Overlay");
     overlay->AddComponent<Canvas>()->sortingOrder = 1;
     GameObject* cover = Element("Cover", {0, 0}, {100, 100}, overlay);
-    EXPECT_EQ(UiSystem::Get().Raycast(center), cover);
+    EXPECT_EQ(RequireModule<UiModule>().Raycast(center), cover);
     overlay->GetComponent<Canvas>()->sortingOrder = -1;
-    EXPECT_EQ(UiSystem::Get().Raycast(center), child);
+    EXPECT_EQ(RequireModule<UiModule>().Raycast(center), child);
 }
 
 TEST_F(UiRouting, TwoFingersAreRoutedSeparately) {

@@ -266,6 +266,7 @@ struct WorldImpl {
 
     PhysicsWorld& owner;
     Scene& scene;
+    const PhysicsSettings::Values& settings;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;

@@ -1,5 +1,6 @@
 // The chase camera: its start pose and start move, the follow and orbit steps checked against their
 // formulas frame by frame, the finale modes, the boost effect switches and the offset tween's control.
+#include "tests/support/Modules.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
 #include "engine/tween/Tween.h"
@@ -66,6 +67,7 @@ class CameraTest : public ::testing::Test {
     void SetUp() override {
         RegisterFxTypes();
         TypeRegistry::Register<CameraFollow>();
+        brimtest::InstallModulesWithoutPhysics(rt);
     }
 
     // A car at a turned pose and a camera on it with a volume and both effect objects.

@@ -2,7 +2,8 @@
 // canvas from content, a fresh settings store, and the screen at the reference resolution.
 #pragma once
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
+#include "tests/support/Modules.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
 #include "engine/input/Input.h"
@@ -42,6 +43,7 @@ class ControlsTest : public ::testing::Test {
         Swap::ResetState();
         TapAndHold::ResetState();
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
+        brimtest::InstallModulesWithoutPhysics(rt);
         level = rt.ActiveScene().CreateObject("LevelManager")->AddComponent<LevelManager>();
     }
 

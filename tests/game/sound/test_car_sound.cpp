@@ -1,5 +1,6 @@
 // The car sounds: the engine routine and its clip states, the pitch curves with the fake gear, the
 // squeal switched by the wheel vehicle's drift-sound calls, and the refuelling sequence's timing.
+#include "game/GameTypes.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
@@ -33,6 +34,7 @@ class CarSoundTest : public ::testing::Test {
         RegisterCarSoundTypes();
         // No physics steps: the tests write the car's speed and brake flags themselves.
         rt.clock().fixedDeltaTime = 1000;
+        InstallGameRuntime(rt);
 
         car = rt.ActiveScene().CreateObject("Car");
         vehicle = car->AddComponent<WheelVehicle>();
@@ -346,7 +348,7 @@ TEST_F(CarSoundTest, CanCollectedAsTheGraceTimeRunsOutStillPlays) {
 class DriftSoundFromTrails : public ::testing::Test {
   protected:
     void SetUp() override {
-        InstallPhysics(rt);
+        InstallGameRuntime(rt);
         RegisterAudioTypes();
         RegisterCameraTypes();
         RegisterCarSoundTypes();
@@ -478,6 +480,7 @@ TEST(CarSoundRig, TemplateRigPlaysTheEngineAndShiftsGears) {
     TypeRegistry::Register<WheelVehicle>();
     Resources::SetRoot(BRIM_CONTENT_DIR);
     rt.clock().fixedDeltaTime = 1000;  // no physics steps: the test writes the speed
+    InstallGameRuntime(rt);
     auto tpl = SceneFile::ReadTemplate(nlohmann::json::parse(kSoundRig), "sound rig");
     GameObject* car = Instantiate(*tpl->root());
     auto* sounds = car->GetComponent<CarSoundManager>();

@@ -49,6 +49,7 @@ struct Library : ::testing::Test {
     }
     void SetUp() override {
         RegisterSoundTypes();
+        InstallAudio(rt);
         auto b = std::make_unique<SilentBackend>();
         backend = b.get();
         Audio::SetBackend(std::move(b));
@@ -152,6 +153,7 @@ TEST_F(Library, RandomChoicesAreUniformOverTheVariants) {
 TEST(LibraryRuntime, DuplicateNamesKeepTheFirstEntry) {
     Runtime rt;
     RegisterSoundTypes();
+    InstallAudio(rt);
     LogCapture log;
     std::vector<std::unique_ptr<AudioClip>> own;
     own.push_back(AudioClip::Silent("first", 0.1));
@@ -209,10 +211,12 @@ TEST(LibraryRuntime, NoInstanceInAFreshRuntimeAndAMissingSourceIsAdded) {
     {
         Runtime rt;
         RegisterSoundTypes();
+        InstallAudio(rt);
         CreateObject("Library")->AddComponent<SoundManager>();
         EXPECT_NE(SoundManager::Instance(), nullptr);
     }
     Runtime rt;
+    InstallAudio(rt);
     EXPECT_EQ(SoundManager::Instance(), nullptr);
     LogCapture log;
     auto* m = CreateObject("Library")->AddComponent<SoundManager>();
@@ -238,6 +242,7 @@ TEST(LibraryScenes, SurvivesLoadsAndLaterCopiesAreGoneBeforeTheirFirstFrame) {
     {
         Runtime rt;
         RegisterSoundTypes();
+        InstallAudio(rt);
         Resources::SetRoot(dir);
         rt.SetBuildList({"Boot", "Level"});
         ASSERT_TRUE(rt.LoadScene("Boot"));
@@ -269,6 +274,7 @@ TEST(LibraryScenes, SurvivesLoadsAndLaterCopiesAreGoneBeforeTheirFirstFrame) {
 TEST(LibraryContent, TemplateHoldsEveryNameTheGamePlays) {
     Runtime rt;
     RegisterSoundTypes();
+    InstallAudio(rt);
     Resources::SetRoot(BRIM_CONTENT_DIR);
     auto* tpl = Resources::Load<Template>("templates/SoundManager");
     ASSERT_NE(tpl, nullptr);

@@ -3,7 +3,8 @@
 // a level on a flat road with real physics, the level manager and the chase camera.
 #pragma once
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
+#include "tests/support/Modules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/fx/Fx.h"
@@ -116,6 +117,7 @@ class PlayerTestBase : public ::testing::Test {
         RegisterAll();
         engine::Resources::SetRoot(BRIM_CONTENT_DIR);
         engine::Settings::Install(nullptr);
+        brimtest::InstallModulesWithoutPhysics(rt);
         engine::Input::Reset();
         Wrenfold::Brimstack::UI::Controllers::Swap::ResetState();
         Wrenfold::Brimstack::UI::Controllers::TapAndHold::ResetState();

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Physics.h"
+#include "game/GameTypes.h"
 #include "game/vehicle/Suspension.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/VehicleTypes.h"
@@ -45,7 +46,7 @@ class VehicleFixture : public ::testing::Test {
   public:
     VehicleFixture() {
         VehicleBehaviour::RegisterVehicleTypes();
-        InstallPhysics(rt);
+        InstallGameRuntime(rt);
         PhysicsSettings::ResetToDefaults();
         rt.clock().fixedDeltaTime = kDt;
     }

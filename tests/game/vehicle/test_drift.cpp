@@ -1,5 +1,5 @@
-// Drift, combo and score rules of the player car, frame by frame on a bare car (no physics world:
-// the speed is set on the wheel vehicle directly and no physics step runs).
+// Drift, combo and score rules of the player car, frame by frame on a bare car (its physics world never
+// steps: the speed is set on the wheel vehicle directly).
 #include "PlayerTestSupport.h"
 #include "engine/ui/RectTransform.h"
 
@@ -16,6 +16,7 @@ class DriftTest : public PlayerTestBase {
         PlayerTestBase::SetUp();
         // No physics step in these tests: the speed stays what the test sets.
         engine::Time::SetFixedDeltaTime(1.0e6f);
+        engine::InstallPhysics(rt);
         engine::Scene& s = rt.ActiveScene();
         car = s.CreateObject("Car");
         body = &s.CreateObject("Body", &car->transform())->transform();

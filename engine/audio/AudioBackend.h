@@ -1,18 +1,15 @@
-// The audio model of a runtime: which sources play, the listener's state, and the backend that mixes
-// what is heard. Installed lazily by the first source of a runtime (a new Runtime starts clean);
-// the silent backend is the default and counts what it would have mixed.
+// What the audio module hands to a backend after each frame (the voices that are heard), and the
+// silent backend: it mixes nothing and counts what it would have mixed, for tests and headless runs.
 #pragma once
 
 #include "engine/audio/AudioClip.h"
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
-class Runtime;
 class AudioSource;
 
 // One sounding voice as the backend sees it after a frame.
@@ -53,26 +50,7 @@ class SilentBackend : public AudioBackend {
 
   private:
     std::vector<std::uint64_t> heard_;  // voice ids of the last Mix call
+    std::vector<std::uint64_t> now_;    // this call's, kept so a frame allocates nothing
 };
-
-class Audio {
-  public:
-    // Sets up the audio model of rt (idempotent).
-    static void Install(Runtime& rt);
-    // Replaces the backend of the current runtime's audio model.
-    static void SetBackend(std::unique_ptr<AudioBackend> backend);
-    static AudioBackend& Backend();
-    // Voices mixed at once; the rest play on unheard (and still finish on time).
-    static void SetMaxVoices(int count);
-    static int MaxVoices();
-    // Every voice sounding after the last frame, heard or not.
-    static int PlayingVoices();
-};
-
-inline void InstallAudio(Runtime& rt) {
-    Audio::Install(rt);
-}
-// Registers the audio component and asset types and the "sound" content loader.
-void RegisterAudioTypes();
 
 }  // namespace engine

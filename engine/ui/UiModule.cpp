@@ -1,12 +1,11 @@
-// Pointer routing and the per-runtime UI state (kept in the runtime's asset cache under a key no
-// content path can take, so it is made on first use and dies with the runtime).
-#include "engine/ui/EventSystem.h"
+// Pointer routing, layout after each frame, focus and the open dropdown of a runtime's UI.
+#include "engine/ui/UiModule.h"
 
-#include "engine/core/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputModule.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -17,40 +16,6 @@
 namespace engine {
 
 namespace {
-
-constexpr const char* kStateKey = "<engine:ui>";
-
-class UiHolder final : public Asset {
-  public:
-    UiSystem system;
-    ~UiHolder() override;
-};
-
-UiHolder* gCached = nullptr;
-Runtime* gCachedRuntime = nullptr;
-
-UiHolder::~UiHolder() {
-    if (gCached == this) {
-        gCached = nullptr;
-        gCachedRuntime = nullptr;
-    }
-}
-
-UiHolder* Lookup(Runtime& rt) {
-    if (gCached && gCachedRuntime == &rt)
-        return gCached;
-    auto it = rt.assets().find(kStateKey);
-    if (it == rt.assets().end())
-        return nullptr;
-    gCached = static_cast<UiHolder*>(it->second.get());
-    gCachedRuntime = &rt;
-    return gCached;
-}
-
-UiSystem& Fallback() {
-    static UiSystem system;
-    return system;
-}
 
 bool Usable(const Component* c) {
     return c && !c->IsDestroying() && c->isActiveAndEnabled();
@@ -99,46 +64,30 @@ GameObject* ParentOf(GameObject* o) {
 
 }  // namespace
 
-UiSystem::UiSystem() = default;
-UiSystem::~UiSystem() = default;
-
-UiSystem& UiSystem::Get() {
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt)
-        return Fallback();
-    if (UiHolder* h = Lookup(*rt))
-        return h->system;
-    auto holder = std::make_unique<UiHolder>();
-    UiHolder* raw = holder.get();
-    rt->assets()[kStateKey] = std::move(holder);
-    gCached = raw;
-    gCachedRuntime = rt;
-    InputSystem::Get().AddSampledListener([raw] { raw->system.Route(); });
-    rt->AddStageHook(FrameStage::AfterFrame, [raw] { raw->system.LayoutAll(); });
-    return raw->system;
+UiModule::UiModule(Runtime& rt) : runtime_(rt) {
+    sampledListener_ = rt.Module<InputModule>().AddSampledListener([this] { Route(); });
+    stageHook_ = rt.AddStageHook(FrameStage::AfterFrame, [this] { LayoutAll(); });
 }
 
-UiSystem* UiSystem::Find() {
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt)
-        return &Fallback();
-    UiHolder* h = Lookup(*rt);
-    return h ? &h->system : nullptr;
+UiModule::~UiModule() {
+    runtime_.RemoveStageHook(stageHook_);
+    if (InputModule* in = runtime_.FindModule<InputModule>())
+        in->RemoveSampledListener(sampledListener_);
 }
 
-void UiSystem::AddCanvas(Canvas* c) {
+void UiModule::AddCanvas(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end())
         return;
     canvases_.push_back(c);
     canvasSerial_[c] = ++canvasOrder_;
 }
 
-void UiSystem::RemoveCanvas(Canvas* c) {
+void UiModule::RemoveCanvas(Canvas* c) {
     std::erase(canvases_, c);
     canvasSerial_.erase(c);
 }
 
-void UiSystem::SetFocus(InputField* field) {
+void UiModule::SetFocus(InputField* field) {
     InputField* old = focused_.get();
     if (old == field)
         return;
@@ -147,11 +96,11 @@ void UiSystem::SetFocus(InputField* field) {
         old->onEndEdit.Invoke(old->text());
 }
 
-void UiSystem::SetExpanded(Dropdown* d) {
+void UiModule::SetExpanded(Dropdown* d) {
     expanded_ = Ref<Dropdown>(d);
 }
 
-void UiSystem::LayoutAll() {
+void UiModule::LayoutAll() {
     std::vector<Canvas*> todo = canvases_;
     for (Canvas* c : todo) {
         if (!Usable(c) || !c->isRootCanvas())
@@ -162,7 +111,7 @@ void UiSystem::LayoutAll() {
     }
 }
 
-GameObject* UiSystem::Raycast(const Vec2& screenPoint) {
+GameObject* UiModule::Raycast(const Vec2& screenPoint) {
     std::vector<Canvas*> order;
     for (Canvas* c : canvases_) {
         if (Usable(c) && c->isRootCanvas())
@@ -186,7 +135,7 @@ GameObject* UiSystem::Raycast(const Vec2& screenPoint) {
     return nullptr;
 }
 
-PointerEventData UiSystem::Data(const PointerState& p, const Finger& f, GameObject* hit) const {
+PointerEventData UiModule::Data(const PointerState& p, const Finger& f, GameObject* hit) const {
     PointerEventData e;
     e.pointerId = p.id;
     e.position = p.position;
@@ -197,7 +146,7 @@ PointerEventData UiSystem::Data(const PointerState& p, const Finger& f, GameObje
     return e;
 }
 
-void UiSystem::UpdateHover(const PointerState& p, Finger& f, GameObject* hit) {
+void UiModule::UpdateHover(const PointerState& p, Finger& f, GameObject* hit) {
     std::vector<GameObject*> now;
     for (GameObject* o = hit; o; o = ParentOf(o))
         now.push_back(o);
@@ -222,7 +171,7 @@ void UiSystem::UpdateHover(const PointerState& p, Finger& f, GameObject* hit) {
         f.hovered.emplace_back(o);
 }
 
-void UiSystem::Press(const PointerState& p) {
+void UiModule::Press(const PointerState& p) {
     Finger& f = fingers_[p.id];
     f = Finger{};
     f.pressPosition = p.position;
@@ -250,7 +199,7 @@ void UiSystem::Press(const PointerState& p) {
         Deliver<IPointerDownHandler>(down, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
 }
 
-void UiSystem::Release(const PointerState& p) {
+void UiModule::Release(const PointerState& p) {
     auto it = fingers_.find(p.id);
     if (it == fingers_.end())
         return;
@@ -271,7 +220,7 @@ void UiSystem::Release(const PointerState& p) {
     UpdateHover(p, f, nullptr);
 }
 
-void UiSystem::Move(const PointerState& p) {
+void UiModule::Move(const PointerState& p) {
     auto it = fingers_.find(p.id);
     if (it == fingers_.end())
         it = fingers_.emplace(p.id, Finger{}).first;  // down before the UI existed
@@ -288,7 +237,7 @@ void UiSystem::Move(const PointerState& p) {
     }
 }
 
-void UiSystem::RouteKeys() {
+void UiModule::RouteKeys() {
     InputField* field = focused_.get();
     if (!field)
         return;
@@ -305,7 +254,7 @@ void UiSystem::RouteKeys() {
         SetFocus(nullptr);
 }
 
-void UiSystem::RunUpdates() {
+void UiModule::RunUpdates() {
     std::vector<Canvas*> todo = canvases_;
     for (Canvas* c : todo) {
         if (!Usable(c) || !c->isRootCanvas())
@@ -317,41 +266,40 @@ void UiSystem::RunUpdates() {
     }
 }
 
-void UiSystem::Route() {
+void UiModule::Route() {
     LayoutAll();
-    InputSystem* in = InputSystem::Find();
-    if (in) {
-        std::vector<PointerState> pointers = in->pointers();
-        for (const PointerState& p : pointers) {
-            if (p.wentUp && p.wasHeld)
+    // A copy (kept between frames): a handler may reset the input under the loop.
+    routed_.assign(runtime_.Module<InputModule>().pointers().begin(),
+                   runtime_.Module<InputModule>().pointers().end());
+    for (const PointerState& p : routed_) {
+        if (p.wentUp && p.wasHeld)
+            Release(p);
+        if (p.wentDown) {
+            Press(p);
+            if (!p.held)
                 Release(p);
-            if (p.wentDown) {
-                Press(p);
-                if (!p.held)
-                    Release(p);
-            } else if (p.held) {
-                Move(p);
-            }
+        } else if (p.held) {
+            Move(p);
         }
-        // Fingers the input no longer knows (input was reset): they leave without a click.
-        for (auto it = fingers_.begin(); it != fingers_.end();) {
-            bool known = std::any_of(pointers.begin(), pointers.end(),
-                                     [&](const PointerState& p) { return p.id == it->first; });
-            if (known) {
-                ++it;
-                continue;
-            }
-            PointerState gone;
-            gone.id = it->first;
-            UpdateHover(gone, it->second, nullptr);
-            it = fingers_.erase(it);
-        }
-        RouteKeys();
     }
+    // Fingers the input no longer knows (input was reset): they leave without a click.
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        bool known = std::any_of(routed_.begin(), routed_.end(),
+                                 [&](const PointerState& p) { return p.id == it->first; });
+        if (known) {
+            ++it;
+            continue;
+        }
+        PointerState gone;
+        gone.id = it->first;
+        UpdateHover(gone, it->second, nullptr);
+        it = fingers_.erase(it);
+    }
+    RouteKeys();
     RunUpdates();
 }
 
-std::vector<GameObject*> UiSystem::Hovered(int id) const {
+std::vector<GameObject*> UiModule::Hovered(int id) const {
     std::vector<GameObject*> out;
     auto it = fingers_.find(id);
     if (it == fingers_.end())
@@ -363,9 +311,14 @@ std::vector<GameObject*> UiSystem::Hovered(int id) const {
     return out;
 }
 
-GameObject* UiSystem::Pressed(int id) const {
+GameObject* UiModule::Pressed(int id) const {
     auto it = fingers_.find(id);
     return it == fingers_.end() ? nullptr : it->second.press.get();
+}
+
+void InstallUi(Runtime& rt) {
+    InstallInput(rt);
+    rt.InstallModule<UiModule>(rt);
 }
 
 }  // namespace engine
