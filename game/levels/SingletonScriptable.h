@@ -37,13 +37,13 @@ class SingletonScriptable : public BaseSingletonScriptable {
     void Initialize() override {}
 
   private:
-    static inline engine::Ref<T> _instance;
+    static inline engine::Ref<T> instance_;
     static constexpr std::string_view BasePath = "ScriptableObjects";
 };
 
 template <class T, class TPath>
 T* SingletonScriptable<T, TPath>::Instance() {
-    if (T* live = _instance.get())
+    if (T* live = instance_.get())
         return live;
     std::string p = TPath().Path();
     T* found = nullptr;
@@ -63,7 +63,7 @@ T* SingletonScriptable<T, TPath>::Instance() {
             "The scriptable singleton of type {} is not found, default instance was created in runtime",
             T::kFullName);
     }
-    _instance = engine::Ref<T>(found);
+    instance_ = engine::Ref<T>(found);
     SingletonAccess::Initialize(*found);
     return found;
 }
