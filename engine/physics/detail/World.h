@@ -130,6 +130,20 @@ struct BodyRec {
     btVector3 preAngularVelocity{0, 0, 0};
 };
 
+// One wheel's state within a physics step: what its ray found and the impulses it may still give.
+struct WheelWork {
+    WheelCollider* w = nullptr;
+    bool grounded = false;
+    btVector3 point, normal, rel, up, fwd, side;
+    btRigidBody* ground = nullptr;
+    float radius = 0, travel = 0, inertia = 1;
+    float fromMount = 0, compression = 0;  // ground distance from the mount; suspension compression
+    float load = 0;
+    float lambda = 0;
+    float capF = 0, capS = 0, accF = 0, accS = 0;
+    float denomF = 0, denomS = 0;
+};
+
 // One contact between two colliders, from a's side (contacts carry a's normal).
 struct PairState {
     Collider* a = nullptr;
@@ -344,7 +358,19 @@ struct WorldImpl {
     // The step.
     void Step(float dt);
     void SyncIn();
+    // The wheels (WheelCollider.cpp), body by body: weight shares, ray probe and spin-up,
+    // suspension, grip, the slip left over, brakes.
     void SimulateWheels(float dt);
+    void SimulateWheelsOf(BodyRec& b, float dt);
+    void ShareWeight(const BodyRec& b);
+    bool ProbeWheel(const BodyRec& b, WheelWork& k, float dt);  // true when the wheel is on the ground
+    void Suspend(const BodyRec& b, WheelWork& k, float share, float dt);
+    void Grip(btRigidBody& body);
+    void RecordSlip(const btRigidBody& body, bool dynamic);
+    void ApplyBrakes(float dt);
+    std::vector<WheelWork> wheelWork;  // reused from body to body and step to step
+    std::vector<Vec3> wheelMounts;
+    std::vector<float> wheelShares;
     void SyncOut();
     void UpdateAttachedTriggers(BodyRec& b);
     void DetectContacts();
