@@ -3,6 +3,7 @@
 #include "engine/physics/detail/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/MassProperties.h"
 #include "engine/physics/PhysicsModule.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -708,31 +709,44 @@ void WorldImpl::BodyChanged(Rigidbody& rb) {
 void WorldImpl::RebuildBody(BodyRec& b) {
     Rigidbody& rb = *b.rb;
     btVector3 v = b.body->getLinearVelocity(), w = b.body->getAngularVelocity();
-    if (b.inWorld) {
-        for (ColliderRec* t : b.triggers) {
-            if (t->object && t->object->getBroadphaseHandle())
-                world->removeCollisionObject(t->object.get());
-        }
-        world->removeRigidBody(b.body.get());
-        b.inWorld = false;
-    }
+    TakeBodyOut(b);
     const Transform& bt = *rb.transform();
-    Vec3 bodyPos = bt.position();
-    Quat bodyRotInv = glm::inverse(bt.rotation());
     b.depth = DepthOf(bt);
     b.scale = bt.lossyScale();
     b.kinematic = rb.isKinematic();
     b.layers = 1u << rb.gameObject()->layer();
 
-    // Shapes and their poses in the body object's frame.
-    struct Child {
-        ColliderRec* r;
-        Vec3 p;
-        Quat q;
-    };
-    std::vector<Child> kids;
-    float totalVolume = 0;
-    Vec3 weighted{0.0f};
+    BuildSolidChildren(b);
+    massParts.clear();
+    for (const ColliderRec* r : bodyChildren)
+        massParts.push_back({r->volume, r->centroid, r->shapeRotation, r->inertiaPerMass});
+    std::optional<Vec3> customCom;
+    if (rb.customCenterOfMass_)
+        customCom = rb.centerOfMass_ * bt.lossyScale();
+    MassProperties mp = ComputeMassProperties(massParts, customCom);
+    b.com = mp.centerOfMass;
+    b.inertiaPerMass = mp.inertiaPerMass;
+    BuildCompound(b);
+    BuildRidingTriggers(b);
+    PutBodyIn(b, v, w);
+}
+
+void WorldImpl::TakeBodyOut(BodyRec& b) {
+    if (!b.inWorld)
+        return;
+    for (ColliderRec* t : b.triggers) {
+        if (t->object && t->object->getBroadphaseHandle())
+            world->removeCollisionObject(t->object.get());
+    }
+    world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void WorldImpl::BuildSolidChildren(BodyRec& b) {
+    const Transform& bt = *b.rb->transform();
+    Vec3 bodyPos = bt.position();
+    Quat bodyRotInv = glm::inverse(bt.rotation());
+    bodyChildren.clear();
     for (ColliderRec* r : b.solids) {
         Collider& c = *r->collider;
         const Transform& ct = *c.transform();
@@ -762,61 +776,39 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->shape->setUserPointer(r);
         r->volume = s.volume;
         r->inertiaPerMass = s.inertiaPerMass;
-        Vec3 p = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
-        Quat q = glm::normalize(bodyRotInv * ct.rotation());
-        r->centroid = p;
-        r->shapeRotation = q;
+        r->centroid = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
+        r->shapeRotation = glm::normalize(bodyRotInv * ct.rotation());
         b.layers |= 1u << r->layer;
-        totalVolume += s.volume;
-        weighted += p * s.volume;
-        kids.push_back({r, p, q});
+        bodyChildren.push_back(r);
     }
-    for (ColliderRec* r : b.triggers)
-        b.layers |= 1u << r->collider->gameObject()->layer();
-    if (rb.customCenterOfMass_) {
-        b.com = rb.centerOfMass_ * bt.lossyScale();
-    } else {
-        b.com = totalVolume > 0 ? weighted / totalVolume : Vec3(0.0f);
-    }
+}
 
-    // Inertia about the centre of mass: each child's own, moved by the parallel-axis rule; the
-    // diagonal in body axes is used (bodies are taken as symmetric about their own axes).
-    glm::mat3 inertia(0.0f);
-    for (const Child& k : kids) {
-        float share = k.r->volume / totalVolume;
-        glm::mat3 R = glm::mat3_cast(k.q);
-        glm::mat3 local(0.0f);
-        local[0][0] = k.r->inertiaPerMass.x;
-        local[1][1] = k.r->inertiaPerMass.y;
-        local[2][2] = k.r->inertiaPerMass.z;
-        glm::mat3 rotated = R * local * glm::transpose(R);
-        Vec3 d = k.p - b.com;
-        glm::mat3 shift = glm::mat3(glm::dot(d, d)) - glm::outerProduct(d, d);
-        inertia += (rotated + shift) * share;
+void WorldImpl::BuildCompound(BodyRec& b) {
+    auto compound =
+        std::make_unique<btCompoundShape>(bodyChildren.size() > 8, static_cast<int>(bodyChildren.size()));
+    for (ColliderRec* r : bodyChildren) {
+        r->childIndex = compound->getNumChildShapes();
+        compound->addChildShape(MakeTransform(r->centroid - b.com, r->shapeRotation), r->shape.get());
     }
-    b.inertiaPerMass = kids.empty()
-                           ? Vec3(1.0f / 6.0f)
-                           : glm::max(Vec3(inertia[0][0], inertia[1][1], inertia[2][2]), Vec3(1e-6f));
-
-    auto compound = std::make_unique<btCompoundShape>(kids.size() > 8, static_cast<int>(kids.size()));
-    for (const Child& k : kids) {
-        k.r->childIndex = compound->getNumChildShapes();
-        compound->addChildShape(MakeTransform(k.p - b.com, k.q), k.r->shape.get());
-    }
-    if (kids.empty()) {
+    if (bodyChildren.empty()) {
         // A body with no solid shape (only volumes, or none yet) still needs a box in the broadphase.
         static btEmptyShape nothing;
         compound->addChildShape(btTransform::getIdentity(), &nothing);
     }
     b.body->setCollisionShape(compound.get());
     b.compound = std::move(compound);
+}
 
-    // Triggers that ride along.
+void WorldImpl::BuildRidingTriggers(BodyRec& b) {
+    const Transform& bt = *b.rb->transform();
+    Vec3 bodyPos = bt.position();
+    Quat bodyRotInv = glm::inverse(bt.rotation());
     for (ColliderRec* r : b.triggers) {
         Collider& c = *r->collider;
         const Transform& ct = *c.transform();
         ShapeDesc d = c.Shape();
         r->layer = c.gameObject()->layer();
+        b.layers |= 1u << r->layer;
         r->stamp.Take(ct, &bt);
         BuiltShape s = BuildShape(d, ct.lossyScale(), c);
         r->shape = std::move(s.shape);
@@ -836,10 +828,13 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->object->setUserPointer(r);
         r->object->setActivationState(ISLAND_SLEEPING);
     }
+}
 
+void WorldImpl::PutBodyIn(BodyRec& b, const btVector3& velocity, const btVector3& angularVelocity) {
+    Rigidbody& rb = *b.rb;
     b.body->setWorldTransform(BodyTransformFromObject(b));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
-    b.stamp.Take(bt);
+    b.stamp.Take(*rb.transform());
     ApplyBodyProps(b);
     world->addRigidBody(b.body.get(), -1, -1);
     b.inWorld = true;
@@ -847,8 +842,8 @@ void WorldImpl::RebuildBody(BodyRec& b) {
     if (!b.kinematic && rb.useGravity())
         b.body->setGravity(ToBt(settings.gravity));
     if (!b.kinematic) {
-        b.body->setLinearVelocity(v);
-        b.body->setAngularVelocity(w);
+        b.body->setLinearVelocity(velocity);
+        b.body->setAngularVelocity(angularVelocity);
     }
     for (ColliderRec* r : b.triggers) {
         if (!r->object)

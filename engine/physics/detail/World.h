@@ -2,6 +2,7 @@
 // that steps them. Only the module's .cpp files include this (it pulls in Bullet).
 #pragma once
 
+#include "engine/physics/MassProperties.h"
 #include "engine/physics/Physics.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -342,7 +343,16 @@ struct WorldImpl {
     void Attach(ColliderRec& r);
     void Detach(ColliderRec& r);
     BodyRec* FindBody(const Collider& c) const;
+    // Builds a body's shapes and mass anew (World.cpp): out of the world, its solid children, mass
+    // properties, the compound shape, the triggers that ride along, back into the world.
     void RebuildBody(BodyRec& b);
+    void TakeBodyOut(BodyRec& b);
+    void BuildSolidChildren(BodyRec& b);  // into bodyChildren
+    void BuildCompound(BodyRec& b);
+    void BuildRidingTriggers(BodyRec& b);
+    void PutBodyIn(BodyRec& b, const btVector3& velocity, const btVector3& angularVelocity);
+    std::vector<ColliderRec*> bodyChildren;  // the solid children with a shape, of the body being built
+    std::vector<MassPart> massParts;
     void ApplyBodyProps(BodyRec& b);
     void AddStatic(ColliderRec& r);
     void RemoveStatic(ColliderRec& r);
