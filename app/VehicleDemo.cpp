@@ -1,7 +1,9 @@
 // The scripted test drive: throttle as the player car gives it (a 5 s ramp to 0.5, then a cruise
 // throttle of 0.25 up to speed 62), steering by pursuit of the waypoint a little ahead, handbrake
-// at the end of the course.
+// past the course's brake point.
 #include "app/VehicleDemo.h"
+
+#include "app/DemoCourse.h"
 
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
@@ -29,8 +31,7 @@ constexpr float kRampSeconds = 5.0f;
 class DemoDriver : public engine::Behaviour {
   public:
     engine::Ref<WheelVehicle> vehicle;
-    std::vector<engine::Vec3> route;
-    float brakeAtX = 300;
+    const DemoCourse* course = nullptr;
     float wheelBase = 2.5f;
     float elapsed = 0;
     std::size_t next = 0;
@@ -43,7 +44,7 @@ class DemoDriver : public engine::Behaviour {
         elapsed += engine::Time::DeltaTime();
         engine::Transform& t = *v->transform();
         engine::Vec3 pos = t.position();
-        if (!braking && pos.x > brakeAtX)
+        if (!braking && course->PastBrakePoint(pos))
             braking = true;
         if (braking) {
             v->handbrake = true;
@@ -62,6 +63,7 @@ class DemoDriver : public engine::Behaviour {
         engine::Vec3 fwd = t.forward();
         fwd.y = 0;
         // Skip waypoints that are close or already behind.
+        const std::vector<engine::Vec3>& route = course->route;
         while (next + 1 < route.size() &&
                (engine::math::Distance(route[next], pos) < look || glm::dot(route[next] - pos, fwd) < 0)) {
             ++next;
@@ -76,46 +78,9 @@ class DemoDriver : public engine::Behaviour {
     }
 };
 
-}  // namespace
-
-nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& options) {
-    RegisterGameTypes();
-    engine::TypeRegistry::Register<DemoDriver>();
-    InstallGameRuntime(rt);
-    nlohmann::json out{{"scene", options.scene}};
-    if (!rt.LoadScene(options.scene)) {
-        out["error"] = "scene '" + options.scene + "' could not be loaded";
-        return out;
-    }
-    engine::Scene& scene = rt.ActiveScene();
-    WheelVehicle* vehicle = scene.FindObjectOfType<WheelVehicle>();
-    if (!vehicle) {
-        out["error"] = "scene '" + options.scene + "' has no WheelVehicle";
-        return out;
-    }
-    auto* driver = vehicle->gameObject()->AddComponent<DemoDriver>();
-    driver->vehicle = engine::Ref<WheelVehicle>(vehicle);
-    driver->brakeAtX = options.brakeAtX;
-    if (engine::GameObject* wp = scene.Find("Waypoints")) {
-        for (engine::Transform* c : wp->transform().children())
-            driver->route.push_back(c->position());
-    }
-    // Front to rear axle, from the wheels' mounts.
-    float front = -1e9f, rear = 1e9f;
-    for (const auto& w : vehicle->turnWheel) {
-        if (w)
-            front = std::max(front, w->transform()->localPosition().z);
-    }
-    for (engine::WheelCollider* w : vehicle->gameObject()->GetComponentsInChildren<engine::WheelCollider>()) {
-        rear = std::min(rear, w->transform()->localPosition().z);
-    }
-    if (front > rear)
-        driver->wheelBase = front - rear;
-    if (driver->route.empty())
-        driver->route.push_back(vehicle->transform()->position() + engine::Vec3(0, 0, 1000));
-
-    engine::Ref<WheelVehicle> car(vehicle);
-    engine::Vec3 last = vehicle->transform()->position();
+// What the observer saw of the drive so far.
+struct DriveRecord {
+    engine::Vec3 last{0.0f};
     double distance = 0, seconds = 0, restFor = 0, airSeconds = 0;
     float topSpeed = 0;
     std::optional<double> cruiseAt;
@@ -123,56 +88,128 @@ nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& opt
     long frames = 0;
     double cruiseSum = 0;
     long cruiseFrames = 0;
-    while (seconds < options.maxSeconds) {
-        rt.Frame(options.frameSeconds);
-        ++frames;
-        seconds += options.frameSeconds;
-        if (!car)
-            break;
-        engine::Vec3 p = car->transform()->position();
-        distance += engine::math::Distance(p, last);
-        last = p;
-        float s = car->Speed();
-        topSpeed = std::max(topSpeed, s);
-        if (!cruiseAt && s >= kCruiseSpeed)
-            cruiseAt = seconds;
-        if (cruiseAt && seconds > *cruiseAt + 1.0 && !driver->braking) {
-            cruiseSum += s;
-            ++cruiseFrames;
-        }
-        // Past the bend: on the east straight, near its centre line, heading east.
-        if (p.x > 100 && std::abs(p.z - 360) < 5 && car->transform()->forward().x > 0.9f)
-            tookBend = true;
-        bool airborne = true;
-        for (const auto& w : car->wheels)
-            airborne = airborne && w && !w->isGrounded();
-        if (airborne && !car->wheels.empty())
-            airSeconds += options.frameSeconds;
-        if (driver->braking && std::abs(s) < 0.05f) {
-            restFor += options.frameSeconds;
-            if (restFor >= options.restSeconds)
-                break;
-        } else {
-            restFor = 0;
-        }
+};
+
+// The run in progress: the course, the car and its driver.
+struct Demo {
+    DemoCourse course;
+    engine::Ref<WheelVehicle> car;
+    DemoDriver* driver = nullptr;
+};
+
+// Past the bend: on the last straight, well clear of its start, near its centre line and heading
+// along it.
+constexpr float kPastBend = 40.0f;
+constexpr float kOnCentreLine = 5.0f;
+
+// Loads the scene, reads its course and puts the driver in the car; an error message when it cannot.
+std::optional<std::string> SetUpDemo(engine::Runtime& rt, const VehicleDemoOptions& options, Demo& demo) {
+    RegisterGameTypes();
+    engine::TypeRegistry::Register<DemoDriver>();
+    InstallGameRuntime(rt);
+    if (!rt.LoadScene(options.scene))
+        return "scene '" + options.scene + "' could not be loaded";
+    engine::Scene& scene = rt.ActiveScene();
+    WheelVehicle* vehicle = scene.FindObjectOfType<WheelVehicle>();
+    if (!vehicle)
+        return "scene '" + options.scene + "' has no WheelVehicle";
+    std::string why;
+    std::optional<DemoCourse> course = ReadDemoCourse(scene, why);
+    if (!course)
+        return "scene '" + options.scene + "': " + why;
+    demo.course = std::move(*course);
+    demo.car = engine::Ref<WheelVehicle>(vehicle);
+    auto* driver = vehicle->gameObject()->AddComponent<DemoDriver>();
+    driver->vehicle = demo.car;
+    driver->course = &demo.course;
+    // Front to rear axle, from the wheels' mounts.
+    float front = -1e9f, rear = 1e9f;
+    for (const auto& w : vehicle->turnWheel) {
+        if (w)
+            front = std::max(front, w->transform()->localPosition().z);
     }
-    if (!car) {
+    for (engine::WheelCollider* w : vehicle->gameObject()->GetComponentsInChildren<engine::WheelCollider>())
+        rear = std::min(rear, w->transform()->localPosition().z);
+    if (front > rear)
+        driver->wheelBase = front - rear;
+    demo.driver = driver;
+    return std::nullopt;
+}
+
+// Takes note of the car after a frame; false once the drive is over (at rest long enough after
+// braking).
+bool Observe(const Demo& demo, const VehicleDemoOptions& options, DriveRecord& rec) {
+    const WheelVehicle& car = *demo.car;
+    engine::Vec3 p = car.transform()->position();
+    rec.distance += engine::math::Distance(p, rec.last);
+    rec.last = p;
+    float s = car.Speed();
+    rec.topSpeed = std::max(rec.topSpeed, s);
+    if (!rec.cruiseAt && s >= kCruiseSpeed)
+        rec.cruiseAt = rec.seconds;
+    if (rec.cruiseAt && rec.seconds > *rec.cruiseAt + 1.0 && !demo.driver->braking) {
+        rec.cruiseSum += s;
+        ++rec.cruiseFrames;
+    }
+    const DemoCourse& c = demo.course;
+    if (c.AlongStraight(p) > kPastBend && c.OffStraight(p) < kOnCentreLine &&
+        glm::dot(car.transform()->forward(), c.straightDir) > 0.9f) {
+        rec.tookBend = true;
+    }
+    bool airborne = true;
+    for (const auto& w : car.wheels)
+        airborne = airborne && w && !w->isGrounded();
+    if (airborne && !car.wheels.empty())
+        rec.airSeconds += options.frameSeconds;
+    if (demo.driver->braking && std::abs(s) < 0.05f) {
+        rec.restFor += options.frameSeconds;
+        return rec.restFor < options.restSeconds;
+    }
+    rec.restFor = 0;
+    return true;
+}
+
+void Summarize(const Demo& demo, const DriveRecord& rec, nlohmann::json& out) {
+    const WheelVehicle& car = *demo.car;
+    engine::Vec3 p = car.transform()->position();
+    out["distance"] = rec.distance;
+    out["topSpeed"] = rec.topSpeed;
+    out["finalSpeed"] = car.Speed();
+    out["seconds"] = rec.seconds;
+    out["frames"] = rec.frames;
+    out["cruiseReachedAt"] = rec.cruiseAt ? nlohmann::json(*rec.cruiseAt) : nlohmann::json(nullptr);
+    out["cruiseSpeed"] =
+        rec.cruiseFrames ? nlohmann::json(rec.cruiseSum / rec.cruiseFrames) : nlohmann::json(nullptr);
+    out["tookBend"] = rec.tookBend;
+    out["airSeconds"] = rec.airSeconds;
+    out["jumped"] = rec.airSeconds >= 0.2;
+    out["stopped"] = demo.driver->braking && std::abs(car.Speed()) < 0.05f;
+    out["stopPosition"] = {p.x, p.y, p.z};
+}
+
+}  // namespace
+
+nlohmann::json RunVehicleDemo(engine::Runtime& rt, const VehicleDemoOptions& options) {
+    nlohmann::json out{{"scene", options.scene}};
+    Demo demo;
+    if (std::optional<std::string> error = SetUpDemo(rt, options, demo)) {
+        out["error"] = *error;
+        return out;
+    }
+    DriveRecord rec;
+    rec.last = demo.car->transform()->position();
+    while (rec.seconds < options.maxSeconds) {
+        rt.Frame(options.frameSeconds);
+        ++rec.frames;
+        rec.seconds += options.frameSeconds;
+        if (!demo.car || !Observe(demo, options, rec))
+            break;
+    }
+    if (!demo.car) {
         out["error"] = "the car was destroyed during the drive";
         return out;
     }
-    engine::Vec3 p = car->transform()->position();
-    out["distance"] = distance;
-    out["topSpeed"] = topSpeed;
-    out["finalSpeed"] = car->Speed();
-    out["seconds"] = seconds;
-    out["frames"] = frames;
-    out["cruiseReachedAt"] = cruiseAt ? nlohmann::json(*cruiseAt) : nlohmann::json(nullptr);
-    out["cruiseSpeed"] = cruiseFrames ? nlohmann::json(cruiseSum / cruiseFrames) : nlohmann::json(nullptr);
-    out["tookBend"] = tookBend;
-    out["airSeconds"] = airSeconds;
-    out["jumped"] = airSeconds >= 0.2;
-    out["stopped"] = driver->braking && std::abs(car->Speed()) < 0.05f;
-    out["stopPosition"] = {p.x, p.y, p.z};
+    Summarize(demo, rec, out);
     return out;
 }
 
