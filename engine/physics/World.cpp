@@ -180,87 +180,101 @@ struct BuiltShape {
     Vec3 inertiaPerMass{0.0f};
 };
 
-BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scaleIn, const Collider& c) {
+BuiltShape BuildBox(const ShapeDesc& d, const Vec3& s) {
     BuiltShape out;
-    Vec3 s = glm::abs(scaleIn);
+    Vec3 size = glm::max(glm::abs(d.size) * s, Vec3(1e-4f));
+    Vec3 h = size * 0.5f;
+    auto box = std::make_unique<btBoxShape>(ToBt(h));
+    float minHalf = std::min({h.x, h.y, h.z});
+    box->setMargin(std::min(kDefaultMargin, minHalf * 0.5f));
+    out.shape = std::move(box);
+    out.volume = size.x * size.y * size.z;
+    out.inertiaPerMass = Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z,
+                              size.x * size.x + size.y * size.y) /
+                         12.0f;
+    return out;
+}
+
+BuiltShape BuildSphere(const ShapeDesc& d, const Vec3& s) {
+    BuiltShape out;
+    float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f);
+    out.shape = std::make_unique<btSphereShape>(r);
+    out.volume = 4.0f / 3.0f * kPi * r * r * r;
+    out.inertiaPerMass = Vec3(0.4f * r * r);
+    return out;
+}
+
+BuiltShape BuildCapsule(const ShapeDesc& d, const Vec3& s) {
+    BuiltShape out;
+    int axis = std::clamp(d.direction, 0, 2);
+    float axisScale = s[axis];
+    float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    float r = std::max(std::abs(d.radius) * radialScale, 1e-4f);
+    float h = std::max(std::abs(d.height) * axisScale, 2 * r);
+    float cyl = h - 2 * r;
+    if (axis == 0) {
+        out.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+    } else if (axis == 2) {
+        out.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+    } else {
+        out.shape = std::make_unique<btCapsuleShape>(r, cyl);
+    }
+    out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
+    float along = 0.5f * r * r;
+    float across = (3 * r * r + h * h) / 12.0f;
+    out.inertiaPerMass = Vec3(across);
+    out.inertiaPerMass[axis] = along;
+    return out;
+}
+
+// A triangle mesh at the collider's (signed) scale; no shape when the mesh is missing or unusable.
+BuiltShape BuildMesh(const ShapeDesc& d, const Vec3& scale, const Collider& c) {
+    BuiltShape out;
+    if (!d.mesh)
+        return out;  // nothing to collide with (yet)
+    const auto& v = d.mesh->vertices();
+    const auto& t = d.mesh->triangles();
+    std::string problem = d.mesh->Validate();
+    if (!problem.empty()) {
+        Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(), problem);
+        return out;
+    }
+    auto tm = std::make_unique<btTriangleMesh>(true, false);
+    int added = 0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vec3 a = v[t[i]] * scale, b = v[t[i + 1]] * scale, e = v[t[i + 2]] * scale;
+        if (glm::length(glm::cross(b - a, e - a)) < 1e-10f)
+            continue;  // degenerate
+        tm->addTriangle(ToBt(a), ToBt(b), ToBt(e), false);
+        ++added;
+    }
+    if (added == 0) {
+        Log::Warningf("MeshCollider on '{}' has no usable triangles; it collides with nothing",
+                      c.gameObject()->Path());
+        return out;
+    }
+    auto mesh = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
+    out.edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(mesh.get(), out.edges.get());
+    out.shape = std::move(mesh);
+    out.triangles = std::move(tm);
+    return out;
+}
+
+BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scale, const Collider& c) {
     switch (d.kind) {
-        case ShapeKind::Box: {
-            Vec3 size = glm::max(glm::abs(d.size) * s, Vec3(1e-4f));
-            Vec3 h = size * 0.5f;
-            auto box = std::make_unique<btBoxShape>(ToBt(h));
-            float minHalf = std::min({h.x, h.y, h.z});
-            box->setMargin(std::min(kDefaultMargin, minHalf * 0.5f));
-            out.shape = std::move(box);
-            out.volume = size.x * size.y * size.z;
-            out.inertiaPerMass = Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z,
-                                      size.x * size.x + size.y * size.y) /
-                                 12.0f;
-            break;
-        }
-        case ShapeKind::Sphere: {
-            float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f);
-            out.shape = std::make_unique<btSphereShape>(r);
-            out.volume = 4.0f / 3.0f * kPi * r * r * r;
-            out.inertiaPerMass = Vec3(0.4f * r * r);
-            break;
-        }
-        case ShapeKind::Capsule: {
-            int axis = std::clamp(d.direction, 0, 2);
-            float axisScale = s[axis];
-            float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-            float r = std::max(std::abs(d.radius) * radialScale, 1e-4f);
-            float h = std::max(std::abs(d.height) * axisScale, 2 * r);
-            float cyl = h - 2 * r;
-            if (axis == 0) {
-                out.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-            } else if (axis == 2) {
-                out.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-            } else {
-                out.shape = std::make_unique<btCapsuleShape>(r, cyl);
-            }
-            out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
-            float along = 0.5f * r * r;
-            float across = (3 * r * r + h * h) / 12.0f;
-            out.inertiaPerMass = Vec3(across);
-            out.inertiaPerMass[axis] = along;
-            break;
-        }
-        case ShapeKind::Mesh: {
-            if (!d.mesh)
-                break;  // nothing to collide with (yet)
-            const auto& v = d.mesh->vertices();
-            const auto& t = d.mesh->triangles();
-            std::string problem = d.mesh->Validate();
-            if (!problem.empty()) {
-                Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(),
-                            problem);
-                break;
-            }
-            auto tm = std::make_unique<btTriangleMesh>(true, false);
-            int added = 0;
-            for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-                Vec3 a = v[t[i]] * scaleIn, b = v[t[i + 1]] * scaleIn, e = v[t[i + 2]] * scaleIn;
-                if (glm::length(glm::cross(b - a, e - a)) < 1e-10f)
-                    continue;  // degenerate
-                tm->addTriangle(ToBt(a), ToBt(b), ToBt(e), false);
-                ++added;
-            }
-            if (added == 0) {
-                Log::Warningf("MeshCollider on '{}' has no usable triangles; it collides with nothing",
-                              c.gameObject()->Path());
-                break;
-            }
-            auto mesh = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
-            out.edges = std::make_unique<btTriangleInfoMap>();
-            btGenerateInternalEdgeInfo(mesh.get(), out.edges.get());
-            out.shape = std::move(mesh);
-            out.triangles = std::move(tm);
-            break;
-        }
+        case ShapeKind::Box:
+            return BuildBox(d, glm::abs(scale));
+        case ShapeKind::Sphere:
+            return BuildSphere(d, glm::abs(scale));
+        case ShapeKind::Capsule:
+            return BuildCapsule(d, glm::abs(scale));
+        case ShapeKind::Mesh:
+            return BuildMesh(d, scale, c);
         case ShapeKind::Wheel:
             break;
     }
-    return out;
+    return {};
 }
 
 btTransform MakeTransform(const Vec3& p, const Quat& q) {
