@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -275,6 +276,9 @@ class Dispatcher : public btCollisionDispatcher {
 
 class PairFilter;
 
+// Whether a component class is a behaviour, by its type.
+using BehaviourClasses = FlatMap<const std::type_info*, bool, PointerHash>;
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
     ~WorldImpl();
@@ -389,6 +393,7 @@ struct WorldImpl {
     void Diff(PairTable& before, PairTable& now, bool triggerKind);
     bool Heard(const PairState& p);
     FlatMap<const GameObject*, bool, PointerHash> listenerMemo;  // this step's answers of Heard
+    BehaviourClasses behaviourClasses;                           // which component classes are behaviours
     void Dispatch();
     void Deliver(const ContactEvent& e);
     void SendExits(ColliderRec& r);
