@@ -2,6 +2,7 @@
 // cameras and their overlay stack, fog settings, motion blur, trails; and loading them from content.
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ using namespace engine;
 namespace {
 
 struct ContentDir {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "brim_fx_render_test";
+    brimtest::TempDir temp;
+    std::filesystem::path dir = temp.path();
     ContentDir() { std::filesystem::create_directories(dir / "fx"); }
-    ~ContentDir() { std::filesystem::remove_all(dir); }
     void Write(const std::string& path, const std::string& text) { std::ofstream(dir / path) << text; }
 };
 

@@ -2,6 +2,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ std::string RunLevel(const std::filesystem::path& dataDir) {
 }
 
 TEST(Headless, AutopilotPlaysLevel1ToTheLoseMenuTheSameWayTwice) {
-    auto dir = std::filesystem::temp_directory_path() / "brimstack-headless-test";
-    std::filesystem::remove_all(dir);
+    brimtest::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     std::string first = RunLevel(dir / "a");
     std::string second = RunLevel(dir / "b");
     EXPECT_EQ(first, second) << "same seed, same run";
@@ -62,11 +63,11 @@ TEST(Headless, AutopilotPlaysLevel1ToTheLoseMenuTheSameWayTwice) {
     EXPECT_GT(s["progress"].get<double>(), 0.02) << "checkpoints were passed";
     EXPECT_GT(s["topSpeed"].get<double>(), 55.0);
     EXPECT_LE(s["fuel"].get<double>(), 0.0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Headless, TheDriverWorksEachControlMode) {
-    auto dir = std::filesystem::temp_directory_path() / "brimstack-modes-test";
+    brimtest::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     for (int mode : {0, 1, 2}) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -75,7 +76,6 @@ TEST(Headless, TheDriverWorksEachControlMode) {
         EXPECT_EQ(s["states"][1], "Playing") << "mode " << mode;
         EXPECT_GT(s["progress"].get<double>(), 0.02) << "mode " << mode;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// A temporary directory for one test, removed with everything in it when the test ends.
+// A temporary directory for one test, removed with everything in it when the test ends. Every test
+// that touches the file system uses one: a fresh name each time, so tests run side by side never share.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -11,9 +13,11 @@ namespace brimtest {
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brim-services-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data()))
-            path_ = made;
+        std::string pattern = (std::filesystem::temp_directory_path() / "brim-test-XXXXXX").string();
+        char* made = ::mkdtemp(pattern.data());
+        if (!made)
+            throw std::runtime_error("cannot make a temporary directory from " + pattern);
+        path_ = made;
     }
     ~TempDir() {
         std::error_code ec;

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundTypes.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,8 @@ TEST(LibraryRuntime, NoInstanceInAFreshRuntimeAndAMissingSourceIsAdded) {
 
 // Scene loads keep the first library; a scene that brings its own copy loses it before its first frame.
 TEST(LibraryScenes, SurvivesLoadsAndLaterCopiesAreGoneBeforeTheirFirstFrame) {
-    auto dir = std::filesystem::temp_directory_path() / "brim_sound_scenes";
+    brimtest::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::create_directories(dir / "sounds");
     std::ofstream(dir / "sounds/blip.json")
