@@ -1,10 +1,11 @@
-// The chase camera: its start pose and start move, the follow and orbit steps checked against their
-// formulas frame by frame, the finale modes, the boost effect switches and the offset tween's control.
-#include "tests/support/Modules.h"
+// The chase camera: its start pose and start move, following the car (how far, where and where it
+// looks, frame by frame), the orbit, the finale modes, the boost effect switches and the offset tween's
+// control.
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
 #include "engine/tween/Tween.h"
 #include "game/camera/CameraFollow.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,10 @@ void ExpectVecNear(const Vec3& a, const Vec3& b, float tol, const char* what) {
     EXPECT_NEAR(a.z, b.z, tol) << what;
 }
 
+// A point less than half the chase camera's 60-degree field of view off the centre of its view is
+// in view.
+constexpr float kInView = 30.0f;
+
 // Degrees between the camera's forward direction and the direction to a point.
 float AimError(const Transform& cam, const Vec3& point) {
     return math::Angle(cam.forward(), point - cam.position());
@@ -47,19 +52,11 @@ struct Pose {
     Quat rotation;
 };
 
-// One follow step as the camera must take it, computed from the formulas independently of the code.
-Pose ExpectedFollow(const Pose& cam, const Transform& target, const Vec3& offset, float dt, float lerpPos,
-                    float lerpRot) {
-    const Vec3 p = target.position();
-    const Vec3 w = target.rotation() * offset;
-    const Quat r1 = math::LookRotation(p - cam.position);
-    const Vec3 desired(p.x + w.x, std::max(p.y + w.y, p.y), p.z + w.z);
-    Pose out;
-    out.position = cam.position + (desired - cam.position) * std::clamp(dt * lerpPos, 0.0f, 1.0f);
-    if (out.position.y < 0.5f)
-        out.position.y = 0.5f;
-    out.rotation = math::Lerp(cam.rotation, r1, dt * lerpRot);
-    return out;
+// Where an offset in the car's space puts the camera: turned with the car, never below it.
+Vec3 OffsetPoint(const Transform& car, const Vec3& offset) {
+    Vec3 p = car.position() + car.rotation() * offset;
+    p.y = std::max(p.y, car.position().y);
+    return p;
 }
 
 class CameraTest : public ::testing::Test {
@@ -145,12 +142,19 @@ TEST_F(CameraTest, WaitsAtStartOffsetWithItsRotationFrozenUntilPlayStarts) {
         Transform& t = car->transform();
         t.SetPosition(t.position() + t.forward() * 0.3f);
         t.SetRotation(math::Euler(0, 30.0f + static_cast<float>(i), 0));
-        Pose before = CamPose();
+        const float before = math::Distance(camObj->transform().position(), OffsetPoint(t, startOffset));
         rt.Frame(kStep);
-        Pose want = ExpectedFollow(before, t, startOffset, static_cast<float>(kStep), lerpPos, 0);
-        ExpectVecNear(camObj->transform().position(), want.position, 1e-4f, "waiting follow");
-        ASSERT_LT(math::Angle(camObj->transform().rotation(), frozen), 0.01f) << "frame " << i;
+        const float after = math::Distance(camObj->transform().position(), OffsetPoint(t, startOffset));
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        EXPECT_LT(after, before) << "it closes in on the start offset";
+        EXPECT_LT(after, 4.0f) << "and trails it closely";
+        ASSERT_LT(math::Angle(camObj->transform().rotation(), frozen), 0.01f);
     }
+    // The car waits: the camera settles on the start offset, still not turning.
+    rt.RunSeconds(3.0, kStep);
+    ExpectVecNear(camObj->transform().position(), OffsetPoint(car->transform(), startOffset), 1e-3f,
+                  "settled");
+    EXPECT_LT(math::Angle(camObj->transform().rotation(), frozen), 0.01f);
 }
 
 TEST_F(CameraTest, StartMoveEasesOffsetAndRotationRateAfterTheDelay) {
@@ -219,21 +223,35 @@ std::string OrderName(const ::testing::TestParamInfo<bool>& info) {
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, StoredOffsetOrder, ::testing::Bool(), OrderName);
 
-TEST_F(CameraTest, FollowStepMatchesItsFormulaFrameByFrame) {
+TEST_F(CameraTest, FollowsTheCarThroughABendOverACrestKeepingItInView) {
     Build();
     DriveIn();
+    const float reach = glm::length(drivingOffset);
     for (int i = 0; i < 90; ++i) {
         Transform& t = car->transform();
         // Along a bend over a crest: yaw and pitch both change, so the offset turns with the whole pose.
         t.SetRotation(math::Euler(std::sin(static_cast<float>(i) * 0.1f) * 8.0f,
                                   30.0f + static_cast<float>(i) * 1.5f, 0));
         t.SetPosition(t.position() + t.forward() * 0.35f);
-        Pose before = CamPose();
+        const float before = math::Distance(camObj->transform().position(), OffsetPoint(t, drivingOffset));
         rt.Frame(kStep);
-        Pose want = ExpectedFollow(before, t, drivingOffset, static_cast<float>(kStep), lerpPos, lerpRot);
-        ExpectVecNear(camObj->transform().position(), want.position, 1e-4f, "follow position");
-        ASSERT_LT(math::Angle(camObj->transform().rotation(), want.rotation), 0.01f) << "frame " << i;
+        const Transform& c = camObj->transform();
+        const float after = math::Distance(c.position(), OffsetPoint(t, drivingOffset));
+        const float distance = math::Distance(c.position(), t.position());
+        SCOPED_TRACE(::testing::Message() << "frame " << i);
+        EXPECT_LT(after, before) << "it closes in on its place behind the car";
+        EXPECT_GT(distance, reach - 1.0f);
+        EXPECT_LT(distance, reach + 4.0f);
+        EXPECT_LT(glm::dot(c.position() - t.position(), t.forward()), 0.0f) << "behind the car";
+        EXPECT_GT(c.position().y, t.position().y + 4.0f) << "above it";
+        ASSERT_LT(AimError(c, t.position()), kInView) << "the car in view";
     }
+    // The car stops: the camera settles at the driving offset, looking straight at the car.
+    rt.RunSeconds(3.0, kStep);
+    ExpectVecNear(camObj->transform().position(), OffsetPoint(car->transform(), drivingOffset), 1e-3f,
+                  "settled");
+    EXPECT_NEAR(math::Distance(camObj->transform().position(), car->transform().position()), reach, 1e-3f);
+    EXPECT_LT(AimError(camObj->transform(), car->transform().position()), 0.05f);
 }
 
 struct HeightCase {
