@@ -104,7 +104,6 @@ class AnimatorController : public DataAsset {
 class Animator : public Component {
     BRIM_TYPE(Animator)
   public:
-
     // Parameters. Unknown names log a warning and change nothing (reads give 0/false).
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);

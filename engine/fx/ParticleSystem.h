@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
-#include "engine/fx/FxModule.h"
 #include "engine/core/Math.h"
+#include "engine/fx/FxModule.h"
 
 #include <cstdint>
 #include <vector>

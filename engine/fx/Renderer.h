@@ -73,7 +73,6 @@ class ParticleSystemRenderer : public Renderer {
 class TrailRenderer : public Renderer {
     BRIM_TYPE(TrailRenderer)
   public:
-
     struct Point {
         Vec3 position;
         double born;  // game time

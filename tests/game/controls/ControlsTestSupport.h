@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/audio/Audio.h"
-#include "tests/support/Modules.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
 #include "engine/input/Input.h"
@@ -17,6 +16,7 @@
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
 #include "game/manager/LevelManager.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The car sounds: the engine routine and its clip states, the pitch curves with the fake gear, the
 // squeal switched by the wheel vehicle's drift-sound calls, and the refuelling sequence's timing.
-#include "game/GameTypes.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
 #include "engine/physics/Physics.h"
+#include "game/GameTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundTypes.h"

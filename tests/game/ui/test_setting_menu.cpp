@@ -1,8 +1,8 @@
 // The stored tuning values: applied to the running level's camera, car, drive wheels, drift and
 // steering controls, each key defaulting to the live value so that absent keys change nothing.
-#include "tests/game/vehicle/LevelRig.h"
 #include "engine/ui/SteeringWheel.h"
 #include "game/ui/SettingMenu.h"
+#include "tests/game/vehicle/LevelRig.h"
 
 #include <cmath>
 #include <limits>

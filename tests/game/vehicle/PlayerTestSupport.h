@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/audio/Audio.h"
-#include "tests/support/Modules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/fx/Fx.h"
@@ -30,6 +29,7 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/VehicleTypes.h"
 #include "game/vehicle/WheelVehicle.h"
+#include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
 
