@@ -9,7 +9,5 @@ namespace brimstack {
 
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
 int RunHeadless(const Options& options);
-// The summary of the running game (level, state, scores, fuel, time, frames, and the route details).
-nlohmann::json Summary();
 
 }  // namespace brimstack

@@ -24,7 +24,7 @@ struct FogSettings {
     static void Describe(FieldBuilder<FogSettings>& f);
 };
 
-// The current runtime's settings (defaults when no runtime exists).
+// The current runtime's settings (a ModuleError when effects are not installed there).
 class RenderSettings {
   public:
     static bool fog();

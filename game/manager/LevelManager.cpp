@@ -58,8 +58,8 @@ void LevelManager::OnCreate() {
 }
 
 void LevelManager::OnDestroy() {
-    if (instance_ == this)
-        instance_ = nullptr;
+    if (instance_.get() == this)
+        instance_.reset();
 }
 
 void LevelManager::InitializeLevelData() {

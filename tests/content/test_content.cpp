@@ -25,6 +25,7 @@ class Content : public ::testing::Test {
         Settings::Install(std::make_unique<MemorySettingsStore>());
         Resources::SetRoot(BRIM_CONTENT_DIR);
         RegisterGameTypes();
+        InstallGameRuntime(rt);
     }
     Runtime rt;
 };
@@ -61,8 +62,8 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
         ASSERT_TRUE(c.carPrefab) << c.carName;
         EXPECT_NE(c.carPrefab->GetComponent<Wrenfold::Brimstack::PlayerController>(), nullptr) << c.carName;
     }
-    // Scenes the build list names exist; catalogue levels without a scene yet are listed for the
-    // content issues that build them.
+    // Scenes the build list names exist and are catalogue levels (the catalogue may list levels whose
+    // scenes are not in the build).
     Json build = Resources::ReadJson("scenes/BuildList");
     for (const auto& name : build["scenes"]) {
         EXPECT_TRUE(Resources::Resolve("scenes/" + name.get<std::string>()).has_value());
