@@ -84,6 +84,7 @@ void Lifecycle::Refresh(Component& c) {
     bool shouldLive = active && c.enabled_ && c.created_;
     if (shouldLive && !c.live_) {
         c.live_ = true;
+        rt.TouchHierarchy();
         c.OnEnable();
         if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->startQueued_ && c.live_) {
             b->startQueued_ = true;
@@ -91,6 +92,7 @@ void Lifecycle::Refresh(Component& c) {
         }
     } else if (!shouldLive && c.live_) {
         c.live_ = false;
+        rt.TouchHierarchy();
         c.OnDisable();
     }
     // Routines belong to active objects: deactivating the object stops them.
@@ -145,9 +147,13 @@ void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
     transfer(o);
     for (auto it = rebind.rbegin(); it != rebind.rend(); ++it)
         Refresh(**it);
+    if (to.runtime_)
+        to.runtime_->TouchHierarchy();
 }
 
 void Lifecycle::Teardown(Component& c) {
+    if (Runtime* rt = c.gameObject_->scene_->runtime_)
+        rt->TouchHierarchy();
     if (c.live_) {
         c.live_ = false;
         c.OnDisable();
@@ -566,6 +572,7 @@ void Runtime::Destroy(Object* object, double delay) {
         Log::Warning("Only scene objects and components can be destroyed");
         return;
     }
+    TouchHierarchy();
     destroyQueue_.push_back(object);
     if (!inFrame_ && deferDepth_ == 0)
         FlushDestroyed();

@@ -83,6 +83,12 @@ class Runtime {
     void BeginDeferDestruction();
     void EndDeferDestruction();
 
+    // Counts changes to what is live where: a component enabled, disabled or destroyed, an object
+    // re-parented or re-ordered among its siblings. Caches built from the hierarchy (the UI's element
+    // lists) compare it to know when to rebuild.
+    std::uint64_t hierarchySerial() const { return hierarchySerial_; }
+    void TouchHierarchy() { ++hierarchySerial_; }
+
     // Application settings.
     std::string version = "0.0.0";
     int targetFrameRate = -1;
@@ -132,6 +138,7 @@ class Runtime {
     bool HasInvoke(const Behaviour* owner, std::string_view name, bool any) const;
 
     Clock clock_;
+    std::uint64_t hierarchySerial_ = 0;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     bool inFrame_ = false;

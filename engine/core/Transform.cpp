@@ -2,11 +2,19 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
 
 namespace engine {
+
+namespace {
+void TouchHierarchy(const Transform& t) {
+    if (Scene* s = t.gameObject()->scene(); s && s->runtime())
+        s->runtime()->TouchHierarchy();
+}
+}  // namespace
 
 Vec3 Transform::position() const {
     if (!parent_)
@@ -147,6 +155,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    TouchHierarchy(*this);
 }
 
 bool Transform::IsChildOf(const Transform& other) const {
@@ -193,6 +202,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                        ps.z != 0 ? scale.z / ps.z : scale.z};
     }
+    TouchHierarchy(*this);
     Lifecycle::RefreshActive(*self);
 }
 

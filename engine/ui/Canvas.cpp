@@ -49,6 +49,16 @@ void Canvas::Sync() {
     t.SetPositionAndRotation(Vec3(screen * 0.5f, 0.0f), math::Identity());
     Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3(1.0f);
     t.SetLocalScale(Vec3(s / parentScale.x, s / parentScale.y, 1.0f / parentScale.z));
+    placed_ = {screen,         referenceResolution, matchWidthOrHeight, t.localPosition(),
+               t.localScale(), t.localRotation()};
+}
+
+bool Canvas::PlacementChanged() const {
+    const Transform& t = *transform();
+    const Placed& p = placed_;
+    return Screen::size() != p.screen || referenceResolution != p.reference ||
+           matchWidthOrHeight != p.match || t.localPosition() != p.position || t.localScale() != p.scale ||
+           t.localRotation() != p.rotation;
 }
 
 void Canvas::OnEnable() {

@@ -25,11 +25,24 @@ class Canvas final : public Component {
     bool isRootCanvas() const;
     // Places a root canvas over the screen; nested canvases only lay out like a rect.
     void Sync();
+    // The screen, the scaling values or the canvas's Transform differ from what the last Sync left.
+    bool PlacementChanged() const;
 
     void OnEnable() override;
     void OnDisable() override;
 
     static void Describe(Fields& f);
+
+  private:
+    struct Placed {
+        Vec2 screen{-1.0f};
+        Vec2 reference{0.0f};
+        float match = 0;
+        Vec3 position{0.0f};
+        Vec3 scale{0.0f};
+        Quat rotation{1, 0, 0, 0};
+    };
+    Placed placed_;
 };
 
 }  // namespace engine

@@ -2,11 +2,11 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace engine {
 
@@ -41,9 +41,35 @@ void RectTransform::SetPlacement(RectPlacement p) {
     hasSeen_ = p.hasSeen;
 }
 
+const RectTransform::Links& RectTransform::links() const {
+    const Scene* scene = gameObject()->scene();
+    const Runtime* rt = scene ? scene->runtime() : nullptr;
+    if (rt && links_.runtime == rt && links_.serial == rt->hierarchySerial())
+        return links_;
+    Links l;
+    l.runtime = rt;
+    l.serial = rt ? rt->hierarchySerial() : 0;
+    l.canvas = GetComponent<Canvas>();
+    l.driven = l.canvas && l.canvas->isRootCanvas();
+    if (Transform* parent = transform()->parent()) {
+        l.parentRect = parent->gameObject()->GetComponent<RectTransform>();
+        if (!l.parentRect)
+            l.parentCanvas = parent->gameObject()->GetComponent<Canvas>();
+    }
+    // A nested canvas without a rect places nothing; the walk goes on above it.
+    for (Transform* t = transform()->parent(); t && !l.upRect && !l.upCanvas; t = t->parent()) {
+        l.upRect = t->gameObject()->GetComponent<RectTransform>();
+        if (Canvas* c = l.upRect ? nullptr : t->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas())
+            l.upCanvas = c;
+    }
+    links_ = l;
+    if (!rt)
+        links_.runtime = nullptr;  // outside a running scene nothing tells of changes: look up each time
+    return links_;
+}
+
 bool RectTransform::DrivenByCanvas() const {
-    const Canvas* c = GetComponent<Canvas>();
-    return c && c->isRootCanvas();
+    return links().driven;
 }
 
 Canvas* RectTransform::rootCanvas() const {
@@ -58,20 +84,18 @@ Canvas* RectTransform::rootCanvas() const {
 void RectTransform::ParentRect(Vec2& size, Vec2& pivotOut) const {
     size = Vec2(0.0f);
     pivotOut = Vec2(0.5f);
-    Transform* parent = transform()->parent();
-    if (!parent)
-        return;
-    if (const auto* prt = parent->gameObject()->GetComponent<RectTransform>()) {
+    const Links& l = links();
+    if (const RectTransform* prt = l.parentRect) {
         size = prt->size();
         pivotOut = prt->DrivenByCanvas() ? Vec2(0.5f) : prt->pivot;
-    } else if (const auto* c = parent->gameObject()->GetComponent<Canvas>()) {
+    } else if (const Canvas* c = l.parentCanvas) {
         size = c->size();
     }
 }
 
 Vec2 RectTransform::size() const {
-    if (DrivenByCanvas())
-        return GetComponent<Canvas>()->size();
+    if (const Links& l = links(); l.driven)
+        return l.canvas->size();
     Vec2 ps, pp;
     ParentRect(ps, pp);
     return (anchorMax - anchorMin) * ps + sizeDelta;
@@ -111,9 +135,20 @@ void RectTransform::SetAnchoredPosition(const Vec2& p) {
     hasSeen_ = true;
 }
 
+bool RectTransform::LayoutChanged() const {
+    if (links().driven)
+        return false;  // its canvas is checked on its own
+    if (!hasSeen_ || Vec2(transform()->localPosition()) != seenLocal_)
+        return true;
+    Vec2 ps, pp;
+    ParentRect(ps, pp);
+    return anchorMin != seen_.anchorMin || anchorMax != seen_.anchorMax || pivot != seen_.pivot ||
+           sizeDelta != seen_.sizeDelta || anchored_ != seen_.anchored || ps != seen_.parentSize;
+}
+
 void RectTransform::Sync() {
-    if (DrivenByCanvas()) {
-        GetComponent<Canvas>()->Sync();
+    if (const Links& l = links(); l.driven) {
+        l.canvas->Sync();
         return;
     }
     Vec3 lp = transform()->localPosition();
@@ -129,20 +164,20 @@ void RectTransform::Sync() {
     }
     seenLocal_ = cur;
     hasSeen_ = true;
+    Vec2 ps, pp;
+    ParentRect(ps, pp);
+    seen_ = {anchorMin, anchorMax, pivot, sizeDelta, anchored_, ps};
 }
 
 void RectTransform::SyncChain() {
-    std::vector<Transform*> chain;
-    for (Transform* t = transform(); t; t = t->parent())
-        chain.push_back(t);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        GameObject* o = (*it)->gameObject();
-        if (auto* rt = o->GetComponent<RectTransform>()) {
-            rt->Sync();
-        } else if (auto* c = o->GetComponent<Canvas>()) {
-            c->Sync();
-        }
+    // Ancestors first, from the top down.
+    const Links& l = links();
+    if (l.upRect) {
+        l.upRect->SyncChain();
+    } else if (l.upCanvas) {
+        l.upCanvas->Sync();
     }
+    Sync();
 }
 
 UiRect RectTransform::ScreenRect() {

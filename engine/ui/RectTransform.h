@@ -8,9 +8,12 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Canvas;
+class Runtime;
 
 struct UiRect {
     Vec2 min{0.0f};
@@ -60,6 +63,9 @@ class RectTransform final : public Component {
 
     // Applies the layout to the Transform (or adopts an outside move of the Transform).
     void Sync();
+    // Something Sync would act on differs from what the last Sync saw: a layout value, the
+    // Transform's local position, or the parent rect's size.
+    bool LayoutChanged() const;
     // Sync of every ancestor's rect transform (and the canvas), then this one.
     void SyncChain();
 
@@ -69,6 +75,25 @@ class RectTransform final : public Component {
     static void Describe(Fields& f);
 
   private:
+    // Where this element sits among canvases and rects, looked up once per hierarchy change (the
+    // runtime's hierarchy serial) instead of on every layout call.
+    struct Links {
+        const Runtime* runtime = nullptr;
+        std::uint64_t serial = 0;
+        Canvas* canvas = nullptr;  // a canvas on this object
+        bool driven = false;       // that canvas is a root canvas: it places this object
+        const RectTransform* parentRect = nullptr;
+        const Canvas* parentCanvas = nullptr;  // on the parent, when the parent has no rect
+        RectTransform* upRect = nullptr;       // the nearest ancestor with a rect
+        Canvas* upCanvas = nullptr;            // the nearest ancestor canvas, when no rect is nearer
+    };
+    // What the last Sync saw, for LayoutChanged.
+    struct Seen {
+        Vec2 anchorMin{0.0f}, anchorMax{0.0f}, pivot{0.0f}, sizeDelta{0.0f}, anchored{0.0f};
+        Vec2 parentSize{-1.0f};
+    };
+
+    const Links& links() const;
     RectPlacement placement() const;
     void SetPlacement(RectPlacement p);
     // Size and pivot of the parent's rect (zero size without a parent rect).
@@ -79,6 +104,8 @@ class RectTransform final : public Component {
     Vec2 anchored_{0.0f};
     Vec2 seenLocal_{0.0f};
     bool hasSeen_ = false;
+    mutable Links links_;
+    Seen seen_;
 };
 
 }  // namespace engine

@@ -41,20 +41,39 @@ GameObject* FindHandler(GameObject* from) {
     return nullptr;
 }
 
-// Calls fn on every live H of o.
+// Calls fn on every live H of o (the components o had when the call began).
 template <class H, class F>
 void Deliver(GameObject* o, F&& fn) {
     if (!o || o->IsDestroying())
         return;
-    std::vector<Component*> comps;
-    for (const auto& c : o->components())
-        comps.push_back(c.get());
-    for (Component* c : comps) {
+    const std::size_t count = o->components().size();
+    for (std::size_t i = 0; i < count && i < o->components().size(); ++i) {
+        Component* c = o->components()[i].get();
         if (!Usable(c))
             continue;
         if (auto* h = dynamic_cast<H*>(c))
             fn(*h);
     }
+}
+
+// Appends the rects, graphics and per-frame updates of o's active subtree, parents first.
+template <class Entry>
+void Collect(const GameObject& o, Entry& e) {
+    if (!o.activeInHierarchy() || o.IsDestroying())
+        return;
+    for (const auto& owned : o.components()) {
+        Component* c = owned.get();
+        if (c->IsDestroying())
+            continue;
+        if (auto* r = dynamic_cast<RectTransform*>(c))
+            e.rects.push_back(r);
+        if (auto* g = dynamic_cast<Graphic*>(c))
+            e.graphics.push_back({g, nullptr});
+        if (auto* u = dynamic_cast<IUiUpdate*>(c))
+            e.updates.push_back({c, u});
+    }
+    for (Transform* child : o.transform().children())
+        Collect(*child->gameObject(), e);
 }
 
 GameObject* ParentOf(GameObject* o) {
@@ -79,12 +98,72 @@ void UiModule::AddCanvas(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end())
         return;
     canvases_.push_back(c);
-    canvasSerial_[c] = ++canvasOrder_;
+    CanvasEntry* slot = nullptr;
+    if (passDepth_ == 0) {
+        for (auto& e : entries_) {
+            if (!e->canvas) {
+                slot = e.get();  // a free slot keeps its lists' room
+                break;
+            }
+        }
+    }
+    if (!slot)
+        slot = entries_.emplace_back(std::make_unique<CanvasEntry>()).get();
+    slot->canvas = c;
+    slot->order = ++canvasOrder_;
+    slot->built = false;
+    slot->laidOut = false;
 }
 
 void UiModule::RemoveCanvas(Canvas* c) {
     std::erase(canvases_, c);
-    canvasSerial_.erase(c);
+    for (auto& e : entries_) {
+        if (e->canvas == c)
+            e->canvas = nullptr;
+    }
+}
+
+void UiModule::RemoveGoneCanvases() {
+    if (passDepth_ > 0)
+        return;
+    for (auto& e : entries_) {
+        if (!e->canvas) {
+            e->rects.clear();
+            e->graphics.clear();
+            e->updates.clear();
+        }
+    }
+}
+
+void UiModule::Refresh(CanvasEntry& e) {
+    std::uint64_t serial = runtime_.hierarchySerial();
+    if (e.built && e.builtAt == serial)
+        return;
+    e.rects.clear();
+    e.graphics.clear();
+    e.updates.clear();
+    e.root = e.canvas->isRootCanvas();
+    Collect(*e.canvas->gameObject(), e);
+    for (Target& t : e.graphics)
+        t.rect = t.graphic->GetComponent<RectTransform>();
+    e.built = true;
+    e.builtAt = serial;
+    e.laidOut = false;
+}
+
+void UiModule::Layout(CanvasEntry& e, bool structureOnly) {
+    Refresh(e);
+    if (!e.root)
+        return;
+    bool changed = !e.laidOut || e.canvas->PlacementChanged();
+    for (std::size_t i = 0; !changed && !structureOnly && i < e.rects.size(); ++i)
+        changed = e.rects[i]->LayoutChanged();
+    if (!changed)
+        return;
+    e.canvas->Sync();
+    for (std::size_t i = 0; i < e.rects.size(); ++i)
+        e.rects[i]->Sync();
+    e.laidOut = true;
 }
 
 void UiModule::SetFocus(InputField* field) {
@@ -101,38 +180,51 @@ void UiModule::SetExpanded(Dropdown* d) {
 }
 
 void UiModule::LayoutAll() {
-    std::vector<Canvas*> todo = canvases_;
-    for (Canvas* c : todo) {
-        if (!Usable(c) || !c->isRootCanvas())
-            continue;
-        c->Sync();
-        for (RectTransform* rt : c->gameObject()->GetComponentsInChildren<RectTransform>(false))
-            rt->Sync();
+    RemoveGoneCanvases();
+    ++passDepth_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        CanvasEntry& e = *entries_[i];
+        if (Usable(e.canvas))
+            Layout(e, false);
     }
+    --passDepth_;
 }
 
 GameObject* UiModule::Raycast(const Vec2& screenPoint) {
-    std::vector<Canvas*> order;
-    for (Canvas* c : canvases_) {
-        if (Usable(c) && c->isRootCanvas())
-            order.push_back(c);
+    ++passDepth_;
+    raycastOrder_.clear();
+    for (auto& owned : entries_) {
+        CanvasEntry& e = *owned;
+        if (!Usable(e.canvas))
+            continue;
+        Refresh(e);
+        if (e.root)
+            raycastOrder_.push_back(&e);
     }
-    std::stable_sort(order.begin(), order.end(), [this](Canvas* a, Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder)
-            return a->sortingOrder > b->sortingOrder;
-        return canvasSerial_[a] > canvasSerial_[b];
-    });
-    for (Canvas* c : order) {
-        GameObject* best = nullptr;
+    // Higher sorting order first, then the later canvas; a handful of canvases, sorted in place.
+    auto above = [](const CanvasEntry* a, const CanvasEntry* b) {
+        if (a->canvas->sortingOrder != b->canvas->sortingOrder)
+            return a->canvas->sortingOrder > b->canvas->sortingOrder;
+        return a->order > b->order;
+    };
+    for (std::size_t i = 1; i < raycastOrder_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && above(raycastOrder_[j], raycastOrder_[j - 1]); --j)
+            std::swap(raycastOrder_[j], raycastOrder_[j - 1]);
+    }
+    GameObject* best = nullptr;
+    for (CanvasEntry* e : raycastOrder_) {
         // Children draw over their parents and later siblings over earlier ones: the last hit wins.
-        for (Graphic* g : c->gameObject()->GetComponentsInChildren<Graphic>(false)) {
-            if (!g->IsDestroying() && g->HitBy(screenPoint))
+        for (const Target& t : e->graphics) {
+            Graphic* g = t.graphic;
+            if (t.rect && !g->IsDestroying() && g->raycastTarget() && g->isActiveAndEnabled() &&
+                t.rect->ContainsScreenPoint(screenPoint))
                 best = g->gameObject();
         }
         if (best)
-            return best;
+            break;
     }
-    return nullptr;
+    --passDepth_;
+    return best;
 }
 
 PointerEventData UiModule::Data(const PointerState& p, const Finger& f, GameObject* hit) const {
@@ -147,15 +239,18 @@ PointerEventData UiModule::Data(const PointerState& p, const Finger& f, GameObje
 }
 
 void UiModule::UpdateHover(const PointerState& p, Finger& f, GameObject* hit) {
-    std::vector<GameObject*> now;
+    std::vector<GameObject*>& now = hoverNow_;
+    std::vector<GameObject*>& before = hoverBefore_;
+    now.clear();
+    before.clear();
     for (GameObject* o = hit; o; o = ParentOf(o))
         now.push_back(o);
-    std::vector<GameObject*> before;
     for (const auto& r : f.hovered) {
         if (GameObject* o = r.get(); o && !o->IsDestroying())
             before.push_back(o);
     }
     PointerEventData e = Data(p, f, hit);
+    // Handlers never route pointers, so the scratch lists stay as they are during the calls.
     for (GameObject* o : before) {
         if (std::find(now.begin(), now.end(), o) == now.end()) {
             Deliver<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
@@ -171,9 +266,52 @@ void UiModule::UpdateHover(const PointerState& p, Finger& f, GameObject* hit) {
         f.hovered.emplace_back(o);
 }
 
+UiModule::Finger* UiModule::FindFinger(int id) {
+    for (Finger& f : fingers_) {
+        if (f.down && f.id == id)
+            return &f;
+    }
+    return nullptr;
+}
+
+UiModule::Finger& UiModule::NewFinger(int id) {
+    Finger* slot = nullptr;
+    for (Finger& f : fingers_) {
+        if (!f.down) {
+            slot = &f;
+            break;
+        }
+    }
+    if (!slot)
+        slot = &fingers_.emplace_back();
+    // A reused slot keeps its hover list's room.
+    slot->id = id;
+    slot->down = true;
+    slot->press = {};
+    slot->click = {};
+    slot->drag = {};
+    slot->hovered.clear();
+    slot->consumed = false;
+    slot->pressPosition = Vec2(0.0f);
+    return *slot;
+}
+
+void UiModule::ReleaseFinger(Finger& f) {
+    f.down = false;
+    f.press = {};
+    f.click = {};
+    f.drag = {};
+    f.hovered.clear();
+}
+
 void UiModule::Press(const PointerState& p) {
-    Finger& f = fingers_[p.id];
-    f = Finger{};
+    Finger* known = FindFinger(p.id);
+    Finger& f = known ? *known : NewFinger(p.id);
+    if (known) {
+        ReleaseFinger(f);  // down again without an up: it starts afresh
+        f.down = true;
+        f.consumed = false;
+    }
     f.pressPosition = p.position;
     // An open dropdown takes the next press: an option picks it, anywhere else just closes it.
     if (Dropdown* d = expanded_.get(); d && !d->IsDestroying()) {
@@ -200,13 +338,15 @@ void UiModule::Press(const PointerState& p) {
 }
 
 void UiModule::Release(const PointerState& p) {
-    auto it = fingers_.find(p.id);
-    if (it == fingers_.end())
+    Finger* found = FindFinger(p.id);
+    if (!found)
         return;
-    Finger f = std::move(it->second);
-    fingers_.erase(it);
-    if (f.consumed)
+    Finger& f = *found;
+    f.down = false;  // gone for everyone asking from here on; the slot is only reused by a press
+    if (f.consumed) {
+        ReleaseFinger(f);
         return;
+    }
     GameObject* hit = Raycast(p.position);
     PointerEventData e = Data(p, f, hit);
     if (GameObject* press = f.press.get()) {
@@ -218,13 +358,12 @@ void UiModule::Release(const PointerState& p) {
     }
     // The finger is gone: it leaves whatever it was over.
     UpdateHover(p, f, nullptr);
+    ReleaseFinger(f);
 }
 
 void UiModule::Move(const PointerState& p) {
-    auto it = fingers_.find(p.id);
-    if (it == fingers_.end())
-        it = fingers_.emplace(p.id, Finger{}).first;  // down before the UI existed
-    Finger& f = it->second;
+    Finger* known = FindFinger(p.id);
+    Finger& f = known ? *known : NewFinger(p.id);  // down before the UI existed
     if (f.consumed)
         return;
     GameObject* hit = Raycast(p.position);
@@ -255,19 +394,35 @@ void UiModule::RouteKeys() {
 }
 
 void UiModule::RunUpdates() {
-    std::vector<Canvas*> todo = canvases_;
-    for (Canvas* c : todo) {
-        if (!Usable(c) || !c->isRootCanvas())
+    ++passDepth_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        CanvasEntry& e = *entries_[i];
+        if (!Usable(e.canvas))
             continue;
-        for (IUiUpdate* u : c->gameObject()->GetComponentsInChildren<IUiUpdate>(false)) {
-            if (Usable(dynamic_cast<Component*>(u)))
-                u->OnUiUpdate();
+        Refresh(e);
+        if (!e.root)
+            continue;
+        // By index: an update may change the hierarchy, and the lists are rebuilt at the next pass.
+        const std::size_t count = e.updates.size();
+        for (std::size_t k = 0; k < count && k < e.updates.size(); ++k) {
+            if (Usable(e.updates[k].component))
+                e.updates[k].update->OnUiUpdate();
         }
     }
+    --passDepth_;
 }
 
 void UiModule::Route() {
-    LayoutAll();
+    // The after-frame layout placed everything that changed during the last frame; what came since
+    // (a scene load, objects made at the end of the frame) is placed now.
+    RemoveGoneCanvases();
+    ++passDepth_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        CanvasEntry& e = *entries_[i];
+        if (Usable(e.canvas))
+            Layout(e, true);
+    }
+    --passDepth_;
     // A copy (kept between frames): a handler may reset the input under the loop.
     routed_.assign(runtime_.Module<InputModule>().pointers().begin(),
                    runtime_.Module<InputModule>().pointers().end());
@@ -283,17 +438,15 @@ void UiModule::Route() {
         }
     }
     // Fingers the input no longer knows (input was reset): they leave without a click.
-    for (auto it = fingers_.begin(); it != fingers_.end();) {
-        bool known = std::any_of(routed_.begin(), routed_.end(),
-                                 [&](const PointerState& p) { return p.id == it->first; });
-        if (known) {
-            ++it;
+    for (Finger& f : fingers_) {
+        if (!f.down ||
+            std::any_of(routed_.begin(), routed_.end(), [&](const PointerState& p) { return p.id == f.id; }))
             continue;
-        }
         PointerState gone;
-        gone.id = it->first;
-        UpdateHover(gone, it->second, nullptr);
-        it = fingers_.erase(it);
+        gone.id = f.id;
+        f.down = false;
+        UpdateHover(gone, f, nullptr);
+        ReleaseFinger(f);
     }
     RouteKeys();
     RunUpdates();
@@ -301,10 +454,14 @@ void UiModule::Route() {
 
 std::vector<GameObject*> UiModule::Hovered(int id) const {
     std::vector<GameObject*> out;
-    auto it = fingers_.find(id);
-    if (it == fingers_.end())
+    const Finger* f = nullptr;
+    for (const Finger& g : fingers_) {
+        if (g.down && g.id == id)
+            f = &g;
+    }
+    if (!f)
         return out;
-    for (const auto& r : it->second.hovered) {
+    for (const auto& r : f->hovered) {
         if (GameObject* o = r.get())
             out.push_back(o);
     }
@@ -312,8 +469,11 @@ std::vector<GameObject*> UiModule::Hovered(int id) const {
 }
 
 GameObject* UiModule::Pressed(int id) const {
-    auto it = fingers_.find(id);
-    return it == fingers_.end() ? nullptr : it->second.press.get();
+    for (const Finger& f : fingers_) {
+        if (f.down && f.id == id)
+            return f.press.get();
+    }
+    return nullptr;
 }
 
 void InstallUi(Runtime& rt) {

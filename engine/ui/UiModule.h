@@ -1,8 +1,11 @@
 // The UI module of a runtime: its canvases, the fingers on elements, the focused text field and the
 // open dropdown. Each frame, after input is sampled, every finger's down, up, click, enter, leave and
 // drag go to the topmost raycast-target element under it (and up its parents to the first object
-// that handles the event); after the frame, every canvas is laid out. Fingers behave alike whether
-// they come from touch or the mouse: a pointer exists while it is down.
+// that handles the event); after the frame, every canvas that changed is laid out. Fingers behave
+// alike whether they come from touch or the mouse: a pointer exists while it is down.
+//
+// Each canvas keeps its elements (rects, graphics, per-frame updates) in lists built when the
+// runtime's hierarchy serial moves, so a frame walks flat lists and allocates nothing.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -12,7 +15,7 @@
 #include "engine/ui/PointerEvents.h"
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -20,6 +23,9 @@ namespace engine {
 class Runtime;
 class GameObject;
 class Canvas;
+class Component;
+class Graphic;
+class RectTransform;
 class InputField;
 class Dropdown;
 
@@ -34,7 +40,8 @@ class UiModule final : public RuntimeModule {
 
     // Topmost raycast-target object under a screen point, over every canvas; null if none.
     GameObject* Raycast(const Vec2& screenPoint);
-    // Brings every canvas's rect transforms in line with the screen and their layout values.
+    // Brings the rect transforms of every canvas that changed (its elements, their layout values or
+    // positions, the screen) in line with the screen and their layout values.
     void LayoutAll();
     // One routing pass over the sampled pointers (run by the input stage).
     void Route();
@@ -54,6 +61,8 @@ class UiModule final : public RuntimeModule {
 
   private:
     struct Finger {
+        int id = 0;
+        bool down = false;      // the slot holds a finger now (slots are kept for reuse)
         Ref<GameObject> press;  // took the down (or the click when nothing handles down)
         Ref<GameObject> click;  // handles the click, if the up lands on it again
         Ref<GameObject> drag;   // handles drags
@@ -61,7 +70,34 @@ class UiModule final : public RuntimeModule {
         bool consumed = false;  // the press closed a dropdown: nothing else happens until up
         Vec2 pressPosition{0.0f};
     };
+    struct Target {
+        Graphic* graphic;
+        RectTransform* rect;
+    };
+    struct Update {
+        Component* component;
+        IUiUpdate* update;
+    };
+    struct CanvasEntry {
+        Canvas* canvas = nullptr;  // null once removed (the slot goes when no pass is running)
+        std::uint64_t order = 0;   // later canvases lie over earlier ones of the same sorting order
+        bool built = false;
+        std::uint64_t builtAt = 0;  // the hierarchy serial the lists below were built at
+        bool laidOut = false;       // laid out since the lists were built
+        bool root = false;
+        std::vector<RectTransform*> rects;  // parents before children
+        std::vector<Target> graphics;       // in drawing order: later ones lie on top
+        std::vector<Update> updates;
+    };
 
+    // The entry's lists, rebuilt when the hierarchy changed since they were made.
+    void Refresh(CanvasEntry& e);
+    // Lays the canvas out when it changed (or, with structureOnly, when its elements did).
+    void Layout(CanvasEntry& e, bool structureOnly);
+    Finger* FindFinger(int id);
+    Finger& NewFinger(int id);
+    void ReleaseFinger(Finger& f);
+    void RemoveGoneCanvases();
     PointerEventData Data(const PointerState& p, const Finger& f, GameObject* hit) const;
     void Press(const PointerState& p);
     void Release(const PointerState& p);
@@ -74,12 +110,15 @@ class UiModule final : public RuntimeModule {
     int sampledListener_ = 0;
     int stageHook_ = 0;
     std::vector<Canvas*> canvases_;
-    std::vector<PointerState> routed_;  // this frame's pointers
-    std::map<int, Finger> fingers_;
+    std::vector<std::unique_ptr<CanvasEntry>> entries_;
+    int passDepth_ = 0;                       // passes over entries_ running now
+    std::vector<CanvasEntry*> raycastOrder_;  // scratch, topmost first
+    std::vector<PointerState> routed_;        // this frame's pointers
+    std::vector<Finger> fingers_;
+    std::vector<GameObject*> hoverNow_, hoverBefore_;  // scratch for UpdateHover
     Ref<InputField> focused_;
     Ref<Dropdown> expanded_;
     std::uint64_t canvasOrder_ = 0;
-    std::map<Canvas*, std::uint64_t> canvasSerial_;
 };
 
 // Installs the runtime's UI module (and the input module it routes). Canvases in a runtime without
