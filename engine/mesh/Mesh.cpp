@@ -19,17 +19,27 @@ void Bounds::Encapsulate(const Vec3& p) {
     *this = FromMinMax(lo, hi);
 }
 
-void Mesh::SetVertices(std::vector<Vec3> v) {
+void Mesh::SetVertices(std::vector<Vec3>&& v) {
     vertices_ = std::move(v);
     ++version_;
 }
 
-void Mesh::SetUVs(std::vector<Vec2> uv) {
+void Mesh::SetVertices(std::span<const Vec3> v) {
+    vertices_.assign(v.begin(), v.end());
+    ++version_;
+}
+
+void Mesh::SetUVs(std::vector<Vec2>&& uv) {
     uv_ = std::move(uv);
     ++version_;
 }
 
-bool Mesh::SetTriangles(std::vector<int> tris) {
+void Mesh::SetUVs(std::span<const Vec2> uv) {
+    uv_.assign(uv.begin(), uv.end());
+    ++version_;
+}
+
+bool Mesh::TrianglesUsable(std::span<const int> tris) const {
     if (tris.size() % 3 != 0) {
         Log::Errorf("Mesh '{}': {} triangle indices is not a multiple of 3; triangles unchanged", name(),
                     tris.size());
@@ -42,19 +52,51 @@ bool Mesh::SetTriangles(std::vector<int> tris) {
             return false;
         }
     }
+    return true;
+}
+
+bool Mesh::SetTriangles(std::vector<int>&& tris) {
+    if (!TrianglesUsable(tris))
+        return false;
     triangles_ = std::move(tris);
     ++version_;
     return true;
 }
 
-void Mesh::SetColors(std::vector<Color> c) {
+bool Mesh::SetTriangles(std::span<const int> tris) {
+    if (!TrianglesUsable(tris))
+        return false;
+    triangles_.assign(tris.begin(), tris.end());
+    ++version_;
+    return true;
+}
+
+void Mesh::SetColors(std::vector<Color>&& c) {
     colors_ = std::move(c);
     ++version_;
 }
 
-void Mesh::SetNormals(std::vector<Vec3> n) {
+void Mesh::SetColors(std::span<const Color> c) {
+    colors_.assign(c.begin(), c.end());
+    ++version_;
+}
+
+void Mesh::SetNormals(std::vector<Vec3>&& n) {
     normals_ = std::move(n);
     ++version_;
+}
+
+void Mesh::SetNormals(std::span<const Vec3> n) {
+    normals_.assign(n.begin(), n.end());
+    ++version_;
+}
+
+void Mesh::Reserve(std::size_t vertices, std::size_t indices) {
+    vertices_.reserve(vertices);
+    uv_.reserve(vertices);
+    colors_.reserve(vertices);
+    normals_.reserve(vertices);
+    triangles_.reserve(indices);
 }
 
 void Mesh::Clear() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,14 +43,24 @@ class Mesh final : public DataAsset {
     const std::vector<Vec3>& normals() const { return normals_; }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
-    void SetVertices(std::vector<Vec3> v);
-    void SetUVs(std::vector<Vec2> uv);
+    // Each setter takes a vector over, or copies a span into the room the mesh already has (a mesh
+    // rebuilt every frame, like a skid mark, then allocates nothing).
+    void SetVertices(std::vector<Vec3>&& v);
+    void SetVertices(std::span<const Vec3> v);
+    void SetUVs(std::vector<Vec2>&& uv);
+    void SetUVs(std::span<const Vec2> uv);
     // Triangles whose index count is not a multiple of 3, or that name a missing vertex, are refused
     // (logged) and the previous triangles stay.
-    bool SetTriangles(std::vector<int> tris);
-    void SetColors(std::vector<Color> c);
-    void SetNormals(std::vector<Vec3> n);
+    bool SetTriangles(std::vector<int>&& tris);
+    bool SetTriangles(std::span<const int> tris);
+    void SetColors(std::vector<Color>&& c);
+    void SetColors(std::span<const Color> c);
+    void SetNormals(std::vector<Vec3>&& n);
+    void SetNormals(std::span<const Vec3> n);
     void Clear();
+    // Room for this many vertices (in every vertex array) and triangle indices, so later setters
+    // up to those sizes allocate nothing.
+    void Reserve(std::size_t vertices, std::size_t indices);
 
     // Box around the vertices (local space).
     Bounds bounds() const;
@@ -61,6 +72,8 @@ class Mesh final : public DataAsset {
     static void Describe(Fields& f);
 
   private:
+    bool TrianglesUsable(std::span<const int> tris) const;
+
     std::vector<Vec3> vertices_;
     std::vector<Vec2> uv_;
     std::vector<int> triangles_;

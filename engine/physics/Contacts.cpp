@@ -89,26 +89,35 @@ btVector3 PointVelocity(const BodyRec* b, const btVector3& p) {
     return b->preVelocity + b->preAngularVelocity.cross(p - b->body->getCenterOfMassPosition());
 }
 
-// The event takes the pair's contact points along when `take` is set (the table keeps the rest).
-ContactEvent MakeEvent(EventKind kind, PairState& p, bool take = false) {
-    ContactEvent e{kind, {}, Ref<Collider>(p.a), Ref<Collider>(p.b), {}, {}};
+}  // namespace
+
+// The next event slot, reused with the room its contact list already has.
+void WorldImpl::AddEvent(EventKind kind, const PairState& p, bool withContacts) {
+    if (eventCount == events.size())
+        events.emplace_back();
+    ContactEvent& e = events[eventCount++];
+    e.kind = kind;
     e.pair.a = p.a;
     e.pair.b = p.b;
     e.pair.idA = p.idA;
     e.pair.idB = p.idB;
     e.pair.relativeVelocity = p.relativeVelocity;
-    if (take)
-        e.pair.contacts = std::move(p.contacts);
+    e.pair.contacts.clear();
+    if (withContacts)
+        e.pair.contacts.assign(p.contacts.begin(), p.contacts.end());
+    e.refA = Ref<Collider>(p.a);
+    e.refB = Ref<Collider>(p.b);
+    e.bodyA = {};
+    e.bodyB = {};
     if (p.a->PhysicsRecord() && p.a->PhysicsRecord()->body)
         e.bodyA = Ref<Rigidbody>(p.a->PhysicsRecord()->body->rb);
     if (p.b->PhysicsRecord() && p.b->PhysicsRecord()->body)
         e.bodyB = Ref<Rigidbody>(p.b->PhysicsRecord()->body->rb);
-    return e;
 }
 
-}  // namespace
-
 void WorldImpl::DetectTriggers(PairTable& now) {
+    TriggerTest test;
+    test.hits.swap(triggerHits);  // the room of the last step
     for (ColliderRec* t : triggers) {
         if (!t->object || Gone(t))
             continue;
@@ -121,7 +130,7 @@ void WorldImpl::DetectTriggers(PairTable& now) {
                 static_cast<ColliderRec*>(o->getUserPointer())->id < t->id) {
                 continue;
             }
-            TriggerTest test;
+            test.hits.clear();
             test.self = ghost;
             // Convex against convex (children of a body one by one) by distance alone; anything
             // with a mesh through the full pair test.
@@ -164,6 +173,7 @@ void WorldImpl::DetectTriggers(PairTable& now) {
             }
         }
     }
+    test.hits.swap(triggerHits);
 }
 
 void WorldImpl::DetectCollisions(PairTable& now) {
@@ -240,11 +250,11 @@ void WorldImpl::Diff(PairTable& before, PairTable& now, bool triggerKind) {
     // the road, say) are tracked but make no events.
     for (PairState& p : before) {
         if (!now.Find(PairKey{p.idA, p.idB}) && Heard(p))
-            events.push_back(MakeEvent(exit, p));
+            AddEvent(exit, p, false);
     }
     for (PairState& p : now) {
         if (Heard(p))
-            events.push_back(MakeEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p, true));
+            AddEvent(before.Find(PairKey{p.idA, p.idB}) ? stay : enter, p, true);
     }
     std::swap(before, now);
     now.Clear();
@@ -268,7 +278,7 @@ void WorldImpl::SendExits(ColliderRec& r) {
         for (PairState& p : *t) {
             if (p.a != c && p.b != c)
                 continue;
-            events.push_back(MakeEvent(trig ? EventKind::TriggerExit : EventKind::CollisionExit, p));
+            AddEvent(trig ? EventKind::TriggerExit : EventKind::CollisionExit, p, false);
             any = true;
         }
         if (any)
@@ -283,17 +293,28 @@ void WorldImpl::Dispatch() {
         return;
     dispatching = true;
     // Callbacks may add events (exits of colliders they switch off); those run in this same pass.
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        ContactEvent e = std::move(events[i]);  // the list may grow meanwhile
-        Deliver(e);
+    // Each is copied out first (into room kept from earlier steps): the list may grow meanwhile.
+    for (std::size_t i = 0; i < eventCount; ++i) {
+        delivering = events[i];
+        Deliver(delivering);
     }
-    events.clear();
+    // The slots keep their room but let go of the objects.
+    for (std::size_t i = 0; i < eventCount; ++i) {
+        ContactEvent& e = events[i];
+        e.refA = e.refB = {};
+        e.bodyA = e.bodyB = {};
+    }
+    delivering.refA = delivering.refB = {};
+    delivering.bodyA = delivering.bodyB = {};
+    eventCount = 0;
     dispatching = false;
 }
 
 namespace {
 
-void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA) {
+// listeners and col: room kept by the world between calls (a dispatch never runs inside another).
+void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA,
+              std::vector<Ref<Behaviour>>& listeners, Collision& col) {
     const Ref<Collider>& selfRef = sideA ? e.refA : e.refB;
     const Ref<Collider>& otherRef = sideA ? e.refB : e.refA;
     Collider* self = selfRef.get();
@@ -306,7 +327,7 @@ void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA) {
         second = nullptr;
 
     // Snapshot of who hears it: behaviours added by a callback wait for the next contact.
-    std::vector<Ref<Behaviour>> listeners;
+    listeners.clear();
     for (GameObject* o : {first, second}) {
         if (!o || o->IsDestroying())
             continue;
@@ -320,12 +341,16 @@ void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA) {
     if (listeners.empty())
         return;
 
-    Collision col;
+    col.collider = nullptr;
+    col.rigidbody = nullptr;
+    col.gameObject = nullptr;
+    col.contacts.clear();
+    col.relativeVelocity = Vec3(0.0f);
     bool collision = e.kind == EventKind::CollisionEnter || e.kind == EventKind::CollisionStay ||
                      e.kind == EventKind::CollisionExit;
     if (collision) {
         col.rigidbody = sideA ? e.bodyB.get() : e.bodyA.get();
-        col.contacts = e.pair.contacts;
+        col.contacts.assign(e.pair.contacts.begin(), e.pair.contacts.end());
         col.relativeVelocity = sideA ? e.pair.relativeVelocity : -e.pair.relativeVelocity;
         if (!sideA) {
             for (ContactPoint& c : col.contacts) {
@@ -380,10 +405,10 @@ void WorldImpl::Deliver(const ContactEvent& e) {
         if (!a->PhysicsRecord() || !b->PhysicsRecord() || a->IsDestroying() || b->IsDestroying())
             return;
     }
-    SendSide(behaviourClasses, e, true);
+    SendSide(behaviourClasses, e, true, listenerScratch, collisionScratch);
     if (!e.refA.get() || !e.refB.get())
         return;
-    SendSide(behaviourClasses, e, false);
+    SendSide(behaviourClasses, e, false, listenerScratch, collisionScratch);
 }
 
 }  // namespace physics_detail

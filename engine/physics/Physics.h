@@ -21,6 +21,7 @@
 
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -62,6 +63,12 @@ class Physics {
         const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
         LayerMask mask = DefaultRaycastLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The nearest hits along the ray, as RaycastAll orders them, written to results (at most
+    // kMaxRaycastResults of them); returns how many. Allocates nothing, for checks made every step.
+    static constexpr std::size_t kMaxRaycastResults = 32;
+    static int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                               float maxDistance = kInfinity, LayerMask mask = DefaultRaycastLayers,
+                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Colliders that overlap the sphere or the (rotated) box, each once, in a stable order.
     static std::vector<Collider*> OverlapSphere(
         const Vec3& center, float radius, LayerMask mask = AllLayers,
@@ -111,6 +118,8 @@ class PhysicsWorld final : public ScenePhysics {
                  LayerMask mask, QueryTriggerInteraction triggers);
     std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        LayerMask mask, QueryTriggerInteraction triggers);
+    int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                        float maxDistance, LayerMask mask, QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                          QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,

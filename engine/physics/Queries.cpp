@@ -5,6 +5,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -54,7 +55,35 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
         ColliderRec* r;
         btVector3 normal;
     };
-    std::vector<Hit> hits;
+    std::vector<Hit> hits;  // every hit (all)
+    Hit nearest{};          // the nearest hit (not all)
+    bool found = false;
+    // The nearest hits, one per collider, in order (when keepCap > 0): fixed room, no allocation.
+    std::array<Hit, Physics::kMaxRaycastResults> kept{};
+    std::size_t keepCap = 0;
+    std::size_t keptCount = 0;
+
+    static bool Before(const Hit& a, const Hit& b) {
+        return a.fraction < b.fraction || (a.fraction == b.fraction && a.r->id < b.r->id);
+    }
+    void Keep(const Hit& h) {
+        std::size_t at = 0;
+        for (; at < keptCount && kept[at].r != h.r; ++at) {
+        }
+        if (at < keptCount) {
+            if (!Before(h, kept[at]))
+                return;  // this collider is already kept nearer
+            for (; at + 1 < keptCount; ++at)
+                kept[at] = kept[at + 1];
+            --keptCount;
+        }
+        if (keptCount == keepCap && !Before(h, kept[keptCount - 1]))
+            return;
+        std::size_t i = keptCount < keepCap ? keptCount++ : keptCount - 1;
+        for (; i > 0 && Before(h, kept[i - 1]); --i)
+            kept[i] = kept[i - 1];
+        kept[i] = h;
+    }
 
     QueryRay(std::uint32_t m, bool t, bool a) : mask(m), triggers(t), all(a) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact distances on solids
@@ -73,11 +102,16 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
                           ? rr.m_hitNormalLocal
                           : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
         m_collisionObject = rr.m_collisionObject;
+        if (keepCap > 0) {
+            Keep({rr.m_hitFraction, r, n});
+            return m_closestHitFraction;
+        }
         if (all) {
             hits.push_back({rr.m_hitFraction, r, n});
             return m_closestHitFraction;
         }
-        hits.assign(1, {rr.m_hitFraction, r, n});
+        nearest = {rr.m_hitFraction, r, n};  // kept in place: a nearest-hit query allocates nothing
+        found = true;
         m_closestHitFraction = rr.m_hitFraction;
         return rr.m_hitFraction;
     }
@@ -138,15 +172,14 @@ bool WorldImpl::QueryHitsTriggers(QueryTriggerInteraction q) const {
 
 namespace {
 
-std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction,
-                               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
-                               bool nearestOnly) {
-    std::vector<RaycastHit> out;
+// The unit direction and the length of a ray; false for one that cannot hit anything.
+bool RaySpan(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance,
+             Vec3& dir, float& dist) {
     float len = glm::length(direction);
-    float dist = maxDistance;
+    dist = maxDistance;
     if (!(len > 1e-9f) || !(dist > 0))
-        return out;
-    Vec3 dir = direction / len;
+        return false;
+    dir = direction / len;
     if (!std::isfinite(dist)) {
         // "As far as the world goes": to the far corner of everything in it.
         btVector3 lo, hi;
@@ -159,9 +192,41 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
         }
         dist = std::min(far + 1.0f, 1e7f);
     }
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
-    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), !nearestOnly);
-    w.world->rayTest(from, to, cb);
+    return true;
+}
+
+RaycastHit ToHit(const QueryRay::Hit& h, const Vec3& origin, const Vec3& dir, float dist) {
+    RaycastHit r;
+    r.distance = h.fraction * dist;
+    r.point = origin + dir * r.distance;
+    btVector3 n = h.normal;
+    r.normal = n.length2() > 0 ? ToGlm(n.normalized()) : -dir;
+    r.collider = h.r->collider;
+    return r;
+}
+
+bool RunRayNearest(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance,
+                   LayerMask mask, QueryTriggerInteraction triggers, RaycastHit* hit) {
+    Vec3 dir;
+    float dist;
+    if (!RaySpan(w, origin, direction, maxDistance, dir, dist))
+        return false;
+    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), false);
+    w.world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
+    if (cb.found && hit)
+        *hit = ToHit(cb.nearest, origin, dir, dist);
+    return cb.found;
+}
+
+std::vector<RaycastHit> RunRayAll(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction,
+                                  float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    Vec3 dir;
+    float dist;
+    if (!RaySpan(w, origin, direction, maxDistance, dir, dist))
+        return out;
+    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), true);
+    w.world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const QueryRay::Hit& a, const QueryRay::Hit& b) {
         return a.fraction < b.fraction || (a.fraction == b.fraction && a.r->id < b.r->id);
     });
@@ -170,34 +235,40 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
         if (std::find(seen.begin(), seen.end(), h.r) != seen.end())
             continue;  // nearest hit per collider
         seen.push_back(h.r);
-        RaycastHit r;
-        r.distance = h.fraction * dist;
-        r.point = origin + dir * r.distance;
-        btVector3 n = h.normal;
-        r.normal = n.length2() > 0 ? ToGlm(n.normalized()) : -dir;
-        r.collider = h.r->collider;
-        out.push_back(r);
-        if (nearestOnly)
-            break;
+        out.push_back(ToHit(h, origin, dir, dist));
     }
     return out;
+}
+
+int RunRayKept(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance,
+               LayerMask mask, QueryTriggerInteraction triggers, std::span<RaycastHit> results) {
+    Vec3 dir;
+    float dist;
+    if (results.empty() || !RaySpan(w, origin, direction, maxDistance, dir, dist))
+        return 0;
+    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), true);
+    cb.keepCap = std::min(results.size(), cb.kept.size());
+    w.world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
+    for (std::size_t i = 0; i < cb.keptCount; ++i)
+        results[i] = ToHit(cb.kept[i], origin, dir, dist);
+    return static_cast<int>(cb.keptCount);
 }
 
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
                            LayerMask mask, QueryTriggerInteraction triggers) {
-    auto hits = RunRay(*impl_, origin, direction, maxDistance, mask, triggers, true);
-    if (hits.empty())
-        return false;
-    if (hit)
-        *hit = hits.front();
-    return true;
+    return RunRayNearest(*impl_, origin, direction, maxDistance, mask, triggers, hit);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                  LayerMask mask, QueryTriggerInteraction triggers) {
-    return RunRay(*impl_, origin, direction, maxDistance, mask, triggers, false);
+    return RunRayAll(*impl_, origin, direction, maxDistance, mask, triggers);
+}
+
+int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                                  float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    return RunRayKept(*impl_, origin, direction, maxDistance, mask, triggers, results);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
@@ -244,6 +315,11 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             LayerMask mask, QueryTriggerInteraction triggers) {
     return PhysicsWorld::Active().RaycastAll(origin, direction, maxDistance, mask, triggers);
+}
+
+int Physics::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                             float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Active().RaycastNonAlloc(origin, direction, results, maxDistance, mask, triggers);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, LayerMask mask,

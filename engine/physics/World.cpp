@@ -960,29 +960,35 @@ void WorldImpl::SyncIn() {
     SyncStatics();
 }
 
+int WorldImpl::AncestorOf(const Transform* a) {
+    if (!a)
+        return -1;
+    auto byTransform = [](const std::pair<const Transform*, int>& e, const Transform* t) {
+        return std::less<const Transform*>()(e.first, t);
+    };
+    auto it = std::lower_bound(ancestorIndex.begin(), ancestorIndex.end(), a, byTransform);
+    if (it != ancestorIndex.end() && it->first == a)
+        return it->second;
+    int parent = AncestorOf(a->parent());
+    int i = static_cast<int>(ancestors.size());
+    // Whatever an ancestor did before now is unknown: its statics are placed again this step.
+    ancestors.push_back(
+        {a, a->parent(), a->localPosition(), a->localRotation(), a->localScale(), parent, false, true});
+    ancestorIndex.insert(std::lower_bound(ancestorIndex.begin(), ancestorIndex.end(), a, byTransform),
+                         {a, i});
+    return i;
+}
+
 void WorldImpl::RebuildWatches() {
     watchesDirty = false;
     ancestors.clear();
+    ancestorIndex.clear();
     watches.clear();
     watches.reserve(statics.size());
-    std::unordered_map<const Transform*, int> index;
-    std::function<int(const Transform*)> ancestorOf = [&](const Transform* a) -> int {
-        if (!a)
-            return -1;
-        if (auto it = index.find(a); it != index.end())
-            return it->second;
-        int parent = ancestorOf(a->parent());
-        int i = static_cast<int>(ancestors.size());
-        // Whatever an ancestor did before now is unknown: its statics are placed again this step.
-        ancestors.push_back(
-            {a, a->parent(), a->localPosition(), a->localRotation(), a->localScale(), parent, false, true});
-        index.emplace(a, i);
-        return i;
-    };
     for (ColliderRec* r : statics) {
         const Transform* t = r->tf;
         watches.push_back({r, t, r->go, r->placedParent, r->placedP, r->placedR, r->placedS, r->layer,
-                           ancestorOf(t->parent())});
+                           AncestorOf(t->parent())});
     }
 }
 
@@ -1006,7 +1012,8 @@ void WorldImpl::SyncStatics() {
         a.changed = changed || (a.parentIndex >= 0 && ancestors[a.parentIndex].changed);
     }
     // Then each static collider or volume: moved, or moved to another layer?
-    std::vector<ColliderRec*> redo;
+    std::vector<ColliderRec*>& redo = staticsToRedo;
+    redo.clear();
     for (StaticWatch& w : watches) {
         const Transform* t = w.t;
         bool own = t->parent() != w.parent || t->localPosition() != w.p || t->localRotation() != w.r ||

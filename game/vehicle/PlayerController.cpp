@@ -17,6 +17,7 @@
 #include "game/vehicle/WheelVehicle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Wrenfold::Brimstack {
@@ -213,10 +214,19 @@ void PlayerController::CollectedFuel(float increaseFactor) {
 
 // ---- the "plane" ground check ----
 
+namespace {
+// How far below the car the "plane" check looks: well past the water under any road or jump, and
+// short enough that the ray stays near the car in the broadphase.
+constexpr float kPlaneCheckDistance = 100.0f;
+}  // namespace
+
 bool PlayerController::IsOverPlane() const {
     engine::Transform* t = transform();
-    // The first thing below the car that is not the car itself.
-    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(t->position(), -t->up())) {
+    // The first thing below the car that is not the car itself (its own colliders are a few).
+    std::array<engine::RaycastHit, 8> hits;
+    int n = engine::Physics::RaycastNonAlloc(t->position(), -t->up(), hits, kPlaneCheckDistance);
+    for (int i = 0; i < n; ++i) {
+        const engine::RaycastHit& hit = hits[static_cast<std::size_t>(i)];
         if (!hit.collider)
             continue;
         engine::GameObject* o = hit.collider->gameObject();

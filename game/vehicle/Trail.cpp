@@ -4,6 +4,7 @@
 #include "engine/fx/Renderer.h"
 
 #include <algorithm>
+#include <span>
 
 namespace VehicleBehaviour::Trails {
 
@@ -25,9 +26,75 @@ Trail::Trail(engine::Transform* parent, engine::Material* material, float decayT
     o->AddComponent<engine::MeshFilter>()->SetMesh(mesh);
     o->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
     trail = engine::Ref<engine::GameObject>(o);
+    Reserve();
+}
+
+namespace {
+// Room for a mark of this many vertices before it grows: at 60 frames a second a pair a frame and
+// a 2 s fade, about twice what stays visible.
+constexpr std::size_t kStartRoom = 512;
+}  // namespace
+
+void Trail::Reserve() {
+    std::size_t want = std::max(kStartRoom, verts.capacity());
+    verts.reserve(want);
+    uvs.reserve(want);
+    cols.reserve(want);
+    tris.reserve(want * 3);
+    if (mesh)
+        mesh->Reserve(want, want * 3);
+    reserved_ = want;
+}
+
+void Trail::AddPair(const Vec3& at, const Vec3& right) {
+    Vec3 half = right * (width * 0.5f);
+    verts.push_back(at - half);
+    verts.push_back(at + half);
+    if (softSource) {
+        // The previous end stops being the soft edge; the new end is.
+        if (cols.size() > 3) {
+            cols[cols.size() - 1] = Color::White();
+            cols[cols.size() - 2] = Color::White();
+        }
+        cols.push_back(Color::Clear());
+        cols.push_back(Color::Clear());
+    } else {
+        Color c = cols.size() >= 2 ? Color::White() : Color::Clear();
+        cols.push_back(c);
+        cols.push_back(c);
+    }
+    uvs.emplace_back(0, 1);
+    uvs.emplace_back(1, 1);
+    int n = static_cast<int>(verts.size());
+    if (n >= 4) {
+        tris.insert(tris.end(), {n - 1, n - 2, n - 3});
+        tris.insert(tris.end(), {n - 3, n - 2, n - 4});
+    }
+    if (verts.size() > reserved_)
+        Reserve();
+}
+
+bool Trail::DropFadedTail() {
+    // The oldest pair goes once it and the next one are clear (the quad between them shows nothing);
+    // the newest pair always stays.
+    auto clear = [this](std::size_t pair) { return cols[2 * pair].a <= 0 && cols[2 * pair + 1].a <= 0; };
+    std::size_t drop = 0;
+    while (verts.size() >= 2 * drop + 6 && clear(drop) && clear(drop + 1))
+        ++drop;
+    if (drop == 0)
+        return false;
+    auto front = [drop](auto& v, std::size_t per) { v.erase(v.begin(), v.begin() + drop * per); };
+    front(verts, 2);
+    front(uvs, 2);
+    front(cols, 2);
+    front(tris, 6);
+    for (int& i : tris)
+        i -= static_cast<int>(2 * drop);
+    return true;
 }
 
 void Trail::Update() {
+    bool changed = false;
     if (!finished) {
         if (rough > 0) {
             --rough;
@@ -36,38 +103,18 @@ void Trail::Update() {
             currentPosition = p->position() + positionOffset;
             if (engine::math::Distance(previousPosition, currentPosition) > minimumSegmentLength) {
                 previousPosition = currentPosition;
-                Vec3 half = p->right() * (width * 0.5f);
-                verts.push_back(currentPosition - half);
-                verts.push_back(currentPosition + half);
-                if (softSource) {
-                    // The previous end stops being the soft edge; the new end is.
-                    if (cols.size() > 3) {
-                        cols[cols.size() - 1] = Color::White();
-                        cols[cols.size() - 2] = Color::White();
-                    }
-                    cols.push_back(Color::Clear());
-                    cols.push_back(Color::Clear());
-                } else {
-                    Color c = cols.size() >= 2 ? Color::White() : Color::Clear();
-                    cols.push_back(c);
-                    cols.push_back(c);
-                }
-                uvs.emplace_back(0, 1);
-                uvs.emplace_back(1, 1);
-                int n = static_cast<int>(verts.size());
-                if (n >= 4) {
-                    tris.insert(tris.end(), {n - 1, n - 2, n - 3});
-                    tris.insert(tris.end(), {n - 3, n - 2, n - 4});
-                }
-                if (mesh) {
-                    mesh->SetVertices(verts);
-                    mesh->SetTriangles(tris);
-                    mesh->SetUVs(uvs);
-                }
+                AddPair(currentPosition, p->right());
+                changed = true;
             }
         } else {
             rough = maxRough;
         }
+    }
+    changed = DropFadedTail() || changed;
+    if (changed && mesh) {
+        mesh->SetVertices(std::span<const Vec3>(verts));
+        mesh->SetTriangles(std::span<const int>(tris));
+        mesh->SetUVs(std::span<const engine::Vec2>(uvs));
     }
     // Fade every vertex.
     float step = engine::Time::DeltaTime() / decay;
@@ -81,7 +128,7 @@ void Trail::Update() {
     if (!visible && finished) {
         SetDead(true);
     } else if (mesh && mesh->vertexCount() == static_cast<int>(cols.size())) {
-        mesh->SetColors(cols);
+        mesh->SetColors(std::span<const Color>(cols));
     }
 }
 

@@ -19,7 +19,8 @@ class Trail {
     Trail(const Trail&) = delete;
     Trail& operator=(const Trail&) = delete;
 
-    // Once a frame: adds a quad when the followed point moved far enough, and fades every vertex.
+    // Once a frame: adds a quad when the followed point moved far enough, drops quads at the old end
+    // that have faded out, and fades every vertex.
     void Update();
     // No more quads; the mark's object goes 1.5 s later.
     void Finish();
@@ -51,6 +52,12 @@ class Trail {
     engine::Vec3 currentPosition{0.0f};
     float minimumSegmentLength = 0.1f;
     engine::Vec3 positionOffset{0.0f};
+
+  private:
+    void AddPair(const engine::Vec3& at, const engine::Vec3& right);
+    bool DropFadedTail();
+    void Reserve();
+    std::size_t reserved_ = 0;  // vertices the mark and its mesh have room for
 };
 
 }  // namespace VehicleBehaviour::Trails

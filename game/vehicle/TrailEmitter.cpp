@@ -117,9 +117,9 @@ void TrailEmitter::OnFrame() {
             Smoke(false);
         }
     }
-    std::vector<std::shared_ptr<Trail>> snapshot = trails;
-    for (auto& t : snapshot)
-        t->Update();
+    // By index over the marks there are now (an update never adds one).
+    for (std::size_t i = 0, n = trails.size(); i < n && i < trails.size(); ++i)
+        trails[i]->Update();
     std::erase_if(trails, [](const std::shared_ptr<Trail>& t) { return t->Dead(); });
 }
 

@@ -325,6 +325,10 @@ struct WorldImpl {
     std::vector<AncestorWatch> ancestors;
     std::vector<StaticWatch> watches;
     bool watchesDirty = true;
+    // Scratch kept between rebuilds and steps: ancestors by Transform (sorted), statics to re-add.
+    std::vector<std::pair<const Transform*, int>> ancestorIndex;
+    std::vector<ColliderRec*> staticsToRedo;
+    int AncestorOf(const Transform* a);
     void RebuildWatches();
     void SyncStatics();
 
@@ -333,8 +337,15 @@ struct WorldImpl {
 
     PairTable triggerPairs, collisionPairs;
     PairTable scratchTriggers, scratchCollisions;
+    // Events of the step; slots past eventCount are kept for their room.
     std::vector<ContactEvent> events;
+    std::size_t eventCount = 0;
+    ContactEvent delivering;                      // the event being delivered, copied out of the list
+    std::vector<Ref<Behaviour>> listenerScratch;  // who hears the event being delivered
+    Collision collisionScratch;                   // what they are told
+    std::vector<ColliderRec*> triggerHits;        // a trigger's overlaps being confirmed
     bool dispatching = false;
+    void AddEvent(EventKind kind, const PairState& p, bool withContacts);
 
     // Registration.
     void AddCollider(Collider& c);

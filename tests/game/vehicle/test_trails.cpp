@@ -230,7 +230,24 @@ TEST_F(TrailMesh, FinishedMarkFadesOutThenDies) {
     EXPECT_LE(updates, 11);
     Frames(1);
     EXPECT_FALSE(object);
-    EXPECT_EQ(t.GetMesh()->vertexCount(), 8);  // a finished mark grows no more
+    EXPECT_LE(t.GetMesh()->vertexCount(), 8);  // a finished mark grows no more
+}
+
+TEST_F(TrailMesh, ALongMarkKeepsOnlyWhatStillShows) {
+    // A 0.2 s fade at 60 frames a second: about a dozen pairs show at a time, however long the mark.
+    Trail t(&follow->transform(), nullptr, 0.2f, 0, false, Vec3(0), 0.1f);
+    for (int i = 0; i < 300; ++i)
+        Sample(t);
+    const Mesh& m = *t.GetMesh();
+    EXPECT_LE(m.vertexCount(), 2 * 16);
+    EXPECT_GE(m.vertexCount(), 2 * 11);
+    // Still one strip: the oldest pair is the one about to vanish, the quads index it from 0 on.
+    ASSERT_EQ(m.triangles().size(), static_cast<std::size_t>(3 * (m.vertexCount() - 2)));
+    EXPECT_EQ(std::vector<int>(m.triangles().begin(), m.triangles().begin() + 6),
+              (std::vector<int>{3, 2, 1, 1, 2, 0}));
+    EXPECT_EQ(m.colors().size(), m.vertices().size());
+    EXPECT_GT(m.colors().back().a, 0.85f);  // the newest pair, faded once
+    EXPECT_NEAR(m.vertices().back().z - m.vertices().front().z, 0.2f * (m.vertexCount() / 2 - 1), 1e-3f);
 }
 
 }  // namespace
