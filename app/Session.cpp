@@ -15,6 +15,7 @@ constexpr double kLinger = 3.0;
 }  // namespace
 
 GameSession::GameSession(engine::Runtime& rt, bool autopilot) : rt_(rt) {
+    states_.reserve(16);
     if (autopilot)
         autopilot_ = std::make_unique<Autopilot>(rt);
 }

@@ -37,6 +37,12 @@ class AudioBackend {
 // Mixes nothing; keeps counts for tests and headless runs.
 class SilentBackend : public AudioBackend {
   public:
+    SilentBackend() {
+        // Room for many voices at once: mixing allocates nothing.
+        lastVoices.reserve(64);
+        heard_.reserve(64);
+        now_.reserve(64);
+    }
     std::string_view name() const override { return "silent"; }
     void Mix(const std::vector<AudioVoice>& voices, double seconds) override;
 

@@ -37,6 +37,7 @@ void AudioSource::Unregister() {
 }
 
 void AudioSource::OnEnable() {
+    oneShots_.reserve(4);  // a few at once play without allocating
     Register();
     if (playOnCreate_ && clip_)
         Play();

@@ -58,37 +58,38 @@ void Behaviour::StopAllRoutines() {
 
 void Behaviour::DefineMethod(std::string name, std::function<void()> fn) {
     if (!methods_)
-        methods_ = std::make_unique<std::unordered_map<std::string, std::function<void()>>>();
-    (*methods_)[std::move(name)] = std::move(fn);
+        methods_ = std::make_unique<std::unordered_map<std::string, Method, NameHash, std::equal_to<>>>();
+    (*methods_)[std::move(name)] = std::make_shared<const std::function<void()>>(std::move(fn));
 }
 
 bool Behaviour::HasMethod(std::string_view name) const {
-    return methods_ && methods_->count(std::string(name)) > 0;
+    return methods_ && methods_->find(name) != methods_->end();
 }
 
 bool Behaviour::SendMessage(std::string_view name) {
     if (!methods_)
         return false;
-    auto it = methods_->find(std::string(name));
+    auto it = methods_->find(name);
     if (it == methods_->end())
         return false;
-    auto fn = it->second;  // the method may redefine itself
-    fn();
+    Method fn = it->second;  // the method may redefine itself
+    if (*fn)
+        (*fn)();
     return true;
 }
 
-void Behaviour::Invoke(std::string name, float delaySeconds, std::function<void()> fn) {
-    InvokeRepeating(std::move(name), delaySeconds, 0.0f, std::move(fn));
+void Behaviour::Invoke(std::string_view name, float delaySeconds, std::function<void()> fn) {
+    InvokeRepeating(name, delaySeconds, 0.0f, std::move(fn));
 }
 
-void Behaviour::InvokeRepeating(std::string name, float delaySeconds, float repeatSeconds,
+void Behaviour::InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds,
                                 std::function<void()> fn) {
     Runtime* rt = RuntimeOf(*this);
     if (!rt) {
         Log::Warningf("Delayed call '{}' dropped: '{}' is not in a running scene", name, this->name());
         return;
     }
-    rt->AddInvoke(this, std::move(name), delaySeconds, repeatSeconds, std::move(fn));
+    rt->AddInvoke(this, name, delaySeconds, repeatSeconds, std::move(fn));
 }
 
 void Behaviour::CancelInvoke(std::string_view name) {

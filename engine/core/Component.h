@@ -94,8 +94,8 @@ class Behaviour : public Component {
     bool SendMessage(std::string_view name);
 
     // Delayed calls in scaled game time, cancellable by name. Without fn, the named method is called.
-    void Invoke(std::string name, float delaySeconds, std::function<void()> fn = {});
-    void InvokeRepeating(std::string name, float delaySeconds, float repeatSeconds,
+    void Invoke(std::string_view name, float delaySeconds, std::function<void()> fn = {});
+    void InvokeRepeating(std::string_view name, float delaySeconds, float repeatSeconds,
                          std::function<void()> fn = {});
     void CancelInvoke(std::string_view name);
     void CancelInvoke();
@@ -109,7 +109,14 @@ class Behaviour : public Component {
     friend class Lifecycle;
     bool started_ = false;
     bool startQueued_ = false;
-    std::unique_ptr<std::unordered_map<std::string, std::function<void()>>> methods_;
+    // Looked up by name without making a string; a method is shared with a call running it, so it
+    // may redefine itself.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Method = std::shared_ptr<const std::function<void()>>;
+    std::unique_ptr<std::unordered_map<std::string, Method, NameHash, std::equal_to<>>> methods_;
 };
 
 }  // namespace engine

@@ -47,6 +47,9 @@ class GameObject final : public Object {
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // f(T&) for each of them, in the same order, without making a list.
+    template <class T, class F>
+    void ForEachComponentInChildren(bool includeInactive, F&& f) const;
     // Self first, then each parent.
     template <class T>
     T* GetComponentInParent(bool includeInactive = true) const;
@@ -143,6 +146,18 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
             out.push_back(t);
     });
     return out;
+}
+
+template <class T, class F>
+void GameObject::ForEachComponentInChildren(bool includeInactive, F&& f) const {
+    VisitSubtree(includeInactive, [&](const GameObject& o) {
+        for (const auto& c : o.components_) {
+            if (c->IsDestroying())
+                continue;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                f(*t);
+        }
+    });
 }
 
 template <class T>

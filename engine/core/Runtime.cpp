@@ -103,20 +103,31 @@ void Lifecycle::Refresh(Component& c) {
 }
 
 void Lifecycle::RefreshActive(GameObject& o) {
-    DeferDestruction defer(o.scene_ ? o.scene_->runtime_ : nullptr);
+    Runtime* rt = o.scene_ ? o.scene_->runtime_ : nullptr;
+    DeferDestruction defer(rt);
     Transform* parent = o.transform_->parent();
     bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
     bool now = parentActive && o.activeSelf_;
     o.activeInHierarchy_ = now;
-    // Components can change the hierarchy from their callbacks; walk copies.
-    std::vector<Component*> comps;
+    // Components can change the hierarchy from their callbacks; walk copies, kept on the runtime's
+    // stacks (each nested call works above the copies of its caller), so this allocates nothing.
+    std::vector<Component*> localComps;
+    std::vector<Component*>& comps = rt ? rt->refreshComponents_ : localComps;
+    const std::size_t compsFrom = comps.size();
     for (auto& c : o.components_)
         comps.push_back(c.get());
-    for (Component* c : comps)
-        Refresh(*c);
-    std::vector<Transform*> children = o.transform_->children();
-    for (Transform* child : children)
-        RefreshActive(*child->gameObject());
+    const std::size_t compsTo = comps.size();
+    for (std::size_t i = compsFrom; i < compsTo; ++i)
+        Refresh(*comps[i]);
+    comps.resize(compsFrom);
+    std::vector<Transform*> localChildren;
+    std::vector<Transform*>& children = rt ? rt->refreshChildren_ : localChildren;
+    const std::size_t childrenFrom = children.size();
+    children.insert(children.end(), o.transform_->children().begin(), o.transform_->children().end());
+    const std::size_t childrenTo = children.size();
+    for (std::size_t i = childrenFrom; i < childrenTo; ++i)
+        RefreshActive(*children[i]->gameObject());
+    children.resize(childrenFrom);
 }
 
 void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
@@ -199,6 +210,18 @@ Runtime::Runtime()
     gCurrent = this;
     active_->runtime_ = this;
     persistent_->runtime_ = this;
+    // Room for a level's worth of delayed calls and timed destruction, so they allocate nothing.
+    invokes_.reserve(64);
+    freeInvokes_.reserve(64);
+    for (int i = 0; i < 16; ++i)
+        freeInvokes_.push_back(std::make_unique<InvokeEntry>());
+    timedDestroys_.reserve(64);
+    destroyQueue_.reserve(64);
+    pendingStart_.reserve(64);
+    startsRunning_.reserve(64);
+    freeScratch_.reserve(64);
+    subtreeScratch_.reserve(64);
+    stackScratch_.reserve(64);
 }
 
 Runtime::~Runtime() {
@@ -309,29 +332,39 @@ void Runtime::Frame(double unscaledDt) {
 }
 
 void Runtime::RunStage(FrameStage stage) {
-    // Over copies of the functions (in a list kept between frames): a hook may add or remove hooks.
-    auto& calls = stageCalls_[static_cast<std::size_t>(stage)];
-    calls.clear();
-    for (auto& h : hooks_) {
-        if (h.stage == stage)
-            calls.push_back(h.fn);
+    // Over copies of the functions, made when the hooks last changed (not every frame): a hook may
+    // add or remove hooks, which shows from the next run of the stage on.
+    const auto i = static_cast<std::size_t>(stage);
+    auto& calls = stageCalls_[i];
+    if (stageCallsAt_[i] != hooksVersion_) {
+        calls.clear();
+        for (auto& h : hooks_) {
+            if (h.stage == stage)
+                calls.push_back(h.fn);
+        }
+        stageCallsAt_[i] = hooksVersion_;
     }
-    for (auto& f : calls)
-        f();
+    for (std::size_t k = 0; k < calls.size(); ++k)
+        calls[k]();
 }
 
 int Runtime::AddStageHook(FrameStage stage, std::function<void()> hook) {
     int id = nextHookId_++;
     hooks_.push_back({id, stage, std::move(hook)});
+    ++hooksVersion_;
     return id;
 }
 
 void Runtime::RemoveStageHook(int id) {
     std::erase_if(hooks_, [id](const StageHook& h) { return h.id == id; });
+    ++hooksVersion_;
 }
 
 void Runtime::RunStarts() {
-    std::vector<Behaviour*> todo;
+    if (pendingStart_.empty())
+        return;
+    // The two lists trade places, each keeping its room; starts queued meanwhile wait for the next frame.
+    std::vector<Behaviour*>& todo = startsRunning_;
     todo.swap(pendingStart_);
     for (Behaviour* b : todo) {
         b->startQueued_ = false;
@@ -342,6 +375,7 @@ void Runtime::RunStarts() {
         b->started_ = true;
         b->OnStart();
     }
+    todo.clear();
 }
 
 void Runtime::PhysicsStep() {
@@ -498,15 +532,22 @@ void Runtime::ResumeRoutines(bool physicsStep) {
 
 // ---------------------------------------------------------------- delayed calls
 
-void Runtime::AddInvoke(Behaviour* owner, std::string name, double delay, double repeat,
+void Runtime::AddInvoke(Behaviour* owner, std::string_view name, double delay, double repeat,
                         std::function<void()> fn) {
-    auto e = std::make_unique<InvokeEntry>();
+    std::unique_ptr<InvokeEntry> e;
+    if (!freeInvokes_.empty()) {
+        e = std::move(freeInvokes_.back());
+        freeInvokes_.pop_back();
+    } else {
+        e = std::make_unique<InvokeEntry>();
+    }
     e->owner = owner;
     e->ownerSlot = owner->Slot();
-    e->name = std::move(name);
+    e->name.assign(name);
     e->due = clock_.time + std::max(0.0, delay);
     e->repeat = repeat;
     e->fn = std::move(fn);
+    e->cancelled = false;
     invokes_.push_back(std::move(e));
 }
 
@@ -539,16 +580,26 @@ void Runtime::RunInvokes() {
         } else {
             e->cancelled = true;
         }
-        std::function<void()> fn = e->fn;
+        // The entry stays where it is until the sweep below, whatever the call does.
         Behaviour* owner = e->owner;
-        std::string name = e->name;
-        if (fn) {
-            fn();
-        } else if (!owner->SendMessage(name)) {
-            Log::Warningf("Delayed call '{}' on '{}': no such method", name, owner->name());
+        if (e->fn) {
+            e->fn();
+        } else if (!owner->SendMessage(e->name)) {
+            Log::Warningf("Delayed call '{}' on '{}': no such method", e->name, owner->name());
         }
     }
-    std::erase_if(invokes_, [](const std::unique_ptr<InvokeEntry>& e) { return e->cancelled; });
+    // Done entries go to the free list with their room (the name's, the list's).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < invokes_.size(); ++i) {
+        if (invokes_[i]->cancelled) {
+            invokes_[i]->fn = nullptr;
+            invokes_[i]->ownerSlot.reset();
+            freeInvokes_.push_back(std::move(invokes_[i]));
+        } else {
+            invokes_[kept++] = std::move(invokes_[i]);
+        }
+    }
+    invokes_.resize(kept);
 }
 
 // ---------------------------------------------------------------- destruction
@@ -590,7 +641,26 @@ void Runtime::EndDeferDestruction() {
 void Runtime::FlushDestroyed() {
     // Callbacks first (they may queue more), then freeing.
     ++deferDepth_;
+    // Lists kept on the runtime for their room (taken, so a nested flush works on lists of its own).
     std::vector<Object*> freeList;
+    std::vector<GameObject*> subtree, stack;
+    freeList.swap(freeScratch_);
+    subtree.swap(subtreeScratch_);
+    stack.swap(stackScratch_);
+    struct GiveBack {
+        Runtime& rt;
+        std::vector<Object*>& freeList;
+        std::vector<GameObject*>& subtree;
+        std::vector<GameObject*>& stack;
+        ~GiveBack() {
+            freeList.clear();
+            subtree.clear();
+            stack.clear();
+            rt.freeScratch_.swap(freeList);
+            rt.subtreeScratch_.swap(subtree);
+            rt.stackScratch_.swap(stack);
+        }
+    } giveBack{*this, freeList, subtree, stack};
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
         Object* o = destroyQueue_[i];
         if (auto* go = dynamic_cast<GameObject*>(o)) {
@@ -614,8 +684,8 @@ void Runtime::FlushDestroyed() {
             // A child of an object freed earlier in this list is already gone; those were marked together.
             Scene* s = go->scene_;
             go->transform_->DetachFromParent();
-            std::vector<GameObject*> subtree;
-            std::vector<GameObject*> stack{go};
+            subtree.clear();
+            stack.assign(1, go);
             while (!stack.empty()) {
                 GameObject* cur = stack.back();
                 stack.pop_back();

@@ -88,6 +88,8 @@ class Runtime {
     // lists) compare it to know when to rebuild.
     std::uint64_t hierarchySerial() const { return hierarchySerial_; }
     void TouchHierarchy() { ++hierarchySerial_; }
+    // Routines started so far.
+    std::uint64_t routinesStarted() const { return nextRoutineId_ - 1; }
 
     // Application settings.
     std::string version = "0.0.0";
@@ -133,12 +135,17 @@ class Runtime {
     void StopRoutines(const Behaviour* owner);
     bool RoutineRunning(const RoutineEntry& e) const;
 
-    void AddInvoke(Behaviour* owner, std::string name, double delay, double repeat, std::function<void()> fn);
+    void AddInvoke(Behaviour* owner, std::string_view name, double delay, double repeat,
+                   std::function<void()> fn);
     void CancelInvokes(const Behaviour* owner, std::string_view name, bool all);
     bool HasInvoke(const Behaviour* owner, std::string_view name, bool any) const;
 
     Clock clock_;
     std::uint64_t hierarchySerial_ = 0;
+    std::vector<Component*> refreshComponents_;  // Lifecycle::RefreshActive's copies
+    std::vector<Transform*> refreshChildren_;
+    std::vector<Object*> freeScratch_;  // FlushDestroyed's lists
+    std::vector<GameObject*> subtreeScratch_, stackScratch_;
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     bool inFrame_ = false;
@@ -147,6 +154,7 @@ class Runtime {
 
     std::vector<Behaviour*> behaviours_;  // of running scenes; null entries are compacted away
     std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> startsRunning_;  // RunStarts' list
     bool behavioursDirty_ = false;
     std::vector<Object*> destroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;
@@ -155,9 +163,12 @@ class Runtime {
     std::uint64_t nextRoutineId_ = 1;
     int routineDepth_ = 0;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+    std::vector<std::unique_ptr<InvokeEntry>> freeInvokes_;  // done entries, kept for their room
 
     std::vector<StageHook> hooks_;
     std::array<std::vector<std::function<void()>>, 4> stageCalls_;  // one per FrameStage
+    std::array<std::uint64_t, 4> stageCallsAt_{};                   // hooksVersion_ they were made at
+    std::uint64_t hooksVersion_ = 1;
     int nextHookId_ = 1;
 
     std::vector<std::string> buildList_;

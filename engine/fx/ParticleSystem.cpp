@@ -31,6 +31,13 @@ void ParticleSystem::OnCreate() {
 
 void ParticleSystem::OnEnable() {
     membership_.Join(this);
+    // Room for what a cycle keeps alive (rate over the lifetime, and the bursts), so playing and
+    // emitting later allocate nothing.
+    float alive = emissionRateOverTime_ * std::max(0.0f, startLifetime);
+    for (const ParticleBurst& b : bursts)
+        alive += static_cast<float>(std::max(0, b.count));
+    particles_.reserve(static_cast<std::size_t>(
+        std::clamp(alive + 1.0f, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
     if (playOnCreate)
         Play(false);
 }
@@ -52,8 +59,7 @@ static void ForSystems(ParticleSystem& self, bool withChildren, F&& f) {
         f(self);
         return;
     }
-    for (ParticleSystem* p : self.gameObject()->GetComponentsInChildren<ParticleSystem>(false))
-        f(*p);
+    self.gameObject()->ForEachComponentInChildren<ParticleSystem>(false, f);
 }
 
 void ParticleSystem::Play(bool withChildren) {

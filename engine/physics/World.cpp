@@ -23,6 +23,7 @@ namespace physics_detail {
 
 void ChainStamp::Take(const Transform& leaf, const Transform* stop) {
     links_.clear();
+    links_.reserve(8);  // the first take makes room for a deeper chain later (a car carried off)
     for (const Transform* t = &leaf; t && t != stop; t = t->parent()) {
         links_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
     }
@@ -374,6 +375,17 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
     // Static objects are moved by hand (and their boxes updated then); only moving ones each step.
     world->setForceUpdateAllAabbs(false);
     RefreshSettings();
+    // Room for a busy step's pairs and events, so contacts allocate nothing while they stay below it.
+    for (PairTable* t : {&triggerPairs, &collisionPairs, &scratchTriggers, &scratchCollisions})
+        t->Reserve(64);
+    events.resize(64);
+    for (ContactEvent& e : events)
+        e.pair.contacts.reserve(4);
+    delivering.pair.contacts.reserve(16);
+    collisionScratch.contacts.reserve(16);
+    listenerScratch.reserve(16);
+    listenerMemo.Reserve(256);
+    behaviourClasses.Reserve(128);
 }
 
 WorldImpl::~WorldImpl() {

@@ -456,8 +456,12 @@ class CallNode final : public Node {
     void Render(double, std::int64_t, bool) override {}
     void CycleEnded() override {
         if (fn) {
-            auto f = fn;
+            // Moved out for the call (a copy of large captures allocates), back unless it set a new one.
+            std::function<void()> f = std::move(fn);
+            fn = nullptr;
             f();
+            if (!fn)
+                fn = std::move(f);
         }
     }
 };

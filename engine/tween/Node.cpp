@@ -17,6 +17,16 @@ bool SlotAlive(const std::shared_ptr<ObjectSlot>& s) {
     return !s || (s->object != nullptr && !s->object->IsDestroying());
 }
 
+// Calls a callback held in slot without copying it (copying one with large captures allocates):
+// it is moved out for the call and put back, unless the call gave the slot a new one.
+void CallKept(std::function<void()>& slot) {
+    std::function<void()> fn = std::move(slot);
+    slot = nullptr;
+    fn();
+    if (!slot)
+        slot = std::move(fn);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ node
@@ -75,10 +85,8 @@ bool Node::Start(bool fire) {
     }
     if (!startFired) {
         startFired = true;
-        if (fire && onBegin) {
-            auto fn = onBegin;  // the callback may replace itself
-            fn();
-        }
+        if (fire && onBegin)
+            CallKept(onBegin);
     }
     return !killed;
 }
@@ -96,10 +104,8 @@ bool Node::EndCycle() {
     CycleEnded();
     if (killed)
         return false;
-    if (onLoopComplete) {
-        auto fn = onLoopComplete;
-        fn();
-    }
+    if (onLoopComplete)
+        CallKept(onLoopComplete);
     return !killed;
 }
 
@@ -107,8 +113,7 @@ void Node::Conclude(std::int64_t cycle, bool fire) {
     cyclesDone = cycle + 1;
     if (fire) {
         if (onUpdate) {
-            auto fn = onUpdate;
-            fn();
+            CallKept(onUpdate);
             if (killed)
                 return;
         }
@@ -116,10 +121,8 @@ void Node::Conclude(std::int64_t cycle, bool fire) {
             return;
     }
     completed = true;
-    if (fire && onComplete) {
-        auto fn = onComplete;
-        fn();
-    }
+    if (fire && onComplete)
+        CallKept(onComplete);
 }
 
 void Node::Advance(double to, bool fire) {
@@ -161,10 +164,8 @@ void Node::Advance(double to, bool fire) {
     double within = std::clamp(active - static_cast<double>(now) * len, 0.0, len);
     if (!SafeRender(within / len, now, fire))
         return;
-    if (fire && onUpdate) {
-        auto fn = onUpdate;
-        fn();
-    }
+    if (fire && onUpdate)
+        CallKept(onUpdate);
 }
 
 void Node::Seek(double to) {

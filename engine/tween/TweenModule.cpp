@@ -18,6 +18,7 @@ TweenModule::~TweenModule() {
 
 void TweenModule::Add(const std::shared_ptr<Node>& node) {
     node->bornFrame = runtime_->clock().frameCount;
+    ++started_;
     nodes_.push_back(node);
 }
 

@@ -30,11 +30,14 @@ class TweenModule final : public RuntimeModule {
     int KillAll(bool complete);
     bool HasTweens(const ObjectSlot* a, const ObjectSlot* b) const;
     int Count() const;
+    // Tweens added so far (sequences and their parts included).
+    std::uint64_t started() const { return started_; }
 
   private:
     Runtime* runtime_;
     int stageHook_ = 0;
     std::vector<std::shared_ptr<tween::detail::Node>> nodes_;
+    std::uint64_t started_ = 0;
 };
 
 }  // namespace engine

@@ -177,8 +177,6 @@ void CameraFollow::OnFrame() {
     Transform* t = target.get();
     Transform& me = *transform();
     if (!stop && isRotating) {
-        if (t)
-            tween::LookAt(me, t->position(), kOrbitLookTime);
         if (timer > 0) {
             // The last frame takes only what is left, so the descent is 2.5 units in all.
             const float drop = std::min(engine::Time::DeltaTime(), timer);
@@ -187,9 +185,28 @@ void CameraFollow::OnFrame() {
             me.SetPosition(p);
             timer -= drop;
         }
+        OrbitLook(engine::Time::DeltaTime());
+    } else {
+        orbitLookPending_ = false;
     }
     if (stop && lookAt && t)
         me.LookAt(*t);
+}
+
+void CameraFollow::OrbitLook(float dt) {
+    Transform& me = *transform();
+    if (orbitLookPending_ && dt > 0) {
+        Vec3 dir = orbitLookPoint_ - me.position();
+        if (glm::dot(dir, dir) >= 1e-12f) {
+            float k = std::min(1.0f, dt / kOrbitLookTime);
+            float eased = 1.0f - (1.0f - k) * (1.0f - k);
+            me.SetRotation(math::Slerp(me.rotation(), math::LookRotation(dir, math::kUp), eased));
+        }
+    }
+    Transform* t = target.get();
+    orbitLookPending_ = t != nullptr;
+    if (t)
+        orbitLookPoint_ = t->position();
 }
 
 }  // namespace VehicleBehaviour::Utils

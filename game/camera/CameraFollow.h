@@ -84,6 +84,12 @@ class CameraFollow : public engine::Behaviour {
     float drivingRotationMultiplier_ = 1;
     engine::Vec3 drivingOffset_{0.0f};
 
+    // Orbit mode's turn towards the car: each frame the camera turns to face where the car was the
+    // frame before (over kOrbitLookTime, with the tweens' OutQuad ease), without a tween a frame.
+    void OrbitLook(float dt);
+    bool orbitLookPending_ = false;
+    engine::Vec3 orbitLookPoint_{0.0f};
+
     static inline engine::Ref<CameraFollow> instance_;
 };
 

@@ -206,6 +206,12 @@ class FlatMap {
         slots_[i] = Slot{k, v, gen_};
     }
 
+    // Room for n entries without growing.
+    void Reserve(std::size_t n) {
+        while (slots_.size() < n * 2)
+            Grow();
+    }
+
   private:
     struct Slot {
         K key{};
@@ -255,6 +261,12 @@ struct PairTable {
     void Clear() {
         count = 0;
         index.Clear();
+    }
+    // Room for n pairs (each with a few contact points) before anything grows.
+    void Reserve(std::size_t n) {
+        while (pairs.size() < n)
+            pairs.emplace_back().contacts.reserve(4);
+        index.Reserve(n);
     }
     // Drops the pairs of collider c.
     void Remove(const Collider* c);

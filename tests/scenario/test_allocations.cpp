@@ -1,0 +1,79 @@
+// Heap allocations during play. Once a scene runs, a frame in which nothing is made, started,
+// switched or destroyed, and the level stays in its state, allocates nothing: every operator new of the
+// process is counted around each frame of a stretch after start-up, scene by scene, with the built-in driver
+// playing where there is a level.
+#include "app/Session.h"
+#include "tests/scenario/AllocationCount.h"
+#include "tests/scenario/LevelFixture.h"
+
+#include "engine/tween/TweenModule.h"
+
+namespace {
+
+struct Stretch {
+    const char* file;
+    const char* as;  // the name the level catalogue knows it by
+    bool driver;     // the built-in driver plays (else the scene idles, as before the first touch)
+};
+
+std::ostream& operator<<(std::ostream& os, const Stretch& s) {
+    return os << s.file << (s.driver ? " driven" : " idle");
+}
+
+class Allocations : public LevelFixture, public ::testing::WithParamInterface<Stretch> {
+  protected:
+    // The id the next object would get (a probe made outside the counted frame).
+    static std::uint64_t NextObjectId() { return engine::Object().InstanceId() + 1; }
+    static LevelManager* Manager() { return LevelManager::Instance(); }
+    std::size_t Objects() { return rt.ActiveScene().ObjectCount() + rt.PersistentScene().ObjectCount(); }
+};
+
+TEST_P(Allocations, AQuietFrameAllocatesNothing) {
+    const Stretch& s = GetParam();
+    Load(s.file, s.as);
+    brimstack::GameSession session(rt, s.driver);
+    auto frame = [&] {
+        session.BeforeFrame();
+        rt.Frame(1.0 / 60);
+        session.AfterFrame();
+    };
+    for (int i = 0; i < 180; ++i)  // start-up: three seconds
+        frame();
+    int quiet = 0, frames = 0, allocating = 0;
+    long worst = 0;
+    for (; frames < 60 * 120 && !session.Finished(); ++frames) {
+        std::uint64_t id = NextObjectId();
+        std::uint64_t routines = rt.routinesStarted();
+        std::uint64_t hierarchy = rt.hierarchySerial();
+        std::uint64_t tweens = rt.Module<engine::TweenModule>().started();
+        State state = Manager() ? Manager()->currentState : State::Idle;
+        std::size_t objects = Objects();
+        long before = brimtest::HeapAllocations();
+        frame();
+        long made = brimtest::HeapAllocations() - before;
+        // A frame that made an object, started a routine or a tween, changed what is live where (an
+        // object destroyed, activated or moved, a component switched) or the level's state may allocate.
+        if (NextObjectId() != id + 1 || rt.routinesStarted() != routines ||
+            rt.hierarchySerial() != hierarchy || rt.Module<engine::TweenModule>().started() != tweens ||
+            Objects() != objects || (Manager() ? Manager()->currentState : State::Idle) != state)
+            continue;
+        ++quiet;
+        if (made > 0) {
+            ++allocating;
+            worst = std::max(worst, made);
+        }
+    }
+    EXPECT_EQ(allocating, 0) << allocating << " of " << quiet << " quiet frames allocated, up to " << worst
+                             << " times";
+    EXPECT_GT(quiet, frames * 3 / 4) << "most frames are quiet (" << quiet << " of " << frames << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, Allocations,
+    ::testing::Values(Stretch{"Level_1", "Level_1", true}, Stretch{"Level_1", "Level_1", false},
+                      Stretch{"Level_7", "Level_7", true}, Stretch{"Level_7", "Level_7", false},
+                      Stretch{"test/LevelFlow", "Level_1", true}, Stretch{"test/PlayerTest", "Level_1", true},
+                      Stretch{"test/Finale", "Level_1", true},
+                      Stretch{"test/PhysicsTest", "Level_1", false}));
+
+}  // namespace
