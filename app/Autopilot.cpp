@@ -1,8 +1,8 @@
 #include "app/Autopilot.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/core/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -18,11 +18,11 @@
 #include "game/objects/Key.h"
 #include "game/objects/Mud.h"
 #include "game/objects/Ramp.h"
-#include "game/vehicle/PlayerController.h"
 #include "game/ui/ChestMenu.h"
 #include "game/ui/LoseMenu.h"
 #include "game/ui/TryCarMenu.h"
 #include "game/ui/WinMenu.h"
+#include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
 #include <algorithm>
@@ -279,8 +279,9 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
 }
 
 void Autopilot::StartLevel(LevelManager& lm) {
-    Survey(lm);
-    framesSeen_ = 0;
+    // A new level: the first touch waits for its start screen again (this frame counts as its first).
+    level_ = Ref<LevelManager>(&lm);
+    framesSeen_ = 1;
     started_ = false;
     dragging_ = false;
 }
@@ -288,7 +289,7 @@ void Autopilot::StartLevel(LevelManager& lm) {
 void Autopilot::Drive() {
     ++framesSeen_;
     LevelManager* lm = LevelManager::Instance();
-    if (lm && surveyed_.get() != lm)
+    if (lm && level_.get() != lm)
         StartLevel(*lm);
     Vec2 at;
     if (workMenus_ && MenuTarget(at)) {
@@ -322,6 +323,8 @@ void Autopilot::Drive() {
         Input::SetPointer(Screen::size() * 0.5f, false);
         return;
     }
+    if (surveyed_.get() != lm)
+        Survey(*lm);
     bool playing = lm->currentState == LevelManager::State::Playing ||
                    lm->currentState == LevelManager::State::OutOfFuel;
     desired_ = playing ? SteerAlongLine() : 0.0f;
@@ -355,7 +358,8 @@ constexpr double kReadOffer = 2.5;
 
 bool Calls(const Button& b, const char* method, int argument) {
     for (const auto& c : b.onClick.calls) {
-        if (c.method == method && (argument < 0 || (c.argument.kind == CallValue::Kind::Int && c.argument.i == argument)))
+        if (c.method == method &&
+            (argument < 0 || (c.argument.kind == CallValue::Kind::Int && c.argument.i == argument)))
             return true;
     }
     return false;
@@ -372,7 +376,8 @@ bool Autopilot::PressMenuButton(GameObject& menu, const char* method, Vec2& at, 
         Vec2 centre = rect->ScreenCenter();
         // Only a button the finger would really reach: nothing lies over it.
         GameObject* hit = UiSystem::Get().Raycast(centre);
-        for (GameObject* o = hit; o; o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr) {
+        for (GameObject* o = hit; o;
+             o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr) {
             if (o == b->gameObject()) {
                 at = centre;
                 return true;

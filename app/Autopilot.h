@@ -78,6 +78,7 @@ class Autopilot {
     void StartLevel(Wrenfold::Brimstack::Manager::LevelManager& lm);
 
     engine::Runtime& rt_;
+    engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> level_;
     bool workMenus_ = false;
     std::mt19937_64 toss_;
     std::map<std::string, int> losses_;

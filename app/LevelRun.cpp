@@ -91,8 +91,9 @@ void LevelRun::AfterFrame() {
     else if (lm->currentState == LevelManager::State::Lose)
         e.result = "Lost";
     if (now - e.startedAt > kLevelTimeLimit)
-        error_ = "level " + e.level + " did not end within " + std::to_string(static_cast<int>(kLevelTimeLimit)) +
-                 " s (last state " + std::to_string(static_cast<int>(lm->currentState)) + ")";
+        error_ = "level " + e.level + " did not end within " +
+                 std::to_string(static_cast<int>(kLevelTimeLimit)) + " s (last state " +
+                 std::to_string(static_cast<int>(lm->currentState)) + ")";
 }
 
 nlohmann::ordered_json LevelRun::Summary() const {
