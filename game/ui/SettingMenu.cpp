@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/services/Settings.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/SteeringWheel.h"
 #include "game/camera/CameraFollow.h"
 #include "game/controls/Controller.h"
@@ -257,8 +258,16 @@ void SettingMenu::InitializeLevelButtons() {
     if (auto* b = templateButton->GetComponent<engine::Button>())
         b->onClick.AddListener(*this, [this] { LoadLevel(0); });
     int count = LevelSystem::LevelList::Instance()->LevelsCount();
+    auto* firstRect = templateButton->GetComponent<engine::RectTransform>();
+    engine::Vec2 templateRect = firstRect ? firstRect->anchoredPosition() : engine::Vec2(0.0f);
     for (int i = 1; i < count; ++i) {
         engine::GameObject* clone = engine::Instantiate(*templateButton, group);
+        // The buttons fill rows of five below the template (the canvas model has no layout groups).
+        if (auto* rect = clone->GetComponent<engine::RectTransform>()) {
+            engine::Vec2 step = rect->sizeDelta * 1.1f;
+            rect->SetAnchoredPosition(templateRect + engine::Vec2(step.x * static_cast<float>(i % 5),
+                                                                  -step.y * static_cast<float>(i / 5)));
+        }
         if (auto* b = clone->GetComponent<engine::Button>()) {
             b->onClick.RemoveAllListeners();
             b->onClick.calls.clear();
