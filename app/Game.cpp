@@ -1,6 +1,8 @@
 #include "app/Game.h"
 
 #include "app/RunSummary.h"
+#include "app/Autopilot.h"
+#include "app/LevelRun.h"
 #include "app/Session.h"
 #include "app/VehicleDemo.h"
 
@@ -36,6 +38,37 @@ void LoadBuildList(Runtime& rt) {
     }
 }
 
+// From the boot scene through as many levels as asked, the built-in driver working the menus.
+int RunLevels(Runtime& rt, const Options& o) {
+    if (rt.BuildList().empty() || !rt.LoadScene(rt.BuildList().front())) {
+        std::fprintf(stderr, "brimstack: the boot scene could not be started\n");
+        Services::Shutdown();
+        return 1;
+    }
+    int levels = o.levels.value_or(1);
+    LevelRun run(rt, levels);
+    std::unique_ptr<Autopilot> pilot;
+    if (o.autopilot)
+        pilot = std::make_unique<Autopilot>(rt, true, o.seed.value_or(1));
+    long frames = static_cast<long>((o.autopilot ? 450.0 * levels + 30.0 : 120.0) / o.dt);
+    if (o.frames)
+        frames = *o.frames;
+    if (o.seconds)
+        frames = static_cast<long>(*o.seconds / o.dt + 0.5);
+    for (long i = 0; i < frames && !run.Finished(); ++i) {
+        rt.Frame(o.dt);
+        run.AfterFrame();
+    }
+    nlohmann::ordered_json s = run.Summary();
+    std::printf("%s\n", s.dump().c_str());
+    Services::Shutdown();
+    if (!run.error().empty()) {
+        std::fprintf(stderr, "brimstack: %s\n", run.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& o) {
@@ -52,9 +85,6 @@ int RunHeadless(const Options& o) {
         SetDataDirectory(o.dataDir);
     Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
     Services::InstallDesktop();
-    // The boot scene would start analytics after its dependency check; a run that starts in a level does it
-    // here.
-    Services::Analytics().Start();
     if (o.seed)
         Random::InitState(*o.seed);
 
@@ -75,15 +105,15 @@ int RunHeadless(const Options& o) {
         return s.contains("error") ? 1 : 0;
     }
 
-    std::string scene = o.scene;
-    if (scene.empty()) {
-        LevelList* list = LevelList::Instance();
-        int index = list->Index();
-        if (list->LevelsCount() > 0)
-            scene = list->GetLevelName(list->SetIndex(index));
-    }
-    if (scene.empty() || !rt.LoadScene(scene)) {
+    if (o.scene.empty())
+        return RunLevels(rt, o);
+    // The boot scene would start analytics after its dependency check; a run that starts in a level does it
+    // here.
+    Services::Analytics().Start();
+    const std::string& scene = o.scene;
+    if (!rt.LoadScene(scene)) {
         std::fprintf(stderr, "brimstack: scene '%s' could not be started\n", scene.c_str());
+        Services::Shutdown();
         return 1;
     }
     GameSession session(rt, o.autopilot);

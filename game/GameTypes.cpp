@@ -18,6 +18,7 @@
 #include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
+#include "game/ui/MenuTypes.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/PlayerTypes.h"
 #include "game/vehicle/VehicleTypes.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<Manager::AIManager>();
     Objects::RegisterObjectTypes();
     Environment::RegisterEnvironmentTypes();
+    UI::RegisterMenuTypes();
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {

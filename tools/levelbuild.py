@@ -344,6 +344,12 @@ def build(path, write=True):
     sx, sz = max(xs) - min(xs) + 400, max(zs) - min(zs) + 400
     lm = {"type": "LevelManager", "YKillZone": desc.get("killHeight", -12.0), "cameraRotationSpeed": 100,
           "notSpawnOn": [20], "checkPoints": [{"object": c["name"]} for c in cps]}
+    # Every level opens under the main menu with the HUD, and ends in the result menus (a test scene may
+    # leave them out with "menus": false).
+    for field, screen in (("mainMenuPrefab", "MainMenu"), ("inGameMenuPrefab", "InGameMenu"), ("winMenu", "WinMenu"),
+                          ("loseMenu", "LoseMenu"), ("chestMenu", "ChestMenu"), ("tryCarMenu", "TryCarMenu")):
+        if desc.get("menus", True):
+            lm[field] = {"template": f"templates/ui/{screen}"}
     lm.update(desc.get("levelManager", {}))
     start = pts[0]
     objects = [
