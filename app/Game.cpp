@@ -1,8 +1,8 @@
 #include "app/Game.h"
 
-#include "app/RunSummary.h"
 #include "app/Autopilot.h"
 #include "app/LevelRun.h"
+#include "app/RunSummary.h"
 #include "app/Session.h"
 #include "app/VehicleDemo.h"
 

@@ -3,8 +3,8 @@
 // skip, the pause panel, the tuning menu, the HUD's gauges and alarm, the warning overlay and the boot.
 #include "LevelFixture.h"
 
-#include "engine/audio/AudioListener.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
