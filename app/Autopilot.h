@@ -1,11 +1,11 @@
 // The built-in driver: plays a level through the real input path, as a finger would. It reads the road
 // and what lies on it once per level, and each frame picks the line to hold (over the fuel cans, coins,
 // keys, boost pads and ramps within reach, around the mud when there is room), steers towards a point on
-// that line a little ahead, and works the selected control: holds the left or right button, drags
-// across the screen, or turns the wheel. Asked to, it also works the result menus by tapping the same
-// buttons a player taps: it books the coins (plainly, or multiplied when a seeded coin toss says so),
-// opens chests and takes the extra keys, takes or declines an offered car, and retries a lost level
-// once before skipping it.
+// that line a little ahead, moving over to the free side of the AI cars in its way, and works the
+// selected control: holds the left or right button, drags across the screen, or turns the wheel. Asked
+// to, it also works the result menus by tapping the same buttons a player taps: it books the coins
+// (plainly, or multiplied when a seeded coin toss says so), opens chests and takes the extra keys,
+// takes or declines an offered car, and retries a lost level once before skipping it.
 #pragma once
 
 #include "app/RoadModel.h"
@@ -22,7 +22,8 @@
 
 namespace Wrenfold::Brimstack::Manager {
 class LevelManager;
-}
+class AIManager;
+}  // namespace Wrenfold::Brimstack::Manager
 
 namespace brimstack {
 
@@ -67,6 +68,18 @@ class Autopilot {
     bool InMud(const Thing& t) const;
     float ChooseLine(const RoadModel::Place& car, float fuel);
     float AvoidMud(const RoadModel::Place& car, float line) const;
+    // AI cars on the road, tracked along it.
+    struct Rival {
+        engine::Ref<engine::Transform> car;
+        std::size_t hint = 0;
+        float along = 0;
+        float lateral = 0;
+        float alongSpeed = 0;
+        bool seen = false;
+    };
+    void FindRivals();
+    void TrackRivals();
+    float AvoidCars(const RoadModel::Place& car, float speed, float line) const;
     float SteerAlongLine();
     Finger HoldButtons(float steer);
     Finger Drag(float steer);
@@ -91,6 +104,9 @@ class Autopilot {
     engine::Vec2 tapAt_{0.0f};
     RoadModel road_;
     std::vector<Thing> things_;
+    std::vector<Rival> rivals_;
+    std::vector<engine::Ref<Wrenfold::Brimstack::Manager::AIManager>> spawners_;
+    int spawned_ = 0;
     std::array<Option, 48> ahead_{};  // scratch for ChooseLine, kept to allocate nothing per frame
     engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> surveyed_;
     float line_ = 0;

@@ -321,6 +321,8 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
 }
 
 TEST_F(Menus, SkippingToALevelWithoutASceneGoesOnToTheNextThatHasOne) {
+    // Stored at the race (index 1): the next levels up to the police level have no scene yet.
+    Settings::SetInt("LevelListIndex", 1);
     Instantiate(*Level().loseMenu.get());
     Frames(2);
     Tap(*Shown<LoseMenu>()->gameObject(), "SkipLevel");
