@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
 #include "game/environment/EnvironmentTypes.h"
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<Core::Activator>();
     engine::TypeRegistry::Register<Manager::AIManager>();
     Objects::RegisterObjectTypes();
+    Objects::RegisterSetPieceTypes();
     Environment::RegisterEnvironmentTypes();
 }
 
