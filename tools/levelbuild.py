@@ -29,6 +29,11 @@ put by distance along the road's centre line ("at", metres from the start) and l
     {"template": "templates/objects/Coin", "at": 500, "count": 7, "spacing": 3, "rise": 3}
                                                an arc over the road, "rise" high in the middle
   optional: "height" above the road, "name" (the objects' name prefix).
+
+A level is refused (nothing written) when its fuel cannot last: driving the route at the car's speed
+limit, the tank (start fuel, each fuel can's refill on reaching it, never above capacity) must not run
+dry before the next can or the end, and the start fuel plus all refills must cover the whole route.
+    tools/levelbuild.py --check content/levels/*.road.json   # the checks only, nothing written
 """
 import json
 import math
@@ -275,11 +280,61 @@ def placed_summary(objects):
     return ", ".join(f"{counts[k]} {k}" for k in keep) or "no road objects"
 
 
-def build(path):
+# ---------------------------------------------------------------- fuel budget
+
+SPEED_FACTOR = 3.4  # the car's speed units per m/s
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+
+def component(template, kind):
+    """The first component of type `kind` on a template's root object, or None."""
+    doc = json.load(open(os.path.join(CONTENT, template + ".json")))
+    return next((c for c in doc["object"].get("components", []) if c.get("type") == kind), None)
+
+
+def fuel_check(desc, pts):
+    """None when the fuel lasts the route, else the reason it does not."""
+    car = component(desc.get("car", "templates/cars/PlayerCar"), "PlayerController") or {}
+    capacity = car.get("fuelCapacity", 100.0)
+    cruise = car.get("DefaultMaxSpeed", 65.0) / SPEED_FACTOR
+    per_metre = capacity * car.get("fuelConsumption", 0.1) * car.get("burnRate", 1.0) / cruise
+    dist = centre_line(pts)
+    route = dist[-1]
+    cans = []
+    for entry in desc.get("place", []):
+        can = component(entry["template"], "JerryCan")
+        if can is not None:
+            refill = capacity * min(1.0, can.get("increaseFactor", 0.025))
+            spacing = entry.get("spacing", 4.0)
+            cans += [(entry["at"] + i * spacing, refill) for i in range(entry.get("count", 1))]
+    cans.sort()
+    start = min(car.get("startFuel", 60.0), capacity)
+    total = start + sum(r for _, r in cans)
+    if total < route * per_metre:
+        return (f"fuel cannot last: {route:.0f} m at the speed limit burns {route * per_metre:.0f}, "
+                f"the start fuel and {len(cans)} cans give {total:.0f}")
+    fuel, at = start, 0.0
+    for d, refill in cans + [(route, 0.0)]:
+        d = min(d, route)
+        fuel -= (d - at) * per_metre
+        if fuel < 0:
+            dry = at + (fuel + (d - at) * per_metre) / per_metre
+            return f"fuel cannot last: the tank runs dry at {dry:.0f} m, before the {'end' if d >= route else f'can at {d:.0f} m'}"
+        fuel, at = min(capacity, fuel + refill), d
+    return None
+
+
+def build(path, write=True):
     desc = json.load(open(path))
     name = desc["name"]
     width = desc.get("width", 12.0)
     pts = sample(desc)
+    problem = fuel_check(desc, pts)
+    if problem:
+        raise SystemExit(f"{path}: {problem}")
+    if not write:
+        print(f"{name}: fuel lasts")
+        return
     mesh_path = f"meshes/{name}_Road"
     cps = checkpoints(desc, pts, width)
     xs = [p[0] for p in pts]
@@ -306,7 +361,7 @@ def build(path):
     # Checkpoint references in the level manager name objects below "CheckPoints".
     for ref in lm["checkPoints"]:
         ref["object"] = "CheckPoints/" + ref["object"]
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    root = CONTENT
     scene = {"kind": "scene", "objects": objects}
     scene_file = os.path.join(root, "scenes", f"{name}.json")
     mesh_file = os.path.join(root, mesh_path + ".json")
@@ -323,7 +378,10 @@ def build(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    check_only = "--check" in args
+    paths = [a for a in args if a != "--check"]
+    if not paths:
         raise SystemExit(__doc__)
-    for p in sys.argv[1:]:
-        build(p)
+    for p in paths:
+        build(p, write=not check_only)

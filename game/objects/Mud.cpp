@@ -37,9 +37,14 @@ void Mud::OnTriggerEnter(engine::Collider& other) {
     PlayerController* car = o.GetComponentInParent<PlayerController>();
     if (!car)
         return;
+    // A second slowdown while still inside (another collider, after the 2 s) comes on top of the first
+    // but keeps the values from before the mud, so that leaving gives the car its own values back.
+    if (!inside_ || player.get() != car) {
+        carMaxSpeed = car->maxSpeed;
+        carBurnRate = car->burnRate;
+    }
     player = car;
-    carMaxSpeed = car->maxSpeed;
-    carBurnRate = car->burnRate;
+    inside_ = true;
     car->burnRate *= 1 + decreaseSpeedFactor + increaseBurnFactor;
     car->maxSpeed *= 1 - decreaseSpeedFactor;
     if (engine::Rigidbody* body = car->CarBody())
@@ -56,6 +61,7 @@ void Mud::OnTriggerExit(engine::Collider& other) {
         car->maxSpeed = carMaxSpeed;
         car->burnRate = carBurnRate;
     }
+    inside_ = false;
     SetOnMud(false);
 }
 

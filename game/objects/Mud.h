@@ -17,7 +17,7 @@ class Mud : public engine::Behaviour {
     // Share of speed and speed limit taken away on entry.
     float decreaseSpeedFactor = 0.4f;
     float increaseBurnFactor = 0.3f;
-    // The car's values saved on entry, restored on leaving.
+    // The car's values from before the mud, restored on leaving.
     float carMaxSpeed = 0;
     float carBurnRate = 0;
     engine::Ref<PlayerController> player;
@@ -30,6 +30,10 @@ class Mud : public engine::Behaviour {
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+
+  private:
+    // The saved values are the car's own: set on the first entry, cleared on leaving.
+    bool inside_ = false;
 };
 
 }  // namespace Wrenfold::Brimstack::Objects
