@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ai/AITypes.h"
 #include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
@@ -15,9 +16,11 @@
 #include "game/manager/Activator.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/manager/RankCalculator.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
+#include "game/ui/RaceRating.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/PlayerTypes.h"
 #include "game/vehicle/VehicleTypes.h"
@@ -40,6 +43,9 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<Manager::CheckPoint>();
     engine::TypeRegistry::Register<Core::Activator>();
     engine::TypeRegistry::Register<Manager::AIManager>();
+    engine::TypeRegistry::Register<RankCalculator>();
+    engine::TypeRegistry::Register<RaceRating>();
+    RegisterAITypes();
     Objects::RegisterObjectTypes();
     Objects::RegisterSetPieceTypes();
     Environment::RegisterEnvironmentTypes();

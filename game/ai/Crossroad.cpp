@@ -1,8 +1,8 @@
 #include "game/ai/Crossroad.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ai/ICarDriver.h"
-#include "game/ai/ICarDriverAI.h"
+#include "game/ai/CarDriver.h"
+#include "game/ai/CarDriverAI.h"
 #include "game/manager/CarLayers.h"
 
 namespace Wrenfold::Brimstack::Environment::Crossroad {
@@ -14,7 +14,7 @@ void Show(const engine::Ref<engine::GameObject>& o, bool visible) {
 }
 template <class Part>
 void SwitchOn(engine::GameObject& car) {
-    if (auto* b = dynamic_cast<engine::Behaviour*>(car.GetComponent<Part>()))
+    if (auto* b = car.GetComponent<Part>())
         b->SetEnabled(true);
 }
 }  // namespace
@@ -37,8 +37,8 @@ void Crossroad::Activate(bool active) {
 void Crossroad::StartCrossTraffic() {
     for (const auto& ref : AICars) {
         if (engine::GameObject* car = ref.get()) {
-            SwitchOn<ICarDriver>(*car);
-            SwitchOn<ICarDriverAI>(*car);
+            SwitchOn<CarDriver>(*car);
+            SwitchOn<CarDriverAI>(*car);
         }
     }
 }

@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/tween/Tween.h"
-#include "game/ai/ICarDriverAI.h"
-#include "game/ai/IDriverSpeed.h"
+#include "game/ai/CarDriver.h"
+#include "game/ai/CarDriverAI.h"
 #include "game/objects/Effects.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -19,11 +19,6 @@ constexpr float kSink = -0.6f;
 constexpr float kStopTime = 10.0f;
 constexpr float kExplosionLifetime = 3.0f;
 
-template <class T>
-engine::Ref<T> FindOn(engine::GameObject& o) {
-    T* t = o.GetComponent<T>();
-    return engine::Ref<T>(t, dynamic_cast<engine::Object*>(t));
-}
 }  // namespace
 
 void FuelTruckController::Describe(engine::Fields& f) {
@@ -49,15 +44,15 @@ void FuelTruckController::Activate(bool active) {
 void FuelTruckController::Initialize() {
     auto* car = Wrenfold::Brimstack::Objects::Effects::Player();
     player = engine::Ref<engine::GameObject>(car ? car->gameObject() : nullptr);
-    carDriver = FindOn<IDriverSpeed>(*gameObject());
-    carDriverAI = FindOn<ICarDriverAI>(*gameObject());
-    if (ICarDriverAI* follower = carDriverAI.get())
+    carDriver = engine::Ref<CarDriver>(GetComponent<CarDriver>());
+    carDriverAI = engine::Ref<CarDriverAI>(GetComponent<CarDriverAI>());
+    if (CarDriverAI* follower = carDriverAI.get())
         follower->SetWayPoints(wayPointsLeft);
     SetSpeed(speed);
 }
 
 void FuelTruckController::SetSpeed(float value) {
-    if (IDriverSpeed* driver = carDriver.get())
+    if (CarDriver* driver = carDriver.get())
         driver->SetSpeedMax(value);
 }
 
@@ -89,7 +84,7 @@ void FuelTruckController::OnFrame() {
 }
 
 void FuelTruckController::SwitchWays() {
-    if (ICarDriverAI* follower = carDriverAI.get())
+    if (CarDriverAI* follower = carDriverAI.get())
         follower->SetWayPoints(currentSide ? wayPointsRight : wayPointsLeft);
     engine::GameObject* body = bodyTransform.get();
     if (!body)
@@ -127,7 +122,7 @@ void FuelTruckController::LoseControl() {
 
 void FuelTruckController::RollOverEnd() {
     exploded_ = true;
-    if (IDriverSpeed* driver = carDriver.get())
+    if (CarDriver* driver = carDriver.get())
         driver->StopCompletely(kStopTime);
     if (engine::Transform* at = explosionPoint.get())
         Wrenfold::Brimstack::Objects::Effects::Spawn(explosionFX.get(), at->position(),

@@ -12,8 +12,8 @@
 namespace engine {
 class AudioSource;
 }
-class ICarDriverAI;
-class IDriverSpeed;
+class CarDriver;
+class CarDriverAI;
 
 class FuelTruckController : public engine::Behaviour, public Wrenfold::Brimstack::Core::IActivatable {
     BRIM_TYPE(FuelTruckController)
@@ -29,8 +29,8 @@ class FuelTruckController : public engine::Behaviour, public Wrenfold::Brimstack
     engine::Ref<engine::Transform> explosionPoint;
     engine::Ref<engine::AudioSource> driftSFX;
     engine::Ref<engine::GameObject> player;
-    engine::Ref<IDriverSpeed> carDriver;
-    engine::Ref<ICarDriverAI> carDriverAI;
+    engine::Ref<CarDriver> carDriver;
+    engine::Ref<CarDriverAI> carDriverAI;
     bool passedCar = false;
     bool lostControl = false;
     bool crashed = false;

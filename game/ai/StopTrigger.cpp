@@ -1,28 +1,28 @@
 #include "game/ai/StopTrigger.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ai/ITrafficCar.h"
+#include "game/ai/AIController.h"
 
 namespace Wrenfold::Brimstack::Environment::Crossroad {
 
 namespace {
 // The controller of a traffic car whose collider sits on the controller's own object.
-ITrafficCar* TrafficCar(const engine::Collider& c) {
+AIController* TrafficCar(const engine::Collider& c) {
     const engine::GameObject& o = *c.gameObject();
     if (o.layer() == StopTrigger::IgnoredLayer)
         return nullptr;
-    ITrafficCar* car = o.GetComponent<ITrafficCar>();
-    return car && !car->IsRaceCar() ? car : nullptr;
+    AIController* car = o.GetComponent<AIController>();
+    return car && !car->raceCar ? car : nullptr;
 }
 }  // namespace
 
 void StopTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (ITrafficCar* car = TrafficCar(other))
+    if (AIController* car = TrafficCar(other))
         car->activeSmoke();
 }
 
 void StopTrigger::OnTriggerExit(engine::Collider& other) {
-    if (ITrafficCar* car = TrafficCar(other)) {
+    if (AIController* car = TrafficCar(other)) {
         car->StopCar();
         car->deactiveSmokeOnDelay();
     }

@@ -1,9 +1,13 @@
 #include "game/objects/DisableOnTrigger.h"
 
+#include "game/ai/AIController.h"
+#include "game/ai/CarDriver.h"
+#include "game/ai/CarDriverAI.h"
+
 namespace {
 template <class T>
 void SwitchOff(const engine::Ref<T>& part) {
-    if (auto* b = dynamic_cast<engine::Behaviour*>(part.owner()); b && part)
+    if (T* b = part.get())
         b->SetEnabled(false);
 }
 }  // namespace

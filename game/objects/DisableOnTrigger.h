@@ -4,16 +4,19 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/ai/IAIController.h"
-#include "game/ai/ICarDriver.h"
-#include "game/ai/ICarDriverAI.h"
+
+namespace Wrenfold::Brimstack {
+class AIController;
+}
+class CarDriver;
+class CarDriverAI;
 
 class DisableOnTrigger : public engine::Behaviour {
     BRIM_TYPE(DisableOnTrigger)
   public:
-    engine::Ref<Wrenfold::Brimstack::IAIController> AIController;
-    engine::Ref<ICarDriver> CarDriver;
-    engine::Ref<ICarDriverAI> CarDriverAI;
+    engine::Ref<Wrenfold::Brimstack::AIController> AIController;
+    engine::Ref<::CarDriver> CarDriver;
+    engine::Ref<::CarDriverAI> CarDriverAI;
 
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "game/ai/IMachineGun.h"
 #include "game/manager/IActivatable.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ class AudioSource;
 
 namespace Wrenfold::Brimstack::Environment {
 
-class MachineGunScript : public engine::Behaviour, public Core::IActivatable {
+class MachineGunScript : public engine::Behaviour, public Core::IActivatable, public IMachineGun {
     BRIM_TYPE(MachineGunScript)
   public:
     static constexpr float MaxNewBullets = 20;  // bullets are created while counter is at most this
@@ -35,7 +36,8 @@ class MachineGunScript : public engine::Behaviour, public Core::IActivatable {
     bool isActive = false;
 
     void Activate(bool active) override;
-    void DeActivate();
+    void DeActivate() override;
+    void SetNeverActive() override { neverActive = true; }
     void Disable();
     // Whether the gun is switched on (turning and, while isActive, firing). The behaviour itself stays
     // enabled, so that it still hears the player entering and leaving its volume.
