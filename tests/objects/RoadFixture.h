@@ -35,7 +35,9 @@ class FakeAI : public engine::Behaviour, public Wrenfold::Brimstack::IAIControll
 
 // The route follower of a spawned AI car.
 class FakeFollower : public engine::Behaviour, public ICarDriverAI {
+    BRIM_TYPE(FakeFollower)
   public:
+    static void Describe(engine::Fields&) {}
     void SetWayPoints(const std::vector<engine::Ref<engine::Transform>>& w) override { wayPoints = w; }
     std::vector<engine::Ref<engine::Transform>> wayPoints;
 };
@@ -57,6 +59,7 @@ class RoadFixture : public LevelFixture {
 
     void SetUp() override {
         LevelFixture::SetUp();
+        engine::TypeRegistry::Register<FakeFollower>();
         Load("test/PlayerTest", "Level_1");
         Player().burnRate = 0;
         Frames(5);  // settled on the road
