@@ -4,10 +4,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SteeringWheel.h"
+#include "game/ai/AIController.h"
 #include "game/controls/Controller.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
 #include "game/environment/FinalRamp.h"
+#include "game/manager/AIManager.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/BoostPad.h"
 #include "game/objects/Coin.h"
@@ -49,6 +51,12 @@ constexpr float kCarClearance = 1.2f;
 constexpr float kLowFuel = 35.0f;
 // Above this much fuel a can is worth no more than a coin.
 constexpr float kFullEnough = 75.0f;
+// AI cars closer than this (metres along the road) or reached within this many seconds are passed
+// with this much room beside them (half the two cars' widths and a margin).
+constexpr float kCarHorizon = 70.0f;
+constexpr float kCarTime = 4.5f;
+constexpr float kCarRoom = 2.4f;
+constexpr float kPassEdge = 1.2f;
 }  // namespace
 
 Autopilot::Autopilot(Runtime& rt) : rt_(rt) {
@@ -91,6 +99,69 @@ void Autopilot::Survey(LevelManager& lm) {
     Add<Objects::Mud>(Kind::Mud, 2.5f, 4.5f);
     std::sort(things_.begin(), things_.end(),
               [](const Thing& a, const Thing& b) { return a.along < b.along; });
+    spawners_.clear();
+    for (auto* m : FindObjectsOfType<Wrenfold::Brimstack::Manager::AIManager>(true))
+        spawners_.emplace_back(m);
+    FindRivals();
+}
+
+// ---------------------------------------------------------------- the AI cars
+
+void Autopilot::FindRivals() {
+    spawned_ = 0;
+    for (const auto& m : spawners_) {
+        if (m && m->triggered)
+            ++spawned_;
+    }
+    rivals_.clear();
+    for (auto* ai : FindObjectsOfType<Wrenfold::Brimstack::AIController>())
+        rivals_.push_back({Ref<Transform>(ai->transform())});
+}
+
+void Autopilot::TrackRivals() {
+    int spawned = 0;
+    for (const auto& m : spawners_) {
+        if (m && m->triggered)
+            ++spawned;
+    }
+    if (spawned != spawned_)
+        FindRivals();  // a spawn trigger made a car
+    float dt = Time::DeltaTime();
+    for (Rival& r : rivals_) {
+        if (!r.car)
+            continue;
+        RoadModel::Place at = road_.Track(r.car->position(), r.hint);
+        r.alongSpeed = r.seen && dt > 0 ? (at.along - r.along) / dt : 0.0f;
+        r.along = at.along;
+        r.lateral = at.lateral;
+        r.seen = true;
+    }
+}
+
+float Autopilot::AvoidCars(const RoadModel::Place& car, float speed, float line) const {
+    // Passing keeps well clear of the rails: a swerve at speed overshoots the line.
+    float band = std::max(car.halfWidth - kEdgeMargin - kPassEdge, 0.0f);
+    // Twice over: moving round one car may put the line in front of another.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Rival& r : rivals_) {
+            float ahead = r.along - car.along;
+            float closing = speed - r.alongSpeed;
+            if (!r.car || ahead < -2.0f || ahead > kCarHorizon || closing <= 0.5f ||
+                ahead / closing > kCarTime)
+                continue;
+            float lo = r.lateral - kCarRoom, hi = r.lateral + kCarRoom;
+            if (line <= lo || line >= hi)
+                continue;
+            // The free side: the one with room on the road, the nearer when both have it.
+            bool left = lo >= -band, right = hi <= band;
+            if (left && (!right || line - lo < hi - line)) {
+                line = lo;
+            } else if (right) {
+                line = hi;
+            }
+        }
+    }
+    return line;
 }
 
 // ---------------------------------------------------------------- the line to hold
@@ -197,10 +268,11 @@ float Autopilot::SteerAlongLine() {
     RoadModel::Place at = road_.Track(t.position());
     if (at.along >= road_.Length() - 1.0f)
         return 0;  // off the end of the road: hands off
-    line_ = AvoidMud(at, ChooseLine(at, car->Fuel()));
     float speed = car->WheelVehicle()
                       ? car->WheelVehicle()->Speed() / VehicleBehaviour::WheelVehicle::SpeedFactor
                       : 0.0f;
+    TrackRivals();
+    line_ = AvoidCars(at, speed, AvoidMud(at, ChooseLine(at, car->Fuel())));
     float lookAhead = std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
     Vec3 to = road_.PointAt(at.along + lookAhead, line_) - t.position();
     to.y = 0;

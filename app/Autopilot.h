@@ -1,7 +1,8 @@
 // The built-in driver: plays a level through the real input path, as a finger would. It reads the road
 // and what lies on it once per level, and each frame picks the line to hold (over the fuel cans, coins,
 // keys, boost pads and ramps within reach, around the mud when there is room), steers towards a point on
-// that line a little ahead, and works the selected control: holds the left or right button, drags
+// that line a little ahead, moving over to the free side of the AI cars in its way, and works the
+// selected control: holds the left or right button, drags
 // across the screen, or turns the wheel.
 #pragma once
 
@@ -16,7 +17,8 @@
 
 namespace Wrenfold::Brimstack::Manager {
 class LevelManager;
-}
+class AIManager;
+}  // namespace Wrenfold::Brimstack::Manager
 
 namespace brimstack {
 
@@ -61,6 +63,18 @@ class Autopilot {
     bool InMud(const Thing& t) const;
     float ChooseLine(const RoadModel::Place& car, float fuel);
     float AvoidMud(const RoadModel::Place& car, float line) const;
+    // AI cars on the road, tracked along it.
+    struct Rival {
+        engine::Ref<engine::Transform> car;
+        std::size_t hint = 0;
+        float along = 0;
+        float lateral = 0;
+        float alongSpeed = 0;
+        bool seen = false;
+    };
+    void FindRivals();
+    void TrackRivals();
+    float AvoidCars(const RoadModel::Place& car, float speed, float line) const;
     float SteerAlongLine();
     Finger HoldButtons(float steer);
     Finger Drag(float steer);
@@ -69,6 +83,9 @@ class Autopilot {
     engine::Runtime& rt_;
     RoadModel road_;
     std::vector<Thing> things_;
+    std::vector<Rival> rivals_;
+    std::vector<engine::Ref<Wrenfold::Brimstack::Manager::AIManager>> spawners_;
+    int spawned_ = 0;
     std::array<Option, 48> ahead_{};  // scratch for ChooseLine, kept to allocate nothing per frame
     engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> surveyed_;
     float line_ = 0;

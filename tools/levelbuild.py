@@ -15,6 +15,7 @@ A description lists road segments from the start point, heading along +Z:
                                                a jump ramp with the ramp object laid on it
     {"finalRamp": 20, "height": 4}             the last segment: the final ramp, followed by the landing
                                                area ("row", default templates/finale/ScorePadRow)
+AI cars, their waypoint routes and the triggers that wake them: see tools/levelroutes.py.
 Other keys: "name", "width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed
 as they stand, e.g. template instances for the camera and the controls), "car" (the placeholder car's
 template), "levelManager" (fields merged into the LevelManager component), and "place": road objects
@@ -45,6 +46,8 @@ import json
 import math
 import os
 import sys
+
+import levelroutes
 
 STEP = 2.0  # metres between road cross-sections
 
@@ -376,6 +379,7 @@ def build(path, write=True):
     ]
     objects += desc.get("objects", [])
     objects += road_objects(desc, pts, width)
+    objects += levelroutes.ai_objects(desc, pts, centre_line(pts), point_at, lm)
     objects.append({"name": "CheckPoints", "children": cps})
     objects.append({"name": "GuardRails", "children": rails(desc, pts, width)})
     # Checkpoint references in the level manager name objects below "CheckPoints".
