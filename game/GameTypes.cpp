@@ -8,6 +8,7 @@
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/ai/AITypes.h"
+#include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
 #include "game/environment/EnvironmentTypes.h"
@@ -49,6 +50,7 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<RaceRating>();
     RegisterAITypes();
     Objects::RegisterObjectTypes();
+    Objects::RegisterSetPieceTypes();
     Environment::RegisterEnvironmentTypes();
     UI::RegisterMenuTypes();
 }
