@@ -64,6 +64,7 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    drivesScreen_ = o.drivesScreen;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
     for (bool gles : {false, true}) {
         SetContextAttributes(gles);
@@ -110,7 +111,8 @@ void Window::UpdateSize() {
     drawableWidth_ = pw;
     drawableHeight_ = ph;
     pixelsPerPoint_ = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
-    Screen::SetSize(pw, ph);
+    if (drivesScreen_)
+        Screen::SetSize(pw, ph);
 }
 
 void Window::ToggleFullscreen() {
@@ -199,6 +201,10 @@ bool Window::PumpEvents() {
     while (SDL_PollEvent(&e))
         HandleEvent(&e);
     return !closed_;
+}
+
+void Window::WaitForEvents(int milliseconds) {
+    SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void Window::Present() {

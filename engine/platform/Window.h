@@ -20,6 +20,9 @@ struct WindowOptions {
     int height = 960;
     bool offscreen = false;  // hidden, on SDL's offscreen driver (no display needed)
     bool vsync = true;
+    // Whether the drawable size becomes the input's screen size (off for a picture-taking window beside a
+    // headless run, whose UI keeps the screen it was laid out for).
+    bool drivesScreen = true;
     std::string title = "Brimstack";
 };
 
@@ -39,6 +42,8 @@ class Window final : public RuntimeModule {
     // Handles every pending event; false once the window was asked to close.
     bool PumpEvents();
     void Present();
+    // Sleeps until an event arrives or `milliseconds` pass (a paused game in the background).
+    void WaitForEvents(int milliseconds);
     int width() const { return drawableWidth_; }
     int height() const { return drawableHeight_; }
     bool focused() const { return focused_; }
@@ -63,6 +68,7 @@ class Window final : public RuntimeModule {
     bool gles_ = false;
     bool mouseDown_ = false;
     bool fullscreen_ = false;
+    bool drivesScreen_ = true;
     long long fingers_[10] = {};  // SDL finger id per pointer id (0: free)
     bool sdlStarted_ = false;
 };
