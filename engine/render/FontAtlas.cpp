@@ -1,4 +1,4 @@
-// Packing the two faces into a 1024 x 1024 atlas with 2x oversampling, so scaled text stays smooth.
+// Packing the two faces into a 2048 x 2048 atlas with 2x oversampling, so scaled text stays smooth.
 #include "engine/render/FontAtlas.h"
 
 #include "engine/core/Log.h"
@@ -12,7 +12,7 @@ namespace engine::render {
 
 namespace {
 
-constexpr int kAtlas = 1024;
+constexpr int kAtlas = 2048;
 
 std::vector<unsigned char> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,7 +34,8 @@ FontAtlas::FontAtlas() {
     stbtt_PackSetOversampling(&pack, 2, 2);
     for (int f = 0; f < 2; ++f) {
         stbtt_packedchar chars[kCount];
-        stbtt_PackFontRange(&pack, data[f].data(), 0, kPackSize, kFirst, kCount, chars);
+        if (!stbtt_PackFontRange(&pack, data[f].data(), 0, kPackSize, kFirst, kCount, chars))
+            Log::Warningf("{}: not every glyph fits the atlas", files[f]);
         stbtt_fontinfo info;
         stbtt_InitFont(&info, data[f].data(), stbtt_GetFontOffsetForIndex(data[f].data(), 0));
         int asc = 0, desc = 0, gap = 0;

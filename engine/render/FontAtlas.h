@@ -19,7 +19,7 @@ struct Glyph {
 
 class FontAtlas {
   public:
-    static constexpr float kPackSize = 56.0f;
+    static constexpr float kPackSize = 48.0f;
     enum Face { Regular = 0, Bold = 1 };
 
     FontAtlas();
