@@ -1,0 +1,112 @@
+// The game itself on the offscreen driver: the windowed path with mouse events pushed as SDL events
+// (they start the level and steer), and the screenshot command's picture of Level_1.
+#include "../services/TempDir.h"
+#include "app/Game.h"
+#include "app/ScreenshotTaker.h"
+#include "app/WindowedGame.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "game/controls/Controller.h"
+#include "game/manager/LevelManager.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+namespace {
+
+using Wrenfold::Brimstack::Manager::LevelManager;
+using Wrenfold::Brimstack::UI::Controllers::Controller;
+
+void PushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.x = x, e.button.y = y, e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST(GameWindow, MouseEventsStartTheLevelAndSteer) {
+    brimtest::TempDir dir;
+    brimstack::Options o;
+    o.scene = "Level_1";
+    o.dataDir = dir.path().string();
+    o.seed = 1;
+    brimstack::WindowedGame game;
+    std::string error;
+    ASSERT_TRUE(game.Start(o, true, error)) << error;
+    game.SetFixedFrameTime(1.0 / 60);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(game.Step());
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    EXPECT_EQ(LevelManager::Instance()->currentState, LevelManager::State::Idle);
+    EXPECT_EQ(engine::Screen::width(), game.window().width()) << "the window is the input's screen";
+
+    // Hold the right half of the screen near the bottom (the stored mode's right button), window points.
+    int x = game.window().width() * 3 / 4, y = game.window().height() * 9 / 10;
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    float steer = 0;
+    for (int i = 0; i < 40; ++i) {
+        PushMouse(SDL_MOUSEMOTION, x + i % 2, y);
+        ASSERT_TRUE(game.Step());
+        steer = std::max(steer, Controller::GetHorizontal());
+    }
+    EXPECT_EQ(LevelManager::Instance()->currentState, LevelManager::State::Playing);
+    EXPECT_GT(steer, 0.2f) << "holding on the right steers right";
+    PushMouse(SDL_MOUSEBUTTONUP, x, y);
+    ASSERT_TRUE(game.Step());
+    EXPECT_GT(game.renderer().stats().drawCalls, 20);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(game.Step()) << "closing the window ends the run";
+}
+
+TEST(GameWindow, ScreenshotOfLevel1ShowsTheRoadBelowAndTheCarInFront) {
+    brimtest::TempDir dir;
+    brimstack::Options o;
+    o.headless = true;
+    o.autopilot = true;
+    o.scene = "Level_1";
+    o.dataDir = (dir / "data").string();
+    o.seed = 1;
+    std::string file = (dir / "shot.png").string();
+    brimstack::ScreenshotTaker shots({{file, 3.0}}, 270, 480, o.dt);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(brimstack::RunHeadless(o, &shots), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shots.failures(), 0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no PNG written";
+    ASSERT_EQ(w, 270);
+    ASSERT_EQ(h, 480);
+    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3; };
+    // Road: grey asphalt (or its paint) across the lower middle, above the steering controls.
+    int road = 0, red = 0;
+    for (int y = h * 55 / 100; y < h * 68 / 100; ++y) {
+        for (int x = w * 35 / 100; x < w * 65 / 100; ++x) {
+            const unsigned char* p = at(x, y);
+            road += std::abs(p[0] - p[1]) < 20 && std::abs(p[1] - p[2]) < 30 && p[0] > 70 && p[0] < 170;
+        }
+    }
+    // The car: its red paint around the middle of the picture.
+    for (int y = h * 30 / 100; y < h * 60 / 100; ++y) {
+        for (int x = w * 20 / 100; x < w * 80 / 100; ++x) {
+            const unsigned char* p = at(x, y);
+            red += p[0] > 170 && p[1] < 110 && p[2] < 110;
+        }
+    }
+    stbi_image_free(px);
+    EXPECT_GT(road, 300);
+    EXPECT_GT(red, 400);
+}
+
+}  // namespace
