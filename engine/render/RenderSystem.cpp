@@ -128,7 +128,10 @@ Lighting RenderSystem::FrameLighting() const {
     l.skyAmbient = Rgb(env.ambientSkyColor);
     l.groundAmbient = Rgb(env.ambientGroundColor);
     FogSettings fog = RenderSettings::fogSettings();
-    float mode = !fog.enabled ? 0.0f : fog.mode == FogMode::Linear ? 1.0f : fog.mode == FogMode::Exponential ? 2.0f : 3.0f;
+    float mode = !fog.enabled                       ? 0.0f
+                 : fog.mode == FogMode::Linear      ? 1.0f
+                 : fog.mode == FogMode::Exponential ? 2.0f
+                                                    : 3.0f;
     l.fog = Vec4(mode, fog.startDistance, fog.endDistance, fog.density);
     l.fogColor = Rgb(fog.color);
     return l;
@@ -138,8 +141,11 @@ void RenderSystem::DrawSky(const View& view) {
     EnvironmentSettings env = RenderSettings::environment();
     FogSettings fog = RenderSettings::fogSettings();
     Mat4 inv = glm::inverse(view.viewProj);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     sky_.Use();
     glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(skyCamera_, 1, glm::value_ptr(view.position));
@@ -171,12 +177,15 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, const Lighting
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (cam.clearFlags == CameraClearFlags::Skybox) {
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(view);
     } else if (cam.clearFlags == CameraClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     double now = Runtime::Current().clock().frameTime;
-    scene_.Draw(view, light, now, stats_);
+    bool sky = !overlay && cam.clearFlags == CameraClearFlags::Skybox;
+    scene_.Draw(view, light, now, stats_, [&] {
+        if (sky)
+            DrawSky(view);
+    });
     if (!overlay) {
         for (const Ref<Camera>& ref : cam.cameraStack) {
             Camera* o = ref.get();
@@ -206,9 +215,7 @@ float RenderSystem::MotionBlurAmount(float& radial) const {
     return std::min(0.85f, amount * 0.8f);
 }
 
-void RenderSystem::Compose(GLuint target, int width, int height) {
-    float radial = 0;
-    float blend = historyValid_ ? MotionBlurAmount(radial) : 0.0f;
+void RenderSystem::Compose(GLuint target, int width, int height, float blur, float radial) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -217,7 +224,7 @@ void RenderSystem::Compose(GLuint target, int width, int height) {
     compose_.Use();
     glUniform1i(composeCurrent_, 0);
     glUniform1i(composeHistory_, 1);
-    glUniform1f(composeBlend_, blend);
+    glUniform1f(composeBlend_, historyValid_ ? blur : 0.0f);
     glUniform1f(composeRadial_, radial);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, targets_[1 - current_].color);
@@ -230,20 +237,12 @@ void RenderSystem::Compose(GLuint target, int width, int height) {
     current_ = 1 - current_;
 }
 
-void RenderSystem::RenderFrame(int width, int height, GLuint target) {
-    stats_ = RenderStats{};
-    if (width <= 0 || height <= 0 || !Runtime::TryCurrent())
-        return;
-    EnsureTargets(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, targets_[current_].fbo);
-    glViewport(0, 0, width, height);
-    glClearColor(0.08f, 0.09f, 0.12f, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void RenderSystem::GatherCameras() {
     cameras_.clear();
     Runtime& rt = Runtime::Current();
     auto gather = [this](const GameObject& o) {
-        if (auto* c = o.GetComponent<Camera>(); c && c->isActiveAndEnabled() && c->renderType == CameraRenderType::Base)
+        if (auto* c = o.GetComponent<Camera>();
+            c && c->isActiveAndEnabled() && c->renderType == CameraRenderType::Base)
             cameras_.push_back(c);
     };
     rt.ActiveScene().ForEachObject(false, gather);
@@ -252,11 +251,34 @@ void RenderSystem::RenderFrame(int width, int height, GLuint target) {
         for (std::size_t j = i; j > 0 && cameras_[j - 1]->depth > cameras_[j]->depth; --j)
             std::swap(cameras_[j - 1], cameras_[j]);
     }
+}
+
+void RenderSystem::RenderFrame(int width, int height, GLuint target) {
+    stats_ = RenderStats{};
+    if (width <= 0 || height <= 0 || !Runtime::TryCurrent())
+        return;
+    GatherCameras();
+    // Only motion blur needs the frame in a texture (and the previous one); otherwise draw straight
+    // into the target.
+    float radial = 0;
+    float blur = MotionBlurAmount(radial);
+    if (blur > 0) {
+        EnsureTargets(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_[current_].fbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        historyValid_ = false;
+    }
+    glViewport(0, 0, width, height);
+    glClearColor(0.08f, 0.09f, 0.12f, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Lighting light = FrameLighting();
     for (Camera* c : cameras_)
         DrawCamera(*c, width, height, light, false);
-    Compose(target, width, height);
-    ui_.Draw(width, height, rt.clock().unscaledTime, stats_);
+    if (blur > 0)
+        Compose(target, width, height, blur, radial);
+    ui_.Draw(width, height, Runtime::Current().clock().unscaledTime, stats_);
     if (++frames_ % 300 == 0) {
         meshes_.Sweep();
         textures_.Sweep();

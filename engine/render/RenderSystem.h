@@ -55,7 +55,8 @@ class RenderSystem final : public RuntimeModule {
     void DrawSky(const View& view);
     Lighting FrameLighting() const;
     float MotionBlurAmount(float& radial) const;
-    void Compose(GLuint target, int width, int height);
+    void Compose(GLuint target, int width, int height, float blur, float radial);
+    void GatherCameras();
 
     MeshCache meshes_;
     TextureCache textures_;

@@ -23,13 +23,14 @@ bool ScenePass::Build(std::string& error) {
         !quadProgram_.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error))
         return false;
     const GlProgram& m = meshProgram_;
-    mu_ = {m.Uniform("uModel"),      m.Uniform("uNormalMatrix"), m.Uniform("uViewProj"),   m.Uniform("uTex"),
-           m.Uniform("uBaseColor"),  m.Uniform("uLit"),          m.Uniform("uFogToBlack"), m.Uniform("uSunDir"),
-           m.Uniform("uSunColor"),   m.Uniform("uSkyAmbient"),   m.Uniform("uGroundAmbient"),
-           m.Uniform("uCameraPos"),  m.Uniform("uFog"),          m.Uniform("uFogColor")};
+    mu_ = {m.Uniform("uModel"),      m.Uniform("uNormalMatrix"),  m.Uniform("uViewProj"),
+           m.Uniform("uTex"),        m.Uniform("uBaseColor"),     m.Uniform("uLit"),
+           m.Uniform("uFogToBlack"), m.Uniform("uSunDir"),        m.Uniform("uSunColor"),
+           m.Uniform("uSkyAmbient"), m.Uniform("uGroundAmbient"), m.Uniform("uCameraPos"),
+           m.Uniform("uFog"),        m.Uniform("uFogColor")};
     const GlProgram& q = quadProgram_;
-    qu_ = {q.Uniform("uViewProj"), q.Uniform("uTex"), q.Uniform("uFogToBlack"), q.Uniform("uCameraPos"),
-           q.Uniform("uFog"), q.Uniform("uFogColor")};
+    qu_ = {q.Uniform("uViewProj"),  q.Uniform("uTex"), q.Uniform("uFogToBlack"),
+           q.Uniform("uCameraPos"), q.Uniform("uFog"), q.Uniform("uFogColor")};
     return true;
 }
 
@@ -43,8 +44,8 @@ ShaderKind ScenePass::KindOf(const Material* m) {
     if (m->shader == "Additive")
         return ShaderKind::Additive;
     if (warned_.insert(m->InstanceId()).second)
-        Log::Warningf("Material '{}': unknown shader '{}', drawn as Lit", m->path().empty() ? m->name() : m->path(),
-                      m->shader);
+        Log::Warningf("Material '{}': unknown shader '{}', drawn as Lit",
+                      m->path().empty() ? m->name() : m->path(), m->shader);
     return ShaderKind::Lit;
 }
 
@@ -58,7 +59,8 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
     // World box of the mesh bounds, tested against each frustum plane.
     Vec3 c = Vec3(model * Vec4(g->bounds.center, 1.0f));
     Vec3 e = g->bounds.extents();
-    Vec3 we = glm::abs(Vec3(model[0])) * e.x + glm::abs(Vec3(model[1])) * e.y + glm::abs(Vec3(model[2])) * e.z;
+    Vec3 we =
+        glm::abs(Vec3(model[0])) * e.x + glm::abs(Vec3(model[1])) * e.y + glm::abs(Vec3(model[2])) * e.z;
     for (const auto& p : planes_) {
         float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
         float rad = std::abs(p[0]) * we.x + std::abs(p[1]) * we.y + std::abs(p[2]) * we.z;
@@ -70,7 +72,8 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
     const Material* mat = r.sharedMaterial();
     const Texture* tex = r.EffectiveTexture(Material::kBaseMap);
     GLuint texId = tex ? textures_.Get(*tex).id : textures_.White();
-    Item item{g, model, r.EffectiveColor(Material::kBaseColor), texId, KindOf(mat), glm::distance(c, view.position)};
+    Item item{g,     model,       r.EffectiveColor(Material::kBaseColor),
+              texId, KindOf(mat), glm::distance(c, view.position)};
     if (item.kind == ShaderKind::Transparent || item.kind == ShaderKind::Additive)
         transparent_.push_back(item);
     else
@@ -99,8 +102,10 @@ void ScenePass::CollectObject(const GameObject& o, const View& view, double now,
                             t ? textures_.Get(*t).id : textures_.White(), now);
         } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c)) {
             const Texture* t = sr->sprite.get();
-            float aspect = t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
-            world_.AddSprite(*sr, o.transform().localToWorldMatrix(), t ? textures_.Get(*t).id : textures_.White(), aspect);
+            float aspect =
+                t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
+            world_.AddSprite(*sr, o.transform().localToWorldMatrix(),
+                             t ? textures_.Get(*t).id : textures_.White(), aspect);
         } else if (const auto* bs = dynamic_cast<const BlobShadow*>(c)) {
             world_.AddShadow(*bs, textures_.Spot());
         }
@@ -125,7 +130,8 @@ void ScenePass::Collect(const View& view, double now, RenderStats& stats) {
     auto visit = [&](const GameObject& o) { CollectObject(o, view, now, stats); };
     rt.ActiveScene().ForEachObject(false, visit);
     rt.PersistentScene().ForEachObject(false, visit);
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const Item& a, const Item& b) { return a.distance < b.distance; });
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Item& a, const Item& b) { return a.distance > b.distance; });
     world_.Finish();
@@ -143,7 +149,8 @@ void ScenePass::SetBlend(ShaderKind kind) {
     }
 }
 
-void ScenePass::DrawItems(const std::vector<Item>& items, const View& view, const Lighting& l, RenderStats& stats) {
+void ScenePass::DrawItems(const std::vector<Item>& items, const View& view, const Lighting& l,
+                          RenderStats& stats) {
     if (items.empty())
         return;
     meshProgram_.Use();
@@ -199,7 +206,7 @@ void ScenePass::DrawWorld(bool shadows, const View& view, const Lighting& l, Ren
     glEnable(GL_CULL_FACE);
 }
 
-void ScenePass::Draw(const View& view, const Lighting& light, double now, RenderStats& stats) {
+void ScenePass::DrawOpaque(const View& view, const Lighting& light, double now, RenderStats& stats) {
     Collect(view, now, stats);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -207,6 +214,13 @@ void ScenePass::Draw(const View& view, const Lighting& light, double now, Render
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     DrawItems(opaque_, view, light, stats);
+}
+
+void ScenePass::DrawTransparent(const View& view, const Lighting& light, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     DrawWorld(true, view, light, stats);

@@ -46,7 +46,13 @@ class ScenePass {
   public:
     ScenePass(MeshCache& meshes, TextureCache& textures);
     bool Build(std::string& error);
-    void Draw(const View& view, const Lighting& light, double now, RenderStats& stats);
+    // Draws the view; `between` runs after the opaque meshes (the sky fills what they left).
+    template <class F>
+    void Draw(const View& view, const Lighting& light, double now, RenderStats& stats, F&& between) {
+        DrawOpaque(view, light, now, stats);
+        between();
+        DrawTransparent(view, light, stats);
+    }
 
   private:
     struct Item {
@@ -65,11 +71,14 @@ class ScenePass {
         GLint viewProj, tex, fogToBlack, cameraPos, fog, fogColor;
     };
 
+    void DrawOpaque(const View& view, const Lighting& light, double now, RenderStats& stats);
+    void DrawTransparent(const View& view, const Lighting& light, RenderStats& stats);
     void Collect(const View& view, double now, RenderStats& stats);
     void CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats);
     void AddMesh(const MeshRenderer& r, const GameObject& o, const View& view, RenderStats& stats);
     ShaderKind KindOf(const Material* m);
-    void DrawItems(const std::vector<Item>& items, const View& view, const Lighting& light, RenderStats& stats);
+    void DrawItems(const std::vector<Item>& items, const View& view, const Lighting& light,
+                   RenderStats& stats);
     void DrawWorld(bool shadows, const View& view, const Lighting& light, RenderStats& stats);
     void SetBlend(ShaderKind kind);
 
