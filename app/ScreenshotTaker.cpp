@@ -12,7 +12,8 @@ namespace brimstack {
 
 using namespace engine;
 
-ScreenshotTaker::ScreenshotTaker(std::vector<Options::Screenshot> shots, int width, int height, double frameTime)
+ScreenshotTaker::ScreenshotTaker(std::vector<Options::Screenshot> shots, int width, int height,
+                                 double frameTime)
     : shots_(std::move(shots)), width_(width), height_(height), frameTime_(frameTime) {
     std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
 }

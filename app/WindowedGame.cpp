@@ -91,8 +91,10 @@ int RunWindowed(const Options& o) {
     WindowedGame game;
     std::string error;
     if (!game.Start(o, false, error)) {
-        std::fprintf(stderr, "brimstack: no game window: %s; run with --headless (add --autopilot to let the "
-                             "built-in driver play)\n", error.c_str());
+        std::fprintf(stderr,
+                     "brimstack: no game window: %s; run with --headless (add --autopilot to let the "
+                     "built-in driver play)\n",
+                     error.c_str());
         return 3;
     }
     while (game.Step()) {

@@ -23,10 +23,16 @@ void AudioDevice::Start(Runtime& rt, bool loopback) {
     auto ctx = std::make_shared<AlContext>();
     ctx->loopback = loopback;
     if (loopback) {
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         ctx->device = open ? open(nullptr) : nullptr;
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                ALC_FREQUENCY, kLoopbackRate, 0};
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_FLOAT_SOFT,
+                                ALC_FREQUENCY,
+                                kLoopbackRate,
+                                0};
         ctx->context = ctx->device ? alcCreateContext(ctx->device, attrs) : nullptr;
     } else {
         ctx->device = alcOpenDevice(nullptr);
@@ -59,7 +65,8 @@ void AudioDevice::SetSuspended(bool suspended) {
 void AudioDevice::Render(float* interleaved, int frames) {
     if (!context_ || !loopback_ || frames <= 0)
         return;
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(context_->device, "alcRenderSamplesSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(context_->device, "alcRenderSamplesSOFT"));
     if (render)
         render(context_->device, interleaved, frames);
 }

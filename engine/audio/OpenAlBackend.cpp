@@ -67,7 +67,8 @@ ALuint OpenAlBackend::BufferOf(const AudioClip& clip) {
     ALenum format = clip.channels() >= 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
     if (clip.channels() > 2)
         pcm.clear();  // more than stereo is not played
-    alBufferData(b.id, format, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip.frequency());
+    alBufferData(b.id, format, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+                 clip.frequency());
     return b.id;
 }
 
@@ -113,7 +114,8 @@ void OpenAlBackend::Mix(const std::vector<AudioVoice>& voices, double) {
             continue;
         Slot* s = SlotOf(v.id);
         if (!s) {
-            auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& x) { return x.voice == 0; });
+            auto free =
+                std::find_if(slots_.begin(), slots_.end(), [](const Slot& x) { return x.voice == 0; });
             if (free == slots_.end())
                 continue;
             s = &*free;
@@ -134,7 +136,8 @@ void OpenAlBackend::Mix(const std::vector<AudioVoice>& voices, double) {
 }
 
 int OpenAlBackend::activeSources() const {
-    return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.voice != 0; }));
+    return static_cast<int>(
+        std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.voice != 0; }));
 }
 
 }  // namespace engine

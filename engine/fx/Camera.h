@@ -3,9 +3,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Curve.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
-#include "engine/core/Curve.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 
 #include "engine/core/Resources.h"
 
+#include <tiny_gltf.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <nlohmann/json.hpp>
-#include <tiny_gltf.h>
 
 namespace engine {
 
@@ -36,15 +36,20 @@ void ReadElement(const tinygltf::Model& m, const tinygltf::Accessor& a, std::siz
         if (k < count) {
             const unsigned char* c = p + k * size;
             switch (a.componentType) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, c, 4); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *c / 255.0f; break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                    std::memcpy(&v, c, 4);
+                    break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                    v = *c / 255.0f;
+                    break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                     std::uint16_t s;
                     std::memcpy(&s, c, 2);
                     v = s / 65535.0f;
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
         out[k] = v;
@@ -53,10 +58,11 @@ void ReadElement(const tinygltf::Model& m, const tinygltf::Accessor& a, std::siz
 
 std::uint32_t ReadIndex(const tinygltf::Model& m, const tinygltf::Accessor& a, std::size_t i) {
     const tinygltf::BufferView& view = m.bufferViews[static_cast<std::size_t>(a.bufferView)];
-    const unsigned char* p = m.buffers[static_cast<std::size_t>(view.buffer)].data.data() + view.byteOffset +
-                             a.byteOffset;
+    const unsigned char* p =
+        m.buffers[static_cast<std::size_t>(view.buffer)].data.data() + view.byteOffset + a.byteOffset;
     switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return p[i];
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return p[i];
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
             std::uint16_t s;
             std::memcpy(&s, p + i * 2, 2);
@@ -95,9 +101,11 @@ struct Gathered {
     std::vector<int> triangles;
 };
 
-const tinygltf::Accessor* Attribute(const tinygltf::Model& m, const tinygltf::Primitive& p, const char* name) {
+const tinygltf::Accessor* Attribute(const tinygltf::Model& m, const tinygltf::Primitive& p,
+                                    const char* name) {
     auto it = p.attributes.find(name);
-    if (it == p.attributes.end() || it->second < 0 || static_cast<std::size_t>(it->second) >= m.accessors.size())
+    if (it == p.attributes.end() || it->second < 0 ||
+        static_cast<std::size_t>(it->second) >= m.accessors.size())
         return nullptr;
     const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(it->second)];
     return a.bufferView >= 0 ? &a : nullptr;
@@ -209,7 +217,8 @@ bool ImportGltfBaseColorImage(const std::filesystem::path& file, std::vector<std
         rgba.assign(pixels * 4, 255);
         for (std::size_t i = 0; i < pixels; ++i) {
             for (int c = 0; c < img.component; ++c)
-                rgba[i * 4 + static_cast<std::size_t>(c)] = img.image[i * static_cast<std::size_t>(img.component) + static_cast<std::size_t>(c)];
+                rgba[i * 4 + static_cast<std::size_t>(c)] =
+                    img.image[i * static_cast<std::size_t>(img.component) + static_cast<std::size_t>(c)];
             if (img.component < 3) {
                 rgba[i * 4 + 1] = rgba[i * 4 + 2] = rgba[i * 4];
             }

@@ -16,7 +16,8 @@ namespace {
 
 void SetContextAttributes(bool gles) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -25,15 +26,32 @@ void SetContextAttributes(bool gles) {
 
 bool KeyOf(SDL_Keycode k, Key& out) {
     switch (k) {
-        case SDLK_BACKSPACE: out = Key::Backspace; return true;
-        case SDLK_RETURN: out = Key::Return; return true;
-        case SDLK_ESCAPE: out = Key::Escape; return true;
-        case SDLK_LEFT: out = Key::Left; return true;
-        case SDLK_RIGHT: out = Key::Right; return true;
-        case SDLK_UP: out = Key::Up; return true;
-        case SDLK_DOWN: out = Key::Down; return true;
-        case SDLK_SPACE: out = Key::Space; return true;
-        default: return false;
+        case SDLK_BACKSPACE:
+            out = Key::Backspace;
+            return true;
+        case SDLK_RETURN:
+            out = Key::Return;
+            return true;
+        case SDLK_ESCAPE:
+            out = Key::Escape;
+            return true;
+        case SDLK_LEFT:
+            out = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            out = Key::Right;
+            return true;
+        case SDLK_UP:
+            out = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            out = Key::Down;
+            return true;
+        case SDLK_SPACE:
+            out = Key::Space;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -65,10 +83,12 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
     }
     sdlStarted_ = true;
     drivesScreen_ = o.drivesScreen;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
     for (bool gles : {false, true}) {
         SetContextAttributes(gles);
-        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                   o.height, flags);
         if (!window_)
             continue;
         context_ = SDL_GL_CreateContext(window_);
@@ -122,7 +142,8 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::MousePointer(int x, int y, bool down) {
-    Vec2 p(static_cast<float>(x) * pixelsPerPoint_, static_cast<float>(drawableHeight_) - static_cast<float>(y) * pixelsPerPoint_);
+    Vec2 p(static_cast<float>(x) * pixelsPerPoint_,
+           static_cast<float>(drawableHeight_) - static_cast<float>(y) * pixelsPerPoint_);
     Input::SetPointer(0, p, down);
 }
 
@@ -146,13 +167,17 @@ int Window::FingerSlot(long long id, bool claim) {
 void Window::HandleEvent(const void* raw) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     switch (e.type) {
-        case SDL_QUIT: closed_ = true; break;
+        case SDL_QUIT:
+            closed_ = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateSize();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                     e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                 focused_ = false;
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED)
                 focused_ = true;
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 closed_ = true;
@@ -174,7 +199,8 @@ void Window::HandleEvent(const void* raw) {
             int slot = FingerSlot(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
             if (slot < 0)
                 break;
-            Vec2 p(e.tfinger.x * static_cast<float>(drawableWidth_), (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_));
+            Vec2 p(e.tfinger.x * static_cast<float>(drawableWidth_),
+                   (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight_));
             Input::SetPointer(slot, p, e.type != SDL_FINGERUP);
             if (e.type == SDL_FINGERUP)
                 fingers_[slot] = 0;
@@ -191,8 +217,11 @@ void Window::HandleEvent(const void* raw) {
                 Input::SetKey(k, e.type == SDL_KEYDOWN);
             break;
         }
-        case SDL_TEXTINPUT: Input::TypeText(e.text.text); break;
-        default: break;
+        case SDL_TEXTINPUT:
+            Input::TypeText(e.text.text);
+            break;
+        default:
+            break;
     }
 }
 

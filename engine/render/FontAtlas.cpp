@@ -25,7 +25,8 @@ FontAtlas::FontAtlas() {
     const char* files[2] = {BRIM_FONT_DIR "/DejaVuSans.ttf", BRIM_FONT_DIR "/DejaVuSans-Bold.ttf"};
     std::vector<unsigned char> data[2] = {ReadFile(files[0]), ReadFile(files[1])};
     if (data[0].empty() || data[1].empty()) {
-        Log::Warningf("No DejaVu Sans font in {} (install fonts-dejavu-core): text is not drawn", BRIM_FONT_DIR);
+        Log::Warningf("No DejaVu Sans font in {} (install fonts-dejavu-core): text is not drawn",
+                      BRIM_FONT_DIR);
         return;
     }
     std::vector<unsigned char> pixels(static_cast<std::size_t>(kAtlas) * kAtlas);

@@ -12,7 +12,8 @@ bool IsGles() {
 }
 
 const char* GlslHeader() {
-    return IsGles() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    return IsGles() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                    : "#version 330 core\n";
 }
 
 namespace {
@@ -44,7 +45,8 @@ GlProgram::~GlProgram() {
         glDeleteProgram(id_);
 }
 
-bool GlProgram::Build(const char* name, const char* vertexBody, const char* fragmentBody, std::string& error) {
+bool GlProgram::Build(const char* name, const char* vertexBody, const char* fragmentBody,
+                      std::string& error) {
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, name, error);
     if (!vs)
         return false;

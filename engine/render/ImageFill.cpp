@@ -45,10 +45,14 @@ void Sliced(const UiRect& r, const SpriteInfo& sp, std::vector<UiPoint>& out) {
 Vec2 ToEdge(const Vec2& p, float a) {
     Vec2 d(std::cos(a), std::sin(a));
     float t = 1e9f;
-    if (d.x > 1e-6f) t = std::min(t, (1 - p.x) / d.x);
-    if (d.x < -1e-6f) t = std::min(t, -p.x / d.x);
-    if (d.y > 1e-6f) t = std::min(t, (1 - p.y) / d.y);
-    if (d.y < -1e-6f) t = std::min(t, -p.y / d.y);
+    if (d.x > 1e-6f)
+        t = std::min(t, (1 - p.x) / d.x);
+    if (d.x < -1e-6f)
+        t = std::min(t, -p.x / d.x);
+    if (d.y > 1e-6f)
+        t = std::min(t, (1 - p.y) / d.y);
+    if (d.y < -1e-6f)
+        t = std::min(t, -p.y / d.y);
     return p + d * t;
 }
 
@@ -90,7 +94,8 @@ void Radial(const Image& img, const UiRect& r, std::vector<UiPoint>& out) {
     for (int k = 1; k <= steps; ++k) {
         Vec2 next = ToEdge(pivot, start + dir * amount * static_cast<float>(k) / static_cast<float>(steps));
         // A fan blade that crosses a corner needs the corner too.
-        Vec2 mid = ToEdge(pivot, start + dir * amount * (static_cast<float>(k) - 0.5f) / static_cast<float>(steps));
+        Vec2 mid =
+            ToEdge(pivot, start + dir * amount * (static_cast<float>(k) - 0.5f) / static_cast<float>(steps));
         out.insert(out.end(), {at(pivot), at(prev), at(mid), at(pivot), at(mid), at(next)});
         prev = next;
     }

@@ -21,6 +21,7 @@ struct SpriteInfo {
 };
 
 // Appends triangles (three points each) for the image in rect to out.
-void ImageTriangles(const Image& image, const UiRect& rect, const SpriteInfo& sprite, std::vector<UiPoint>& out);
+void ImageTriangles(const Image& image, const UiRect& rect, const SpriteInfo& sprite,
+                    std::vector<UiPoint>& out);
 
 }  // namespace engine::render

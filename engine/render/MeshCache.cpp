@@ -68,13 +68,17 @@ const GpuMesh* MeshCache::Get(const Mesh& mesh) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         glBindVertexArray(0);
     }
     if (g.version != mesh.version())
@@ -100,7 +104,8 @@ void MeshCache::Upload(const Mesh& mesh, GpuMesh& g) {
         Vec2 t = i < uv.size() ? uv[i] : Vec2(0.0f);
         o.uv[0] = t.x, o.uv[1] = t.y;
         Color c = i < col.size() ? col[i] : Color::White();
-        o.color[0] = Unorm8(c.r), o.color[1] = Unorm8(c.g), o.color[2] = Unorm8(c.b), o.color[3] = Unorm8(c.a);
+        o.color[0] = Unorm8(c.r), o.color[1] = Unorm8(c.g), o.color[2] = Unorm8(c.b),
+        o.color[3] = Unorm8(c.a);
     }
     const auto& t = mesh.triangles();
     indices_.resize(t.size());

@@ -10,7 +10,8 @@ namespace engine::render {
 
 bool WritePng(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         error = "no picture to write";
         return false;
     }

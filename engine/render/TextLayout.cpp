@@ -100,7 +100,8 @@ void TextLayout::Layout(const FontAtlas& font, FontAtlas::Face face, std::string
         float adv = font.Find(face, cp).advance * s.top() * scaleUnit;
         if (cp == ' ') {
             lastSpace = at, widthAtSpace = line.width, atSpace = s;
-        } else if (line.width + adv > maxWidth && lastSpace != std::string_view::npos && lastSpace > line.begin) {
+        } else if (line.width + adv > maxWidth && lastSpace != std::string_view::npos &&
+                   lastSpace > line.begin) {
             line.end = lastSpace;
             line.width = widthAtSpace;
             // Read on from just after the space, with the sizes that held there.
@@ -122,7 +123,8 @@ void TextLayout::Layout(const FontAtlas& font, FontAtlas::Face face, std::string
     bounds_ = UiRect{Vec2(rect.max.x, y - total), Vec2(rect.min.x, y)};
     for (const Line& l : lines_) {
         float lh = l.height * font.lineHeight(face) * scaleUnit;
-        float baseline = y - l.height * font.ascent(face) * scaleUnit - (lh - l.height * (font.ascent(face) - font.descent(face)) * scaleUnit) * 0.5f;
+        float baseline = y - l.height * font.ascent(face) * scaleUnit -
+                         (lh - l.height * (font.ascent(face) - font.descent(face)) * scaleUnit) * 0.5f;
         float x = alignment == TextAlignment::Left    ? rect.min.x
                   : alignment == TextAlignment::Right ? rect.max.x - l.width
                                                       : rect.center().x - l.width * 0.5f;
@@ -138,8 +140,9 @@ void TextLayout::Layout(const FontAtlas& font, FontAtlas::Face face, std::string
             const Glyph& g = font.Find(face, cp);
             float sc = ls.top() * scaleUnit;
             if (cp != ' ' && g.x1 > g.x0)
-                glyphs_.push_back({Vec2(x + g.x0 * sc, baseline + g.y0 * sc), Vec2(x + g.x1 * sc, baseline + g.y1 * sc),
-                                   Vec2(g.u0, g.v0), Vec2(g.u1, g.v1)});
+                glyphs_.push_back({Vec2(x + g.x0 * sc, baseline + g.y0 * sc),
+                                   Vec2(x + g.x1 * sc, baseline + g.y1 * sc), Vec2(g.u0, g.v0),
+                                   Vec2(g.u1, g.v1)});
             x += g.advance * sc;
         }
         y -= lh;

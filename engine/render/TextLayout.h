@@ -13,7 +13,7 @@
 namespace engine::render {
 
 struct GlyphQuad {
-    Vec2 min, max;    // in the rect's local units
+    Vec2 min, max;  // in the rect's local units
     Vec2 uvMin, uvMax;
 };
 
@@ -30,7 +30,7 @@ class TextLayout {
     struct Line {
         std::size_t begin, end;  // byte range in the text
         float width;
-        float height;  // tallest size on the line
+        float height;   // tallest size on the line
         int sizeDepth;  // size stack at the line's start
         float sizes[8];
     };

@@ -95,7 +95,8 @@ void TextureCache::Make(const Texture& t, GpuTexture& g) {
     std::vector<std::uint8_t> rgba;
     int w = std::max(1, t.width), h = std::max(1, t.height);
     std::string error;
-    if (!t.pixels.empty() && t.pixels.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
+    if (!t.pixels.empty() &&
+        t.pixels.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) {
         rgba = t.pixels;
     } else if (!t.image.empty() && LoadImageFile(t.image, rgba, w, h, error)) {
         // loaded

@@ -24,7 +24,7 @@ float PolygonDistance(const std::vector<Vec2>& v, const Vec2& p) {
         Vec2 e = v[j] - v[i], w = p - v[i];
         Vec2 b = w - e * std::clamp(glm::dot(w, e) / std::max(glm::dot(e, e), 1e-12f), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
             s = -s;
     }
@@ -86,7 +86,10 @@ void RasterizeShapes(const Texture& t, std::vector<std::uint8_t>& rgba) {
                 float d = ShapeDistance(s, Vec2(x + 0.5f, y + 0.5f));
                 float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
                 if (coverage > 0)
-                    Blend(&rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4], s.color, coverage, s.erase);
+                    Blend(&rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                 static_cast<std::size_t>(x)) *
+                                4],
+                          s.color, coverage, s.erase);
             }
         }
     }
@@ -99,7 +102,9 @@ void SoftSpot(int size, std::vector<std::uint8_t>& rgba) {
         for (int x = 0; x < size; ++x) {
             float d = glm::length(Vec2(x + 0.5f - c, y + 0.5f - c)) / c;
             float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4;
+            std::size_t i =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) *
+                4;
             rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
             rgba[i + 3] = Unorm(a * a * (3 - 2 * a));
         }

@@ -32,8 +32,10 @@ FontAtlas::Face FaceOf(const std::string& font) {
     if (font.empty())
         return FontAtlas::Bold;
     for (std::size_t i = 0; i + 3 < font.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(font[i])) == 'b' && std::tolower(static_cast<unsigned char>(font[i + 1])) == 'o' &&
-            std::tolower(static_cast<unsigned char>(font[i + 2])) == 'l' && std::tolower(static_cast<unsigned char>(font[i + 3])) == 'd')
+        if (std::tolower(static_cast<unsigned char>(font[i])) == 'b' &&
+            std::tolower(static_cast<unsigned char>(font[i + 1])) == 'o' &&
+            std::tolower(static_cast<unsigned char>(font[i + 2])) == 'l' &&
+            std::tolower(static_cast<unsigned char>(font[i + 3])) == 'd')
             return FontAtlas::Bold;
     }
     return FontAtlas::Regular;
@@ -83,11 +85,14 @@ bool UiRenderer::Build(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, position)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, color)));
     glBindVertexArray(0);
     Texture disc;
     disc.width = disc.height = 64;
@@ -182,8 +187,10 @@ void UiRenderer::AddText(const Text& t, const Mat4& m, const UiRect& rect, const
 }
 
 void UiRenderer::AddSlider(const Slider& s, const Mat4& m, const UiRect& r) {
-    bool vertical = s.direction() == SliderDirection::BottomToTop || s.direction() == SliderDirection::TopToBottom;
-    bool reverse = s.direction() == SliderDirection::RightToLeft || s.direction() == SliderDirection::TopToBottom;
+    bool vertical =
+        s.direction() == SliderDirection::BottomToTop || s.direction() == SliderDirection::TopToBottom;
+    bool reverse =
+        s.direction() == SliderDirection::RightToLeft || s.direction() == SliderDirection::TopToBottom;
     float v = s.normalizedValue();
     Vec2 size = r.size();
     float thick = (vertical ? size.x : size.y) * 0.3f;
@@ -193,12 +200,14 @@ void UiRenderer::AddSlider(const Slider& s, const Mat4& m, const UiRect& r) {
     Color dim = s.IsInteractable() ? Color{1, 1, 1, 1} : Color{0.7f, 0.7f, 0.7f, 0.6f};
     AddRect(m, lo, hi, Times({0.1f, 0.12f, 0.2f, 0.55f}, dim), textures_.White());
     Vec2 flo = lo, fhi = hi;
-    float along = vertical ? lo.y + (hi.y - lo.y) * (reverse ? 1 - v : v) : lo.x + (hi.x - lo.x) * (reverse ? 1 - v : v);
+    float along = vertical ? lo.y + (hi.y - lo.y) * (reverse ? 1 - v : v)
+                           : lo.x + (hi.x - lo.x) * (reverse ? 1 - v : v);
     (vertical ? (reverse ? flo.y : fhi.y) : (reverse ? flo.x : fhi.x)) = along;
     AddRect(m, flo, fhi, Times({1.0f, 0.78f, 0.2f, 1}, dim), textures_.White());
     float knob = (vertical ? size.x : size.y) * 0.45f;
     Vec2 k = vertical ? Vec2(c.x, along) : Vec2(along, c.y);
-    AddRect(m, k - Vec2(knob), k + Vec2(knob), Times(s.isPressed() ? Color{0.9f, 0.9f, 0.9f, 1} : Color::White(), dim), disc_);
+    AddRect(m, k - Vec2(knob), k + Vec2(knob),
+            Times(s.isPressed() ? Color{0.9f, 0.9f, 0.9f, 1} : Color::White(), dim), disc_);
 }
 
 void UiRenderer::AddDropdownList(Dropdown& d) {
@@ -255,13 +264,13 @@ void UiRenderer::DrawObject(const GameObject& o, double realTime) {
             float x = rect.max.x - 12;
             if (shown && font().ok() && shown->gameObject()) {
                 const auto* srt = shown->gameObject()->GetComponent<RectTransform>();
-                layout_.Layout(font(), FaceOf(shown->font()), shown->text(), shown->fontSize(), shown->richText(),
-                               shown->alignment(), srt ? srt->rect() : rect);
+                layout_.Layout(font(), FaceOf(shown->font()), shown->text(), shown->fontSize(),
+                               shown->richText(), shown->alignment(), srt ? srt->rect() : rect);
                 x = layout_.glyphs().empty() ? (srt ? srt->rect() : rect).min.x : layout_.bounds().max.x + 4;
                 m = shown->gameObject()->transform().localToWorldMatrix();
             }
-            AddRect(m, {x, -h * 0.5f}, {x + std::max(2.0f, h * 0.08f), h * 0.5f}, shown ? shown->color() : Color::Black(),
-                    textures_.White());
+            AddRect(m, {x, -h * 0.5f}, {x + std::max(2.0f, h * 0.08f), h * 0.5f},
+                    shown ? shown->color() : Color::Black(), textures_.White());
         }
     }
     for (const Transform* child : o.transform().children())
@@ -303,9 +312,11 @@ void UiRenderer::Draw(int width, int height, double realTime, RenderStats& stats
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (vertices_.size() > capacity_) {
         capacity_ = std::max(vertices_.size(), capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(QuadVertex)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(QuadVertex)), nullptr,
+                     GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(QuadVertex)), vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(QuadVertex)),
+                    vertices_.data());
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -23,11 +23,14 @@ WorldBatch::WorldBatch() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, position)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, color)));
     glVertexAttrib3f(1, 0, 1, 0);
     glBindVertexArray(0);
     vertices_.reserve(4096);
@@ -66,7 +69,8 @@ void WorldBatch::Quad(const Vec3 q[4], const Color& c) {
 void WorldBatch::Close(GLuint texture, Blend blend, bool shadow, const Vec3& at) {
     auto end = static_cast<GLint>(vertices_.size());
     if (end > rangeStart_)
-        ranges_.push_back({rangeStart_, end - rangeStart_, texture, blend, shadow, glm::distance(at, cameraPos_)});
+        ranges_.push_back(
+            {rangeStart_, end - rangeStart_, texture, blend, shadow, glm::distance(at, cameraPos_)});
     rangeStart_ = end;
 }
 
@@ -78,8 +82,8 @@ void WorldBatch::AddParticles(const ParticleSystem& ps, Blend blend, GLuint text
     for (const Particle& p : list) {
         float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
         const Color& e = ps.endColor;
-        Color c{p.color.r * (1 + (e.r - 1) * t), p.color.g * (1 + (e.g - 1) * t), p.color.b * (1 + (e.b - 1) * t),
-                p.color.a * (1 + (e.a - 1) * t)};
+        Color c{p.color.r * (1 + (e.r - 1) * t), p.color.g * (1 + (e.g - 1) * t),
+                p.color.b * (1 + (e.b - 1) * t), p.color.a * (1 + (e.a - 1) * t)};
         float half = 0.5f * p.size * (1 + (ps.endSize - 1) * t);
         Vec3 r = right_ * half, u = up_ * half;
         Vec3 q[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
@@ -94,15 +98,19 @@ void WorldBatch::AddTrail(const TrailRenderer& trail, Blend blend, GLuint textur
     if (pts.size() < 2)
         return;
     for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        float t0 = trail.time > 0 ? std::clamp(static_cast<float>((now - pts[i].born) / trail.time), 0.0f, 1.0f) : 1;
-        float t1 = trail.time > 0 ? std::clamp(static_cast<float>((now - pts[i + 1].born) / trail.time), 0.0f, 1.0f) : 1;
+        float t0 =
+            trail.time > 0 ? std::clamp(static_cast<float>((now - pts[i].born) / trail.time), 0.0f, 1.0f) : 1;
+        float t1 = trail.time > 0
+                       ? std::clamp(static_cast<float>((now - pts[i + 1].born) / trail.time), 0.0f, 1.0f)
+                       : 1;
         Vec3 a = pts[i].position, b = pts[i + 1].position;
         Vec3 side = glm::cross(b - a, cameraPos_ - a);
         float len = glm::length(side);
         side = len > 1e-6f ? side / len : right_;
         Vec3 wa = side * (0.5f * (trail.endWidth + (trail.startWidth - trail.endWidth) * (1 - t0)));
         Vec3 wb = side * (0.5f * (trail.endWidth + (trail.startWidth - trail.endWidth) * (1 - t1)));
-        Color ca = Color::Lerp(trail.startColor, trail.endColor, t0), cb = Color::Lerp(trail.startColor, trail.endColor, t1);
+        Color ca = Color::Lerp(trail.startColor, trail.endColor, t0),
+              cb = Color::Lerp(trail.startColor, trail.endColor, t1);
         Vertex(a - wa, {0, 0}, ca);
         Vertex(a + wa, {1, 0}, ca);
         Vertex(b + wb, {1, 1}, cb);
@@ -130,7 +138,8 @@ void WorldBatch::AddShadow(const BlobShadow& shadow, GLuint texture) {
     Vec3 from = t.position() + Vec3(0, 0.5f, 0);
     RaycastHit hit;
     LayerMask others(~(1u << o->layer()) & ~(1u << Physics::kIgnoreRaycastLayer));
-    if (!Physics::Raycast(from, Vec3(0, -1, 0), hit, shadow.maxDistance + 0.5f, others, QueryTriggerInteraction::Ignore))
+    if (!Physics::Raycast(from, Vec3(0, -1, 0), hit, shadow.maxDistance + 0.5f, others,
+                          QueryTriggerInteraction::Ignore))
         return;
     float fade = 1.0f - std::clamp((hit.distance - 0.5f) / std::max(shadow.maxDistance, 0.01f), 0.0f, 1.0f);
     Vec3 n = glm::normalize(hit.normal);
@@ -156,7 +165,8 @@ void WorldBatch::Finish() {
     auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(QuadVertex));
     if (vertices_.size() > capacity_) {
         capacity_ = std::max(vertices_.size(), capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(QuadVertex)), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(QuadVertex)), nullptr,
+                     GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
 }

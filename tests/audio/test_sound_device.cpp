@@ -25,7 +25,8 @@ constexpr int kRate = AudioDevice::kLoopbackRate;
 std::unique_ptr<AudioClip> Tone(int cycles, int rate = 22050) {
     std::vector<float> s(static_cast<std::size_t>(rate));
     for (std::size_t i = 0; i < s.size(); ++i)
-        s[i] = 0.5f * std::sin(2.0f * kPi * static_cast<float>(cycles) * static_cast<float>(i) / static_cast<float>(rate));
+        s[i] = 0.5f * std::sin(2.0f * kPi * static_cast<float>(cycles) * static_cast<float>(i) /
+                               static_cast<float>(rate));
     return AudioClip::Create("tone", std::move(s), rate);
 }
 

@@ -28,7 +28,8 @@ struct Rgb {
 };
 
 inline bool Near(const Rgb& a, const Rgb& b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
@@ -109,13 +110,15 @@ class RenderTest : public ::testing::Test {
         if (const char* dump = std::getenv("BRIM_RENDER_TEST_DUMP")) {
             std::string error;
             engine::render::WritePng(std::string(dump) + "/" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png",
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                         ".png",
                                      kWidth, kHeight, pixels, error);
         }
     }
     // The pixel at (x, y) from the bottom-left corner.
     Rgb At(int x, int y) const {
-        std::size_t i = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
+        std::size_t i =
+            (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     // Pixels in [x0, x1) x [y0, y1) that differ from `background`.

@@ -88,7 +88,9 @@ TEST(GameWindow, ScreenshotOfLevel1ShowsTheRoadBelowAndTheCarInFront) {
     ASSERT_NE(px, nullptr) << "no PNG written";
     ASSERT_EQ(w, 270);
     ASSERT_EQ(h, 480);
-    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3; };
+    auto at = [&](int x, int y) {
+        return px + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3;
+    };
     // Road: grey asphalt (or its paint) across the lower middle, above the steering controls.
     int road = 0, red = 0;
     for (int y = h * 55 / 100; y < h * 68 / 100; ++y) {

@@ -42,7 +42,7 @@ TEST_F(SceneDraw, FogPullsFarObjectsTowardsItsColour) {
     fog.startDistance = 10;
     fog.endDistance = 60;
     RenderSettings::SetFogSettings(fog);
-    MakeShape({-1.2f, 0, 5}, {1, 0, 0, 1});   // before the fog starts
+    MakeShape({-1.2f, 0, 5}, {1, 0, 0, 1});                 // before the fog starts
     GameObject* far = MakeShape({6, 0, 40}, {1, 0, 0, 1});  // well inside it
     far->transform().SetLocalScale(Vec3(6));
     Render();
