@@ -33,11 +33,11 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
     w.width = o.windowWidth;
     w.height = o.windowHeight;
     w.offscreen = offscreen;
-    vsync_ = !offscreen;
-    w.vsync = vsync_;
+    w.vsync = !offscreen;
     window_ = Window::Open(*rt_, w, error);
     if (!window_)
         return false;
+    vsync_ = window_->vsync();
     renderer_ = render::RenderSystem::Install(*rt_, error);
     if (!renderer_)
         return false;
@@ -71,12 +71,16 @@ bool WindowedGame::Step() {
     bool background = !window_->focused();
     if (background != paused_) {
         paused_ = background;
-        AudioListener::SetPause(paused_);
+        // The game's own pause of its sound (a menu) is kept across the trip to the background.
+        if (paused_)
+            listenerWasPaused_ = AudioListener::pause();
+        AudioListener::SetPause(paused_ || listenerWasPaused_);
         audio_->SetSuspended(paused_);
         last_ = std::chrono::steady_clock::now();
     }
     if (paused_) {
-        window_->WaitForEvents(100);
+        if (fixedDt_ <= 0)  // on the real clock: sleep until the window comes back
+            window_->WaitForEvents(100);
         return true;
     }
     session_->BeforeFrame();

@@ -50,6 +50,7 @@ class WindowedGame {
     std::unique_ptr<GameSession> session_;
     double fixedDt_ = 0;
     bool paused_ = false;
+    bool listenerWasPaused_ = false;
     bool vsync_ = true;
     std::chrono::steady_clock::time_point last_;
 };

@@ -82,6 +82,13 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
         return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to its offscreen or dummy driver: a window nobody could see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!o.offscreen && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        error = "no display to open a window on";
+        return false;
+    }
     drivesScreen_ = o.drivesScreen;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
                    (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
@@ -108,6 +115,7 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
         SDL_GL_SetSwapInterval(1);
     if (!o.vsync)
         SDL_GL_SetSwapInterval(0);
+    vsync_ = SDL_GL_GetSwapInterval() != 0;
     SDL_StartTextInput();
     UpdateSize();
     return true;

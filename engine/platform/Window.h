@@ -49,6 +49,8 @@ class Window final : public RuntimeModule {
     bool focused() const { return focused_; }
     bool closeRequested() const { return closed_; }
     bool isGles() const { return gles_; }
+    // Whether presenting waits for the display's refresh (asked for and granted by the driver).
+    bool vsync() const { return vsync_; }
     void ToggleFullscreen();
     SDL_Window* sdl() const { return window_; }
 
@@ -66,6 +68,7 @@ class Window final : public RuntimeModule {
     bool focused_ = true;
     bool closed_ = false;
     bool gles_ = false;
+    bool vsync_ = false;
     bool mouseDown_ = false;
     bool fullscreen_ = false;
     bool drivesScreen_ = true;

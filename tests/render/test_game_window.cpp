@@ -4,6 +4,7 @@
 #include "app/Game.h"
 #include "app/ScreenshotTaker.h"
 #include "app/WindowedGame.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
@@ -14,6 +15,32 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Heap allocations are counted while `gCounting` is set (the drawn frame must make none).
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// GCC pairs the free() below with the new-expressions it inlines them into; the pairing is ours to make.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -32,16 +59,35 @@ void PushMouse(Uint32 type, int x, int y) {
     SDL_PushEvent(&e);
 }
 
-TEST(GameWindow, MouseEventsStartTheLevelAndSteer) {
+void PushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+// The game of Level_1 in its window: a real one where a display is (the suite runs this under Xvfb
+// too, with BRIM_TEST_WINDOWED set), otherwise on the offscreen driver.
+class GameWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        brimstack::Options o;
+        o.scene = "Level_1";
+        o.dataDir = dir.path().string();
+        o.seed = 1;
+        std::string error;
+        bool windowed = std::getenv("BRIM_TEST_WINDOWED") != nullptr;
+        ASSERT_TRUE(game.Start(o, !windowed, error)) << error;
+        if (windowed) {
+            ASSERT_STRNE(SDL_GetCurrentVideoDriver(), "offscreen") << "a real window was asked for";
+        }
+        game.SetFixedFrameTime(1.0 / 60);
+    }
     brimtest::TempDir dir;
-    brimstack::Options o;
-    o.scene = "Level_1";
-    o.dataDir = dir.path().string();
-    o.seed = 1;
     brimstack::WindowedGame game;
-    std::string error;
-    ASSERT_TRUE(game.Start(o, true, error)) << error;
-    game.SetFixedFrameTime(1.0 / 60);
+};
+
+TEST_F(GameWindow, MouseEventsStartTheLevelAndSteer) {
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(game.Step());
     ASSERT_NE(LevelManager::Instance(), nullptr);
@@ -69,7 +115,53 @@ TEST(GameWindow, MouseEventsStartTheLevelAndSteer) {
     EXPECT_FALSE(game.Step()) << "closing the window ends the run";
 }
 
-TEST(GameWindow, ScreenshotOfLevel1ShowsTheRoadBelowAndTheCarInFront) {
+TEST_F(GameWindow, LosingFocusPausesTheGameAndItsSoundUntilItComesBack) {
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(game.Step());
+    engine::AudioListener::SetPause(false);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(game.Step());
+    double at = game.runtime().clock().frameTime;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(game.Step());
+    EXPECT_TRUE(game.paused());
+    EXPECT_TRUE(engine::AudioListener::pause());
+    EXPECT_EQ(game.runtime().clock().frameTime, at) << "no game time passes in the background";
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(game.Step());
+    EXPECT_FALSE(game.paused());
+    EXPECT_FALSE(engine::AudioListener::pause());
+    EXPECT_GT(game.runtime().clock().frameTime, at);
+
+    // A pause the game made itself (a menu) outlasts the trip to the background.
+    engine::AudioListener::SetPause(true);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(game.Step());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(game.Step());
+    EXPECT_TRUE(engine::AudioListener::pause());
+}
+
+TEST_F(GameWindow, TheDrawnFrameAllocatesNothingOnceRunning) {
+    // Into the drive: the car moving, smoke and skid marks about, the controls on screen.
+    int x = game.window().width() * 3 / 4, y = game.window().height() * 9 / 10;
+    PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE(game.Step());
+    long worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(game.Step());
+        gAllocations = 0;
+        gCounting = true;
+        game.renderer().RenderFrame(game.window().width(), game.window().height());
+        gCounting = false;
+        worst = std::max(worst, gAllocations.load());
+    }
+    EXPECT_EQ(worst, 0) << "heap allocations in a drawn frame";
+    EXPECT_GT(game.renderer().stats().drawCalls, 20);
+}
+
+TEST(Screenshot, OfLevel1ShowsTheRoadBelowAndTheCarInFront) {
     brimtest::TempDir dir;
     brimstack::Options o;
     o.headless = true;

@@ -2,6 +2,7 @@
 // a red box where it stands, fog pulling far things to its colour, an overlay camera over the base one,
 // the sky gradient, culling and the GPU buffers made once per mesh.
 #include "RenderFixture.h"
+#include "engine/fx/PostProcessVolume.h"
 
 using namespace engine;
 using rendertest::Near;
@@ -116,6 +117,39 @@ TEST_F(SceneDraw, MeshesUploadOncePerVersionAndObjectsOutOfViewAreCulled) {
     Render();
     EXPECT_EQ(renderer->meshes().uploads(), uploads + 1);
     EXPECT_TRUE(Near(At(kWidth / 2, kHeight / 2), {0, 0, 0}, 12)) << "red times green vertex colour is black";
+}
+
+TEST_F(SceneDraw, MotionBlurLeavesAGhostOfAMovingBoxWhileTheVolumeIsOn) {
+    Camera* cam = MakeCamera({0, 0, 0, 1});
+    auto* volume = cam->gameObject()->AddComponent<PostProcessVolume>();
+    MotionBlur& blur = volume->AddMotionBlur();
+    blur.intensity = 1;
+    blur.clamp = 0;  // no radial streak: only the blend with the frame before
+    GameObject* box = MakeShape({-1.5f, 0, 6}, {1, 0, 0, 1});
+    const int oldX = 17;  // where the box stood, left of the centre
+    struct Case {
+        bool on;
+        const char* what;
+    };
+    for (Case c : {Case{true, "blurred"}, Case{false, "sharp"}}) {
+        SCOPED_TRACE(c.what);
+        blur.active = c.on;
+        box->transform().SetPosition({-1.5f, 0, 6});
+        Render();
+        Render();
+        EXPECT_TRUE(Near(At(oldX, kHeight / 2), {255, 0, 0}, 40)) << At(oldX, kHeight / 2);
+        box->transform().SetPosition({1.5f, 0, 6});
+        Render();
+        Rgb ghost = At(oldX, kHeight / 2), now = At(kWidth - 1 - oldX, kHeight / 2);
+        if (c.on) {
+            EXPECT_GT(ghost.r, 60) << "the old place still shows some red: " << ghost;
+            EXPECT_LT(ghost.r, 230) << ghost;
+            EXPECT_GT(now.r, 25) << now;
+        } else {
+            EXPECT_TRUE(Near(ghost, {0, 0, 0})) << ghost;
+            EXPECT_TRUE(Near(now, {255, 0, 0})) << now;
+        }
+    }
 }
 
 TEST_F(SceneDraw, UnknownShadersDrawAsLitWithOneWarning) {
