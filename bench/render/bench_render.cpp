@@ -1,8 +1,10 @@
 // One rendered frame of Level_1 at 540x960 on the offscreen driver (Mesa's software renderer here),
 // with the on-screen controls drawn, while the built-in driver plays: median and p99 frame time and
-// the draw calls. The game's own frame runs outside the timed part.
+// the draw calls. The game's own frame runs outside the timed part. Then the resident memory of the
+// windowed game (window, renderer, sound device, the level) after 60 s of play.
 #include "app/Game.h"
 #include "app/Session.h"
+#include "app/WindowedGame.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -14,9 +16,52 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
+
+// A "VmRSS:"-style line of /proc/self/status in MiB.
+double StatusMiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string word;
+    while (in >> word) {
+        if (word == key) {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Sixty seconds of the game in its window on fixed 1/60 s frames, the built-in driver playing (run
+// first, so nothing else has grown the process yet).
+void BM_WindowedGameMemoryAfter60s(benchmark::State& state) {
+    auto data = std::filesystem::temp_directory_path() / "brimstack-bench-window";
+    for (auto _ : state) {
+        std::filesystem::remove_all(data);
+        brimstack::Options o;
+        o.scene = "Level_1";
+        o.dataDir = data.string();
+        o.seed = 1;
+        o.autopilot = true;
+        brimstack::WindowedGame game;
+        std::string error;
+        if (!game.Start(o, true, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        game.SetFixedFrameTime(1.0 / 60);
+        for (int i = 0; i < 60 * 60; ++i)
+            game.Step();
+        state.counters["rss_mb"] = StatusMiB("VmRSS:");
+        state.counters["peak_rss_mb"] = StatusMiB("VmHWM:");
+    }
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_WindowedGameMemoryAfter60s)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_Level1Frame(benchmark::State& state) {
     int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
