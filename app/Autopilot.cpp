@@ -1,31 +1,54 @@
 #include "app/Autopilot.h"
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SteeringWheel.h"
 #include "game/controls/Controller.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
-#include "game/manager/CheckPoint.h"
+#include "game/environment/FinalRamp.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/BoostPad.h"
+#include "game/objects/Coin.h"
+#include "game/objects/JerryCan.h"
+#include "game/objects/Key.h"
+#include "game/objects/Mud.h"
+#include "game/objects/Ramp.h"
 #include "game/vehicle/PlayerController.h"
+#include "game/vehicle/WheelVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brimstack {
 
 using namespace engine;
-using Wrenfold::Brimstack::Manager::CheckPoint;
 using Wrenfold::Brimstack::Manager::LevelManager;
 using namespace Wrenfold::Brimstack::UI::Controllers;
 
 namespace {
-// The driver aims at a point this far ahead along the checkpoints.
-constexpr float kLookAhead = 24.0f;
 // Degrees of heading error that ask for full lock.
-constexpr float kFullLockAngle = 30.0f;
+constexpr float kFullLockAngle = 20.0f;
 // Frames the driver waits before its first touch (the level shows its start screen first).
 constexpr int kFirstTouchFrame = 30;
+// The driver looks this far ahead for things to take or avoid, and ignores what it is about to pass.
+constexpr float kHorizon = 60.0f;
+constexpr float kPassing = 2.0f;
+// How far across the road the car gets in the metres ahead of it (about kShift x metres squared, as
+// its grip allows a turn of some 15 degrees a second at cruise speed), how near a thing it must pass to
+// take it, and how close to the edge it goes.
+constexpr float kShift = 0.003f;
+constexpr float kCatchReach = 1.2f;
+constexpr float kEdgeMargin = 1.6f;
+// A thing taken later in a run counts this much less than one taken now.
+constexpr float kLater = 0.9f;
+// Half the car's width with some room, for passing beside mud.
+constexpr float kCarClearance = 1.2f;
+// Below this much fuel the cans come before everything else.
+constexpr float kLowFuel = 35.0f;
+// Above this much fuel a can is worth no more than a coin.
+constexpr float kFullEnough = 75.0f;
 }  // namespace
 
 Autopilot::Autopilot(Runtime& rt) : rt_(rt) {
@@ -36,35 +59,158 @@ Autopilot::~Autopilot() {
     Input::SetDriver({});
 }
 
-float Autopilot::SteerTowardsRoute() {
+// ---------------------------------------------------------------- what lies on the road
+
+template <class T>
+void Autopilot::Add(Kind kind, float halfWidth, float halfLength) {
+    for (T* c : FindObjectsOfType<T>()) {
+        GameObject* o = c->gameObject();
+        RoadModel::Place at = road_.Locate(o->transform().position());
+        Thing t{Ref<GameObject>(o), kind, at.along, at.lateral, halfWidth, halfLength};
+        if (auto* box = o->template GetComponent<BoxCollider>()) {
+            Vec3 size = box->size() * o->transform().lossyScale();
+            t.halfWidth = size.x * 0.5f;
+            t.halfLength = size.z * 0.5f;
+        }
+        things_.push_back(t);
+    }
+}
+
+void Autopilot::Survey(LevelManager& lm) {
+    surveyed_ = Ref<LevelManager>(&lm);
+    things_.clear();
+    line_ = 0;
+    road_.Build();
+    using namespace Wrenfold::Brimstack;
+    Add<Coin>(Kind::Coin, 1.0f, 1.0f);
+    Add<JerryCan>(Kind::Can, 1.5f, 1.5f);
+    Add<Objects::Key>(Kind::Key, 1.0f, 1.0f);
+    Add<BoostPad>(Kind::BoostPad, 2.0f, 3.0f);
+    Add<Objects::Ramp>(Kind::Ramp, 5.0f, 7.0f);
+    Add<Environment::FinalRamp>(Kind::FinalRamp, 5.0f, 10.0f);
+    Add<Objects::Mud>(Kind::Mud, 2.5f, 4.5f);
+    std::sort(things_.begin(), things_.end(),
+              [](const Thing& a, const Thing& b) { return a.along < b.along; });
+}
+
+// ---------------------------------------------------------------- the line to hold
+
+float Autopilot::Value(const Thing& t, float fuel) {
+    switch (t.kind) {
+        case Kind::Coin:
+            return 1;
+        case Kind::Key:
+        case Kind::BoostPad:
+            return 4;
+        case Kind::Can:
+            return fuel < kLowFuel ? 12.0f : fuel < kFullEnough ? 3.0f : 1.0f;
+        case Kind::Ramp:
+        case Kind::FinalRamp:
+            return 8;  // straight up the middle
+        case Kind::Mud:
+            break;
+    }
+    return 0;
+}
+
+bool Autopilot::Reachable(float fromLateral, float toLateral, float ahead) {
+    // The car needs about sqrt(metres across / kShift) metres of road to move across and straighten up.
+    ahead = std::max(ahead, 0.0f);
+    return std::abs(toLateral - fromLateral) <= kCatchReach + kShift * ahead * ahead;
+}
+
+float Autopilot::ChooseLine(const RoadModel::Place& car, float fuel) {
+    // The things within the horizon, nearest first, and the best run of them that the car can take one
+    // after another (each worth its value, later ones a little less).
+    float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
+    std::size_t n = 0;
+    for (const Thing& t : things_) {
+        if (n == ahead_.size())
+            break;
+        float ds = t.along - car.along;
+        if (ds > kHorizon)
+            break;
+        if (ds < kPassing || !t.object || Value(t, fuel) <= 0 || InMud(t))
+            continue;
+        float lateral = t.kind == Kind::Ramp || t.kind == Kind::FinalRamp ? 0.0f : t.lateral;
+        if (std::abs(lateral) > band)
+            continue;
+        ahead_[n++] = {t.along, lateral, Value(t, fuel), 0};
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        float next = 0;
+        for (std::size_t k = i + 1; k < n; ++k) {
+            if (Reachable(ahead_[i].lateral, ahead_[k].lateral, ahead_[k].along - ahead_[i].along))
+                next = std::max(next, ahead_[k].best);
+        }
+        ahead_[i].best = ahead_[i].value + kLater * next;
+    }
+    float line = std::clamp(line_, -band, band);
+    float best = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ahead_[i].best > best && Reachable(car.lateral, ahead_[i].lateral, ahead_[i].along - car.along)) {
+            best = ahead_[i].best;
+            line = ahead_[i].lateral;
+        }
+    }
+    return line;
+}
+
+bool Autopilot::InMud(const Thing& t) const {
+    for (const Thing& m : things_) {
+        if (m.kind == Kind::Mud && std::abs(m.along - t.along) <= m.halfLength &&
+            std::abs(m.lateral - t.lateral) <= m.halfWidth + kCarClearance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float Autopilot::AvoidMud(const RoadModel::Place& car, float line) const {
+    float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
+    for (const Thing& t : things_) {
+        if (t.kind != Kind::Mud || t.along + t.halfLength < car.along)
+            continue;
+        if (t.along - t.halfLength - car.along > kHorizon)
+            break;
+        float lo = t.lateral - t.halfWidth - kCarClearance;
+        float hi = t.lateral + t.halfWidth + kCarClearance;
+        if (line <= lo || line >= hi)
+            continue;
+        // The nearer side that stays on the road; with no room on either side the car goes through.
+        bool left = lo >= -band, right = hi <= band;
+        if (left && (!right || line - lo < hi - line)) {
+            line = lo;
+        } else if (right) {
+            line = hi;
+        }
+    }
+    return line;
+}
+
+float Autopilot::SteerAlongLine() {
     LevelManager* lm = LevelManager::Instance();
     auto* car = lm ? lm->PlayerController() : nullptr;
-    if (!car)
+    if (!car || road_.empty())
         return 0;
-    Vec3 pos = car->transform()->position();
-    Vec3 fwd = car->transform()->forward();
-    // First checkpoint ahead of the car and far enough away; then aim at it.
-    const auto& cps = lm->checkPoints;
-    Vec3 target = pos + fwd * kLookAhead;
-    int from = lm->lastCheckPoint ? lm->lastCheckPointId() : 0;
-    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < cps.size(); ++i) {
-        CheckPoint* c = cps[i].get();
-        if (!c)
-            continue;
-        Vec3 p = c->transform()->position();
-        Vec3 to = p - pos;
-        to.y = 0;
-        if (glm::length(to) < kLookAhead || glm::dot(to, fwd) < 0)
-            continue;
-        target = p;
-        break;
-    }
-    Vec3 to = target - pos;
+    Transform& t = *car->transform();
+    RoadModel::Place at = road_.Track(t.position());
+    if (at.along >= road_.Length() - 1.0f)
+        return 0;  // off the end of the road: hands off
+    line_ = AvoidMud(at, ChooseLine(at, car->Fuel()));
+    float speed = car->WheelVehicle()
+                      ? car->WheelVehicle()->Speed() / VehicleBehaviour::WheelVehicle::SpeedFactor
+                      : 0.0f;
+    float lookAhead = std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
+    Vec3 to = road_.PointAt(at.along + lookAhead, line_) - t.position();
     to.y = 0;
-    Vec3 flatFwd(fwd.x, 0, fwd.z);
-    float angle = math::SignedAngle(flatFwd, to, math::kUp);
+    Vec3 fwd = t.forward();
+    fwd.y = 0;
+    float angle = math::SignedAngle(fwd, to, math::kUp);
     return math::Clamp(angle / kFullLockAngle, -1.0f, 1.0f);
 }
+
+// ---------------------------------------------------------------- the finger
 
 Autopilot::Finger Autopilot::HoldButtons(float steer) {
     Finger f;
@@ -131,9 +277,11 @@ void Autopilot::Drive() {
         Input::SetPointer(Screen::size() * 0.5f, false);
         return;
     }
-    desired_ = SteerTowardsRoute();
+    if (surveyed_.get() != lm)
+        Survey(*lm);
     bool playing = lm->currentState == LevelManager::State::Playing ||
                    lm->currentState == LevelManager::State::OutOfFuel;
+    desired_ = playing ? SteerAlongLine() : 0.0f;
     Finger f;
     switch (Controller::SelectedControllerType()) {
         case Controller::ControllerType::TapAndHold:

@@ -1,10 +1,22 @@
-// The built-in driver: plays a level through the real input path, as a finger would. Each frame it
-// looks at the route ahead (the level's checkpoints), decides how much to steer, and works the
-// selected control: holds the left or right button, drags across the screen, or turns the wheel.
+// The built-in driver: plays a level through the real input path, as a finger would. It reads the road
+// and what lies on it once per level, and each frame picks the line to hold (over the fuel cans, coins,
+// keys, boost pads and ramps within reach, around the mud when there is room), steers towards a point on
+// that line a little ahead, and works the selected control: holds the left or right button, drags
+// across the screen, or turns the wheel.
 #pragma once
 
+#include "app/RoadModel.h"
+
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
+
+#include <array>
+#include <vector>
+
+namespace Wrenfold::Brimstack::Manager {
+class LevelManager;
+}
 
 namespace brimstack {
 
@@ -23,12 +35,43 @@ class Autopilot {
         bool down = false;
         engine::Vec2 position{0.0f};
     };
-    float SteerTowardsRoute();
+    enum class Kind { Coin, Can, Key, BoostPad, Ramp, FinalRamp, Mud };
+    // Something on the road, where it lies on it.
+    struct Thing {
+        engine::Ref<engine::GameObject> object;
+        Kind kind;
+        float along;
+        float lateral;
+        float halfWidth;  // across the road
+        float halfLength;
+    };
+
+    void Survey(Wrenfold::Brimstack::Manager::LevelManager& lm);
+    template <class T>
+    void Add(Kind kind, float halfWidth, float halfLength);
+    // Something worth taking ahead, for choosing the line.
+    struct Option {
+        float along;
+        float lateral;
+        float value;
+        float best;  // its value and the best run of options after it
+    };
+    static float Value(const Thing& t, float fuel);
+    static bool Reachable(float fromLateral, float toLateral, float ahead);
+    bool InMud(const Thing& t) const;
+    float ChooseLine(const RoadModel::Place& car, float fuel);
+    float AvoidMud(const RoadModel::Place& car, float line) const;
+    float SteerAlongLine();
     Finger HoldButtons(float steer);
     Finger Drag(float steer);
     Finger TurnWheel(float steer);
 
     engine::Runtime& rt_;
+    RoadModel road_;
+    std::vector<Thing> things_;
+    std::array<Option, 48> ahead_{};  // scratch for ChooseLine, kept to allocate nothing per frame
+    engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> surveyed_;
+    float line_ = 0;
     float desired_ = 0;
     int framesSeen_ = 0;
     bool started_ = false;

@@ -1,6 +1,8 @@
 #include "app/Game.h"
 
+#include "app/RunSummary.h"
 #include "app/Session.h"
+#include "app/VehicleDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/services/DataDirectory.h"
@@ -10,7 +12,6 @@
 #include "game/GameTypes.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/LevelManager.h"
-#include "game/vehicle/VehicleDemo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,26 +23,6 @@ using Wrenfold::Brimstack::LevelSystem::LevelList;
 using Wrenfold::Brimstack::Manager::LevelManager;
 
 namespace {
-
-const char* StateName(LevelManager::State s) {
-    switch (s) {
-        case LevelManager::State::Idle:
-            return "Idle";
-        case LevelManager::State::Over:
-            return "Over";
-        case LevelManager::State::Playing:
-            return "Playing";
-        case LevelManager::State::Stopped:
-            return "Stopped";
-        case LevelManager::State::OutOfFuel:
-            return "OutOfFuel";
-        case LevelManager::State::OnScorePad:
-            return "OnScorePad";
-        case LevelManager::State::Lose:
-            return "Lose";
-    }
-    return "?";
-}
 
 void LoadBuildList(Runtime& rt) {
     try {
@@ -57,26 +38,16 @@ void LoadBuildList(Runtime& rt) {
 
 }  // namespace
 
-nlohmann::json Summary() {
-    Runtime& rt = Runtime::Current();
-    nlohmann::json s;
-    s["level"] = rt.ActiveScene().name();
-    LevelManager* lm = LevelManager::Instance();
-    s["state"] = lm ? nlohmann::json(StateName(lm->currentState)) : nlohmann::json(nullptr);
-    s["coinScore"] = lm ? lm->Score() : 0;
-    AppendGameSummary(s);
-    s["gameSeconds"] = rt.clock().frameTime;
-    s["frames"] = rt.clock().frameCount;
-    return s;
-}
-
 void PrepareRun(const Options& o) {
     Log::SetStderrLevel(LogLevel::Warning);
     if (!o.contentDir.empty()) {
         Resources::SetRoot(o.contentDir);
-    } else if (!std::getenv("BRIMSTACK_CONTENT")) {
+    } else if (const char* env = std::getenv("BRIMSTACK_CONTENT")) {
+        Resources::SetRoot(env);
+    } else {
         Resources::SetRoot(BRIM_CONTENT_DIR);
     }
+    SetApplicationName("brimstack");
     if (!o.dataDir.empty())
         SetDataDirectory(o.dataDir);
     Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
@@ -118,11 +89,11 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
     Runtime rt;
     if (o.vehicleDemo) {
         PrepareRuntime(rt);
-        VehicleBehaviour::VehicleDemoOptions demo;
+        VehicleDemoOptions demo;
         if (!o.scene.empty())
             demo.scene = o.scene;
         demo.frameSeconds = o.dt;
-        nlohmann::json s = VehicleBehaviour::RunVehicleDemo(rt, demo);
+        nlohmann::json s = RunVehicleDemo(rt, demo);
         std::printf("%s\n", s.dump().c_str());
         Services::Shutdown();
         return s.contains("error") ? 1 : 0;
@@ -149,7 +120,7 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         if (session.Finished() && !untilObserverDone)
             break;
     }
-    nlohmann::json s = Summary();
+    nlohmann::json s = RunSummary();
     session.AddToSummary(s);
     std::printf("%s\n", s.dump().c_str());
     Services::Shutdown();

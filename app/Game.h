@@ -28,7 +28,5 @@ bool StartGame(engine::Runtime& rt, const Options& options);
 
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
 int RunHeadless(const Options& options, FrameObserver* observer = nullptr);
-// The summary of the running game (level, state, scores, fuel, time, frames, and the route details).
-nlohmann::json Summary();
 
 }  // namespace brimstack

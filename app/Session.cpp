@@ -1,8 +1,7 @@
 #include "app/Session.h"
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
-#include "game/manager/LevelManager.h"
+#include "app/RunSummary.h"
 
 #include <algorithm>
 
@@ -11,11 +10,6 @@ namespace brimstack {
 using Wrenfold::Brimstack::Manager::LevelManager;
 
 namespace {
-const char* Name(LevelManager::State s) {
-    static const char* names[] = {"Idle", "Over", "Playing", "Stopped", "OutOfFuel", "OnScorePad", "Lose"};
-    int i = static_cast<int>(s);
-    return i >= 0 && i < 7 ? names[i] : "?";
-}
 // Time left running after the level ended, so the summary shows the sequence that follows.
 constexpr double kLinger = 3.0;
 }  // namespace
@@ -40,15 +34,20 @@ void GameSession::AfterFrame() {
         subscribed_ = true;
         lm->OnRespawn.Subscribe(*lm, [this] { ++respawns_; });
         lm->OnProgressChange.Subscribe(*lm, [this](float p) { progress_ = p; });
+        stats_.Watch(*lm);
     }
-    std::string state = Name(lm->currentState);
+    stats_.Update();
+    std::string state = StateName(lm->currentState);
     if (states_.empty() || states_.back() != state)
         states_.push_back(state);
     bool over =
         lm->currentState == LevelManager::State::Lose || lm->currentState == LevelManager::State::Stopped;
     if (over && finishedAt_ < 0)
         finishedAt_ = rt_.clock().frameTime;
-    topSpeed_ = std::max(topSpeed_, PlayerSpeed());
+    // Top speed on the road: once the car is carried (the plane finale) its speed is not its own.
+    if (lm->currentState == LevelManager::State::Playing ||
+        lm->currentState == LevelManager::State::OutOfFuel)
+        topSpeed_ = std::max(topSpeed_, PlayerSpeed());
 }
 
 bool GameSession::Finished() const {
@@ -61,6 +60,7 @@ void GameSession::AddToSummary(nlohmann::json& s) const {
     s["topSpeed"] = topSpeed_;
     s["respawns"] = respawns_;
     s["autopilot"] = static_cast<bool>(autopilot_);
+    stats_.AddToSummary(s);
 }
 
 }  // namespace brimstack

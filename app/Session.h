@@ -2,6 +2,8 @@
 // history), runs the built-in driver when asked, and says when the run is over.
 #pragma once
 
+#include "app/RunStats.h"
+
 #include "engine/core/Runtime.h"
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,7 @@ class GameSession {
     int respawns_ = 0;
     float progress_ = 0;
     bool subscribed_ = false;
+    RunStats stats_;
 };
 
 }  // namespace brimstack

@@ -1,16 +1,21 @@
 #include "game/GameTypes.h"
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Fields.h"
 #include "engine/fx/Fx.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
+#include "game/environment/EnvironmentTypes.h"
 #include "game/levels/LevelList.h"
+#include "game/manager/AIManager.h"
+#include "game/manager/Activator.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
 #include "game/vehicle/PlayerController.h"
@@ -28,11 +33,16 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     UI::Controllers::RegisterControlsTypes();
     Wrenfold::Utilities::Sound::RegisterSoundTypes();
-    RegisterCameraSoundTypes();
+    RegisterCameraTypes();
+    RegisterCarSoundTypes();
     engine::TypeRegistry::Register<LevelSystem::LevelList>();
     engine::TypeRegistry::Register<Shop::CarList>();
     engine::TypeRegistry::Register<Manager::LevelManager>();
     engine::TypeRegistry::Register<Manager::CheckPoint>();
+    engine::TypeRegistry::Register<Core::Activator>();
+    engine::TypeRegistry::Register<Manager::AIManager>();
+    Objects::RegisterObjectTypes();
+    Environment::RegisterEnvironmentTypes();
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {
@@ -40,22 +50,6 @@ void InstallGameRuntime(engine::Runtime& rt) {
     engine::InstallTweens(rt);
     engine::InstallAudio(rt);
     engine::InstallFx(rt);
-}
-
-namespace {
-Wrenfold::Brimstack::PlayerController* Player() {
-    auto* lm = Wrenfold::Brimstack::Manager::LevelManager::Instance();
-    return lm ? lm->PlayerController() : nullptr;
-}
-}  // namespace
-
-void AppendGameSummary(nlohmann::json& summary) {
-    auto* player = Player();
-    summary["driftScore"] = player ? player->Score() : 0;
-    summary["fuel"] = player ? player->Fuel() : 0.0f;
-}
-
-float PlayerSpeed() {
-    auto* player = Player();
-    return player && player->WheelVehicle() ? player->WheelVehicle()->Speed() : 0.0f;
+    // Last: the UI lays its canvases out after the effects module has moved this frame's animations.
+    engine::InstallUi(rt);
 }

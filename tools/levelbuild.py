@@ -11,9 +11,30 @@ A description lists road segments from the start point, heading along +Z:
     {"gap": 22}                                no road (water below): the car must jump or fall
   any segment may add "rails": false (no guard rails along it) and "checkpoint": true (a checkpoint at
   its end). Checkpoints are also placed every "checkpointEvery" metres.
-Other keys: "name", "width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed
-as they stand, e.g. template instances for the camera and the controls), "car" (the placeholder car's
-template), "levelManager" (fields merged into the LevelManager component).
+    {"ramp": 14, "height": 2.5, "object": "templates/objects/Ramp"}
+                                               a jump ramp with the ramp object laid on it
+    {"finalRamp": 20, "height": 4}             the last segment: the final ramp, followed by the landing
+                                               area ("row", default templates/finale/ScorePadRow)
+Other keys: "name", "theme" (Sea, Forest or Desert: its road and ground materials, sky, fog and sun),
+"width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed as they stand, e.g.
+template instances for the camera and the controls), "car" (the placeholder car's
+template), "levelManager" (fields merged into the LevelManager component), and "place": road objects
+put by distance along the road's centre line ("at", metres from the start) and lateral offset
+("offset", metres, positive to the right), facing along the road:
+    {"template": "templates/objects/JerryCan", "at": 140, "offset": 2}
+    {"template": "templates/objects/Coin", "at": 200, "count": 6, "spacing": 4, "offset": -3}   a line
+    {"template": "templates/objects/Coin", "at": 300, "count": 9, "spacing": 4, "offset": -4, "to": 4}
+                                               an arc across the road, from one offset to the other
+    {"template": "templates/objects/Coin", "at": 400, "count": 7, "spacing": 3, "bend": 3}
+                                               an arc bowing sideways by "bend" in the middle
+    {"template": "templates/objects/Coin", "at": 500, "count": 7, "spacing": 3, "rise": 3}
+                                               an arc over the road, "rise" high in the middle
+  optional: "height" above the road, "name" (the objects' name prefix).
+
+A level is refused (nothing written) when its fuel cannot last: driving the route at the car's speed
+limit, the tank (start fuel, each fuel can's refill on reaching it, never above capacity) must not run
+dry before the next can or the end, and the start fuel plus all refills must cover the whole route.
+    tools/levelbuild.py --check content/levels/*.road.json   # the checks only, nothing written
 """
 import json
 import math
@@ -29,9 +50,11 @@ def sample(desc):
     heading = 0.0
     pts = [(x, y, z, heading, 0, True)]
     for i, seg in enumerate(desc["segments"]):
-        if "straight" in seg or "ramp" in seg or "gap" in seg:
-            length = seg.get("straight", seg.get("ramp", seg.get("gap")))
-            rise = seg.get("height", 0.0) if "ramp" in seg else 0.0
+        if "finalRamp" in seg and i + 1 != len(desc["segments"]):
+            raise SystemExit(f"segment {i}: the final ramp must be the last segment")
+        if "straight" in seg or "ramp" in seg or "gap" in seg or "finalRamp" in seg:
+            length = seg.get("straight", seg.get("ramp", seg.get("gap", seg.get("finalRamp"))))
+            rise = seg.get("height", 0.0) if "ramp" in seg or "finalRamp" in seg else 0.0
             n = max(1, int(math.ceil(length / STEP)))
             y0 = y
             for k in range(1, n + 1):
@@ -107,7 +130,7 @@ def rails(desc, pts, width):
     for k in range(1, len(pts)):
         a, b = pts[k - 1], pts[k]
         seg = segs[b[4]]
-        if not b[5] or not a[5] or seg.get("rails", True) is False or "ramp" in seg:
+        if not b[5] or not a[5] or seg.get("rails", True) is False or "ramp" in seg or "finalRamp" in seg:
             continue
         if k % 3:  # one rail box every three cross-sections (6 m)
             continue
@@ -198,11 +221,169 @@ def dress(desc, objects, mesh_path, ground_size):
                         "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
 
 
-def build(path):
+# ---------------------------------------------------------------- road objects
+
+def centre_line(pts):
+    """Cumulative distance along the centre line at each sample."""
+    dist = [0.0]
+    for k in range(1, len(pts)):
+        dist.append(dist[-1] + math.dist((pts[k - 1][0], pts[k - 1][2]), (pts[k][0], pts[k][2])))
+    return dist
+
+
+def point_at(pts, dist, d):
+    """(x, y, z, heading) on the centre line d metres from the start (clamped to the road's ends)."""
+    d = min(max(d, 0.0), dist[-1])
+    k = 1
+    while k < len(dist) - 1 and dist[k] < d:
+        k += 1
+    a, b = pts[k - 1], pts[k]
+    span = dist[k] - dist[k - 1]
+    t = (d - dist[k - 1]) / span if span > 0 else 0.0
+    lerp = lambda i: a[i] + (b[i] - a[i]) * t
+    return lerp(0), lerp(1), lerp(2), b[3]
+
+
+def placed(entry, pts, dist, n0):
+    """The objects of one "place" entry: one, a line or an arc of them."""
+    count = entry.get("count", 1)
+    spacing = entry.get("spacing", 4.0)
+    off0 = entry.get("offset", 0.0)
+    off1 = entry.get("to", off0)
+    out = []
+    for i in range(count):
+        u = i / (count - 1) if count > 1 else 0.0
+        # A lane change eases in and out; a bend or a rise bows the middle of the run.
+        lateral = off0 + (off1 - off0) * (1 - math.cos(math.pi * u)) / 2 + entry.get("bend", 0.0) * math.sin(math.pi * u)
+        up = entry.get("height", 0.0) + entry.get("rise", 0.0) * math.sin(math.pi * u)
+        x, y, z, h = point_at(pts, dist, entry["at"] + i * spacing)
+        name = entry.get("name", os.path.basename(entry["template"]))
+        out.append({"name": f"{name}_{n0 + i}", "template": entry["template"],
+                    "position": [round(x + math.cos(h) * lateral, 3), round(y + up, 3),
+                                 round(z - math.sin(h) * lateral, 3)],
+                    "rotation": [0, round(math.degrees(h), 3), 0]})
+    return out
+
+
+def segment_start(pts, index):
+    """The sample where segment `index` begins."""
+    for k in range(1, len(pts)):
+        if pts[k][4] == index:
+            return pts[k - 1]
+    raise SystemExit(f"segment {index} has no samples")
+
+
+def incline(template, name, length, height, width, local_z0):
+    """A ramp object lying on an incline that starts local_z0 metres into its parent's frame."""
+    pitch = -math.degrees(math.atan2(height, length))
+    return {"name": name, "template": template,
+            "position": [0, round(height / 2, 3), round(local_z0 + length / 2, 3)],
+            "rotation": [round(pitch, 3), 0, 0],
+            "scale": [width, 1, round(math.hypot(length, height), 3)]}
+
+
+def ramp_objects(desc, pts, width):
+    """Jump ramps (segments with an "object") and the finale behind a "finalRamp" segment."""
+    out = []
+    for i, seg in enumerate(desc["segments"]):
+        if "ramp" in seg and "object" in seg:
+            x, y, z, h, _, _ = segment_start(pts, i)
+            out.append({"name": f"Ramp_{i}", "position": [round(x, 3), round(y, 3), round(z, 3)],
+                        "rotation": [0, round(math.degrees(h), 3), 0],
+                        "children": [incline(seg["object"], "Ramp", seg["ramp"], seg["height"], width, 0)]})
+        if "finalRamp" in seg:
+            x, y, z, h, _, _ = segment_start(pts, i)
+            length = seg["finalRamp"]
+            out.append({"name": "Finale", "position": [round(x, 3), round(y, 3), round(z, 3)],
+                        "rotation": [0, round(math.degrees(h), 3), 0],
+                        "children": [incline(seg.get("object", "templates/finale/FinalRamp"), "FinalRamp", length,
+                                             seg["height"], width, 0),
+                                     {"name": "ScorePadRow", "template": seg.get("row", "templates/finale/ScorePadRow"),
+                                      "position": [0, 0, length]}]})
+    return out
+
+
+def road_objects(desc, pts, width):
+    """Everything the description places along the road."""
+    dist = centre_line(pts)
+    objs = ramp_objects(desc, pts, width)
+    items = []
+    for entry in desc.get("place", []):
+        items += placed(entry, pts, dist, len(items))
+    if items:
+        objs.append({"name": "RoadObjects", "children": items})
+    return objs
+
+
+def placed_summary(objects):
+    counts = {}
+    def walk(o):
+        if "template" in o:
+            key = os.path.basename(o["template"])
+            counts[key] = counts.get(key, 0) + 1
+        for c in o.get("children", []):
+            walk(c)
+    for o in objects:
+        walk(o)
+    keep = [k for k in ("Coin", "JerryCan", "Key", "BoostPad", "Ramp", "Mud", "FinalRamp") if k in counts]
+    return ", ".join(f"{counts[k]} {k}" for k in keep) or "no road objects"
+
+
+# ---------------------------------------------------------------- fuel budget
+
+SPEED_FACTOR = 3.4  # the car's speed units per m/s
+CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+
+def component(template, kind):
+    """The first component of type `kind` on a template's root object, or None."""
+    doc = json.load(open(os.path.join(CONTENT, template + ".json")))
+    return next((c for c in doc["object"].get("components", []) if c.get("type") == kind), None)
+
+
+def fuel_check(desc, pts):
+    """None when the fuel lasts the route, else the reason it does not."""
+    car = component(desc.get("car", "templates/cars/PlayerCar"), "PlayerController") or {}
+    capacity = car.get("fuelCapacity", 100.0)
+    cruise = car.get("DefaultMaxSpeed", 65.0) / SPEED_FACTOR
+    per_metre = capacity * car.get("fuelConsumption", 0.1) * car.get("burnRate", 1.0) / cruise
+    dist = centre_line(pts)
+    route = dist[-1]
+    cans = []
+    for entry in desc.get("place", []):
+        can = component(entry["template"], "JerryCan")
+        if can is not None:
+            refill = capacity * min(1.0, can.get("increaseFactor", 0.025))
+            spacing = entry.get("spacing", 4.0)
+            cans += [(entry["at"] + i * spacing, refill) for i in range(entry.get("count", 1))]
+    cans.sort()
+    start = min(car.get("startFuel", 60.0), capacity)
+    total = start + sum(r for _, r in cans)
+    if total < route * per_metre:
+        return (f"fuel cannot last: {route:.0f} m at the speed limit burns {route * per_metre:.0f}, "
+                f"the start fuel and {len(cans)} cans give {total:.0f}")
+    fuel, at = start, 0.0
+    for d, refill in cans + [(route, 0.0)]:
+        d = min(d, route)
+        fuel -= (d - at) * per_metre
+        if fuel < 0:
+            dry = at + (fuel + (d - at) * per_metre) / per_metre
+            return f"fuel cannot last: the tank runs dry at {dry:.0f} m, before the {'end' if d >= route else f'can at {d:.0f} m'}"
+        fuel, at = min(capacity, fuel + refill), d
+    return None
+
+
+def build(path, write=True):
     desc = json.load(open(path))
     name = desc["name"]
     width = desc.get("width", 12.0)
     pts = sample(desc)
+    problem = fuel_check(desc, pts)
+    if problem:
+        raise SystemExit(f"{path}: {problem}")
+    if not write:
+        print(f"{name}: fuel lasts")
+        return
     mesh_path = f"meshes/{name}_Road"
     cps = checkpoints(desc, pts, width)
     xs = [p[0] for p in pts]
@@ -223,13 +404,14 @@ def build(path):
          "position": [round(start[0], 3), round(start[1] + 0.6, 3), round(start[2] + 4, 3)]},
     ]
     objects += desc.get("objects", [])
+    objects += road_objects(desc, pts, width)
     objects.append({"name": "CheckPoints", "children": cps})
     objects.append({"name": "GuardRails", "children": rails(desc, pts, width)})
     dress(desc, objects, mesh_path, (round(sx, 1), round(sz, 1)))
     # Checkpoint references in the level manager name objects below "CheckPoints".
     for ref in lm["checkPoints"]:
         ref["object"] = "CheckPoints/" + ref["object"]
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+    root = CONTENT
     scene = {"kind": "scene", "objects": objects}
     scene_file = os.path.join(root, "scenes", f"{name}.json")
     mesh_file = os.path.join(root, mesh_path + ".json")
@@ -242,11 +424,14 @@ def build(path):
         json.dump(road_mesh(pts, width), f, separators=(",", ":"))
         f.write("\n")
     length = sum(math.dist((pts[k - 1][0], pts[k - 1][2]), (pts[k][0], pts[k][2])) for k in range(1, len(pts)))
-    print(f"{name}: {length:.0f} m of route, {len(cps)} checkpoints")
+    print(f"{name}: {length:.0f} m of route, {len(cps)} checkpoints, {placed_summary(objects)}")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    check_only = "--check" in args
+    paths = [a for a in args if a != "--check"]
+    if not paths:
         raise SystemExit(__doc__)
-    for p in sys.argv[1:]:
-        build(p)
+    for p in paths:
+        build(p, write=not check_only)

@@ -7,8 +7,8 @@
 namespace Wrenfold::Brimstack::Manager {
 
 void CheckPoint::OnTriggerEnter(engine::Collider& other) {
-    // AI race cars report their checkpoints here too once the AI cars exist (their layer is the one of
-    // the level manager's aiRaceCar object).
+    // Only the player car counts, once; anything else that passes through (traffic, race cars) goes
+    // unnoticed.
     if (_isTrigger)
         return;
     if (!other.gameObject()->GetComponentInParent<Wrenfold::Brimstack::PlayerController>())

@@ -8,6 +8,7 @@
 #include "engine/tween/Tween.h"
 #include "game/camera/CameraFollow.h"
 #include "game/manager/CheckPoint.h"
+#include "game/objects/MudScript.h"
 #include "game/shop/CarList.h"
 #include "game/shop/ResourceManager.h"
 #include "game/sound/CarSoundManager.h"
@@ -57,8 +58,8 @@ void LevelManager::OnCreate() {
 }
 
 void LevelManager::OnDestroy() {
-    if (instance_ == this)
-        instance_ = nullptr;
+    if (instance_.get() == this)
+        instance_.reset();
 }
 
 void LevelManager::InitializeLevelData() {
@@ -389,6 +390,10 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
 
 void LevelManager::LevelLose() {
     playerController_->DeactivateConfetti();
+    for (auto* mud : FindObjectsOfType<Objects::MudScript>()) {
+        mud->isPlaying = false;
+        mud->StopParticle();
+    }
     SendLevelEndEvents("Lost");
     keyCollected = false;
     currentState = State::Lose;

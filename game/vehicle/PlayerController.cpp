@@ -8,8 +8,10 @@
 #include "engine/physics/WheelCollider.h"
 #include "game/camera/CameraFollow.h"
 #include "game/controls/Controller.h"
+#include "game/environment/ExhaustConfettiData.h"
 #include "game/manager/LevelManager.h"
 #include "game/sound/CarSoundManager.h"
+#include "game/ui/IInGameMenu.h"
 #include "game/ui/SettingMenu.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
@@ -351,8 +353,8 @@ engine::Routine PlayerController::RestoreWheelSensitivity(float delay) {
     co_await engine::Wait::RealSeconds(delay);
     if (fallToSea) {
         fallToSea = false;
-    } else {
-        // The HUD's good-landing badge (InGameMenu.GoodLandingInvoke) is shown here once the HUD exists.
+    } else if (auto* hud = UI::IInGameMenu::Instance()) {
+        hud->GoodLandingInvoke();
     }
     checkForGround = false;
     currentWheelSensitivity = 1;
@@ -580,8 +582,31 @@ void PlayerController::DeactivateConfetti() {
 }
 
 void PlayerController::ChangeExhaustConfettiColor() {
-    // The per-theme exhaust table arrives with the score pads; until then the car keeps the exhaust
-    // systems of its template.
+    LevelManager* lm = LevelManager::Instance();
+    ::LevelType type = lm ? lm->LevelData().levelType : ::LevelType::Sea;
+    engine::ParticleSystem* variant = Environment::ExhaustConfettiData::Instance()->ParticleFor(type);
+    // A level type the table does not know keeps the exhaust of the car's template.
+    if (!variant)
+        return;
+    for (std::size_t i = 0; i < exhaustParticles.size(); ++i) {
+        engine::ParticleSystem* old = exhaustParticles[i].get();
+        if (!old)
+            continue;
+        engine::Transform* at = old->transform();
+        engine::ParticleSystem* copy =
+            engine::Instantiate(*variant, at->position(), at->rotation(), at->parent());
+        if (i < trailEmitters.size() && trailEmitters[i])
+            trailEmitters[i]->tireSmokes.emplace_back(copy);
+        // The wheel vehicle plays and stops the same systems as its exhaust: it gets the copy too.
+        if (wheelVehicle) {
+            for (auto& gas : wheelVehicle->gasParticles) {
+                if (gas.get() == old)
+                    gas = copy;
+            }
+        }
+        engine::Destroy(old->gameObject());
+        exhaustParticles[i] = copy;
+    }
 }
 
 }  // namespace Wrenfold::Brimstack

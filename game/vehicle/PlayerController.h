@@ -40,6 +40,9 @@ class PlayerController : public engine::Behaviour {
     // Properties.
     VehicleBehaviour::WheelVehicle* WheelVehicle() const { return wheelVehicle.get(); }
     float FuelCapacity() const { return fuelCapacity; }
+    float StartFuel() const { return startFuel; }
+    // Fuel burnt per second at the speed limit, as a share of the tank.
+    float FuelConsumption() const { return fuelConsumption; }
     float Fuel() const { return fuel; }
     engine::Rigidbody* CarBody() const { return carBody_.get(); }
     float DefaultMaxSpeed() const { return defaultMaxSpeed_; }

@@ -4,8 +4,10 @@
 #include "engine/core/SceneFile.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
+#include "game/levels/FuelBudget.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/JerryCan.h"
 #include "game/shop/CarList.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -23,6 +25,7 @@ class Content : public ::testing::Test {
         Settings::Install(std::make_unique<MemorySettingsStore>());
         Resources::SetRoot(BRIM_CONTENT_DIR);
         RegisterGameTypes();
+        InstallGameRuntime(rt);
     }
     Runtime rt;
 };
@@ -59,8 +62,8 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
         ASSERT_TRUE(c.carPrefab) << c.carName;
         EXPECT_NE(c.carPrefab->GetComponent<Wrenfold::Brimstack::PlayerController>(), nullptr) << c.carName;
     }
-    // Scenes the build list names exist; catalogue levels without a scene yet are listed for the
-    // content issues that build them.
+    // Scenes the build list names exist and are catalogue levels (the catalogue may list levels whose
+    // scenes are not in the build).
     Json build = Resources::ReadJson("scenes/BuildList");
     for (const auto& name : build["scenes"]) {
         EXPECT_TRUE(Resources::Resolve("scenes/" + name.get<std::string>()).has_value());
@@ -79,6 +82,29 @@ TEST_F(Content, Level1HasWhatTheLevelManagerExpects) {
     EXPECT_FALSE(FindObjectsWithTag("Road").empty());
     EXPECT_FALSE(FindObjectsWithTag("plane").empty()) << "water the car is respawned from";
     EXPECT_GT(lm->distance, 500.0f);
+}
+
+TEST_F(Content, EveryLevelsFuelLastsTheRouteAndAShortBudgetIsRefused) {
+    using Wrenfold::Brimstack::LevelSystem::FuelBudget;
+    Json build = Resources::ReadJson("scenes/BuildList");
+    int levels = 0;
+    for (const auto& name : build["scenes"]) {
+        ASSERT_TRUE(rt.LoadScene(name.get<std::string>())) << name;
+        if (!Wrenfold::Brimstack::Manager::LevelManager::Instance())
+            continue;  // menus and the like
+        FuelBudget b = FuelBudget::OfActiveScene();
+        EXPECT_GT(b.routeLength, 500) << name;
+        EXPECT_TRUE(b.Lasts()) << name << ": " << b.Describe();
+        ++levels;
+    }
+    EXPECT_GE(levels, 2);
+    // Level_1 with cans that refill the default share only: the fuel cannot last.
+    ASSERT_TRUE(rt.LoadScene("Level_1"));
+    for (auto* can : FindObjectsOfType<Wrenfold::Brimstack::JerryCan>())
+        can->increaseFactor = 0.025f;
+    FuelBudget starved = FuelBudget::OfActiveScene();
+    EXPECT_FALSE(starved.Lasts()) << starved.Describe();
+    EXPECT_GT(starved.cans, 10);
 }
 
 }  // namespace

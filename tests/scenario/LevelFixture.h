@@ -31,9 +31,9 @@ class LevelFixture : public ::testing::Test {
         recorders_ = std::make_unique<engine::Services::Recorders>(engine::Services::InstallRecorders());
         engine::Resources::SetRoot(BRIM_CONTENT_DIR);
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
-        engine::Input::Reset();
         RegisterGameTypes();
         InstallGameRuntime(rt);
+        engine::Input::Reset();
     }
     void TearDown() override { engine::Input::Reset(); }
 

@@ -1,7 +1,9 @@
-// The executable's headless run of the first level with the built-in driver, and its command line.
+// The executable's headless runs with the built-in driver (Level_1 won in every control mode, the
+// police level ended by the plane), and its command line.
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +35,17 @@ TEST(CommandLine, OptionsAndErrors) {
     }
 }
 
-// Runs the game's headless main path and returns its summary line.
-std::string RunLevel(const std::filesystem::path& dataDir) {
+// Runs the game's headless main path with the driver in a fresh data directory (the stored control mode
+// set first) and returns its summary line.
+std::string RunLevel(const std::string& scene, int controlMode) {
+    brimtest::TempDir dir;
+    engine::SqliteSettingsStore(dir / "settings.db").SetInt("controllerType", controlMode);
     brimstack::Options o;
     o.headless = true;
     o.autopilot = true;
-    o.scene = "Level_1";
-    o.seconds = 90;
-    o.dataDir = dataDir.string();
+    o.scene = scene;
+    o.seconds = 150;
+    o.dataDir = dir.path().string();
     o.seed = 1;
     testing::internal::CaptureStdout();
     int status = brimstack::RunHeadless(o);
@@ -49,33 +54,43 @@ std::string RunLevel(const std::filesystem::path& dataDir) {
     return out;
 }
 
-TEST(Headless, AutopilotPlaysLevel1ToTheLoseMenuTheSameWayTwice) {
-    auto dir = std::filesystem::temp_directory_path() / "brimstack-headless-test";
-    std::filesystem::remove_all(dir);
-    std::string first = RunLevel(dir / "a");
-    std::string second = RunLevel(dir / "b");
-    EXPECT_EQ(first, second) << "same seed, same run";
+const nlohmann::json kWon = nlohmann::json::array({"Idle", "Playing", "Over", "OnScorePad", "Stopped"});
+
+class Headless : public ::testing::TestWithParam<int> {};
+
+TEST_P(Headless, TheDriverWinsLevel1TheSameWayTwice) {
+    const int mode = GetParam();
+    std::string first = RunLevel("Level_1", mode);
+    EXPECT_EQ(first, RunLevel("Level_1", mode)) << "same seed, same run";
     auto s = nlohmann::json::parse(first);
     EXPECT_EQ(s["level"], "Level_1");
-    EXPECT_EQ(s["states"], nlohmann::json::array({"Idle", "Playing", "OutOfFuel", "Lose"}));
-    EXPECT_EQ(s["state"], "Lose");
-    EXPECT_GT(s["progress"].get<double>(), 0.02) << "checkpoints were passed";
-    EXPECT_GT(s["topSpeed"].get<double>(), 55.0);
-    EXPECT_LE(s["fuel"].get<double>(), 0.0);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(s["states"], kWon);
+    EXPECT_GT(s["scorePad"].get<int>(), 0) << "the car came to rest on the pads";
+    EXPECT_GE(s["coinScore"].get<int>(), s["scorePad"].get<int>());
+    EXPECT_GT(s["coins"].get<int>(), 60) << "the driver steers over the coins";
+    EXPECT_GT(s["cans"].get<int>(), 15) << "and the fuel cans";
+    EXPECT_GT(s["fuel"].get<double>(), 0.0);
+    EXPECT_GE(s["boosts"].get<int>(), 1);
+    EXPECT_GE(s["jumps"].get<int>(), 2) << "the jump ramp and the final ramp";
+    EXPECT_EQ(s["landings"], s["jumps"]);
+    EXPECT_NEAR(s["progress"].get<double>(), 1.0, 0.08);
+    EXPECT_EQ(s["respawns"], 0);
 }
 
-TEST(Headless, TheDriverWorksEachControlMode) {
-    auto dir = std::filesystem::temp_directory_path() / "brimstack-modes-test";
-    for (int mode : {0, 1, 2}) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        engine::SqliteSettingsStore(dir / "settings.db").SetInt("controllerType", mode);
-        auto s = nlohmann::json::parse(RunLevel(dir));
-        EXPECT_EQ(s["states"][1], "Playing") << "mode " << mode;
-        EXPECT_GT(s["progress"].get<double>(), 0.02) << "mode " << mode;
-    }
-    std::filesystem::remove_all(dir);
+TEST_P(Headless, ThePoliceLevelEndsThroughThePlane) {
+    auto s = nlohmann::json::parse(RunLevel("Level_7", GetParam()));
+    EXPECT_EQ(s["states"], kWon);
+    EXPECT_EQ(s["coinScore"], 500) << "police levels finish with 500";
+    EXPECT_EQ(s["scorePad"], 0) << "no pads: the plane carried the car off";
+    EXPECT_GT(s["coins"].get<int>(), 0);
+    EXPECT_GT(s["cans"].get<int>(), 0);
 }
+
+std::string ModeName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const names[] = {"SteeringWheel", "TapAndHold", "Swap"};
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlModes, Headless, ::testing::Values(0, 1, 2), ModeName);
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "game/environment/FinalRamp.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/tween/Tween.h"
+#include "game/ai/IAIController.h"
+#include "game/camera/CameraFollow.h"
+#include "game/manager/CarLayers.h"
+#include "game/manager/LevelManager.h"
+#include "game/sound/CarSoundManager.h"
+#include "game/vehicle/PlayerController.h"
+#include "game/vehicle/WheelVehicle.h"
+
+#include <cmath>
+
+namespace Wrenfold::Brimstack::Environment {
+
+using engine::Vec3;
+using Manager::CarLayers;
+using Manager::LevelManager;
+namespace tween = engine::tween;
+
+namespace {
+// The plane finale's timing: the plane flies to its spot, the car follows the waypoints into it, and
+// the level counts as landed this long (real time) after the plane took the car.
+constexpr float kPlaneArrival = 5.5f;
+constexpr float kCarPath = 6.0f;
+constexpr float kOnScorePadDelay = 3.0f;
+
+PlayerController* Player() {
+    LevelManager* lm = LevelManager::Instance();
+    return lm ? lm->PlayerController() : nullptr;
+}
+}  // namespace
+
+void FinalRamp::Describe(engine::Fields& f) {
+    f.Field("rampMesh", &FinalRamp::rampMesh)
+        .Field("planePrefab", &FinalRamp::planePrefab)
+        .Field("seaRampTexture", &FinalRamp::seaRampTexture)
+        .Field("desertRampTexture", &FinalRamp::desertRampTexture)
+        .Field("forestRampTexture", &FinalRamp::forestRampTexture);
+}
+
+// ---------------------------------------------------------------- before the first frame
+
+void FinalRamp::OnStart() {
+    LevelManager* lm = LevelManager::Instance();
+    if (!lm)
+        return;
+    if (PlayerController* car = lm->PlayerController())
+        playerRigidbody = car->CarBody();
+    lm->OnPlayerInitialized.Subscribe(
+        *this, [this](PlayerController* car) { playerRigidbody = car ? car->CarBody() : nullptr; });
+    desertLevel = lm->LevelData().policeLevel;
+    ChangeRampTexture();
+    if (desertLevel)
+        CreatePlane();
+}
+
+void FinalRamp::ChangeRampTexture() {
+    engine::Renderer* mesh = rampMesh.get();
+    LevelManager* lm = LevelManager::Instance();
+    if (!mesh || !lm)
+        return;
+    engine::Texture* texture = nullptr;
+    switch (lm->LevelData().levelType) {
+        case LevelType::Sea:
+            texture = seaRampTexture.get();
+            break;
+        case LevelType::Forest:
+            texture = forestRampTexture.get();
+            break;
+        case LevelType::Desert:
+            texture = desertRampTexture.get();
+            break;
+    }
+    if (engine::Material* m = texture ? mesh->material() : nullptr)
+        m->SetMainTexture(texture);
+}
+
+void FinalRamp::CreatePlane() {
+    engine::GameObject* prefab = planePrefab.get();
+    if (!prefab) {
+        engine::Log::Error("The final ramp of a police level has no plane");
+        return;
+    }
+    engine::GameObject* made = engine::Instantiate(*prefab, transform()->parent());
+    plane = made;
+    pathPositions.clear();
+    if (engine::Transform* waypoints = made->transform().Find("Plane Waypoints")) {
+        for (engine::Transform* w : waypoints->children())
+            pathPositions.push_back(w->position());
+    }
+    if (pathPositions.size() < 2 || made->transform().childCount() == 0)
+        engine::Log::Error("The plane needs a body and at least two \"Plane Waypoints\"");
+    made->SetActive(false);
+}
+
+// ---------------------------------------------------------------- entering the ramp
+
+void FinalRamp::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& o = *other.gameObject();
+    if (CarLayers::IsPlayerCar(o)) {
+        StopBoostParticles();
+        StopGasParticles();
+        PlayerController* car = Player();
+        car->checkForGround = true;
+        LevelManager::Instance()->LevelComplete();
+        // Without a usable plane the police level ends the ordinary way instead of never.
+        bool planeFinale = desertLevel && plane && pathPositions.size() >= 2;
+        if (planeFinale) {
+            plane->SetActive(true);
+            MovePlane(pathPositions[1], kPlaneArrival, false);
+            MoveToPlane();
+        } else {
+            CalculateDirection();
+            reducingVel = true;
+            if (auto* camera = VehicleBehaviour::CameraFollow::Instance())
+                camera->ChangeCameraLerp();
+        }
+    }
+    if (CarLayers::IsAIRaceCar(o))
+        DisableAI(o);
+}
+
+void FinalRamp::StopBoostParticles() {
+    PlayerController* car = Player();
+    VehicleBehaviour::WheelVehicle* vehicle = car ? car->WheelVehicle() : nullptr;
+    if (!vehicle)
+        return;
+    for (const auto& p : vehicle->boostParticles) {
+        vehicle->allowBoost = false;
+        if (p)
+            p->Stop();
+    }
+}
+
+void FinalRamp::StopGasParticles() {
+    PlayerController* car = Player();
+    VehicleBehaviour::WheelVehicle* vehicle = car ? car->WheelVehicle() : nullptr;
+    if (!vehicle)
+        return;
+    for (const auto& p : vehicle->gasParticles) {
+        if (p)
+            p->Stop();
+    }
+}
+
+void FinalRamp::DisableAI(engine::GameObject& aiCar) {
+    if (auto* ai = aiCar.GetComponentInParent<IAIController>()) {
+        ai->DisableTrails();
+        ai->DisableDriver();
+    }
+}
+
+// ---------------------------------------------------------------- the ordinary finale's brake
+
+void FinalRamp::CalculateDirection() {
+    engine::Rigidbody* body = playerRigidbody.get();
+    if (!body)
+        return;
+    direction = engine::math::Normalized(body->velocity()) + engine::math::Normalized(transform()->forward());
+    CalculateRatio();
+    direction.y = 0;
+    direction.z = 0;
+}
+
+void FinalRamp::CalculateRatio() {
+    engine::Rigidbody* body = playerRigidbody.get();
+    if (!body)
+        return;
+    Vec3 v = body->velocity();
+    if (v.x > 25) {
+        body->SetVelocity(Vec3(19, v.y, v.z));
+        ratio = 19 * 2000;
+    } else if (v.x > 20) {
+        ratio = std::abs(v.x * 20000);
+    } else {
+        ratio = std::abs(v.x * 2000);
+    }
+}
+
+void FinalRamp::OnFrame() {
+    engine::Rigidbody* body = playerRigidbody.get();
+    LevelManager* lm = LevelManager::Instance();
+    if (!reducingVel || !body || !lm || lm->currentState != LevelManager::State::Over)
+        return;
+    float vx = body->velocity().x;
+    if (std::abs(vx) <= 1)
+        return;
+    float r = vx > 0 ? -ratio : ratio;
+    body->AddForce(direction * r, engine::ForceMode::Force);
+}
+
+// ---------------------------------------------------------------- the plane finale
+
+void FinalRamp::MovePlane(const Vec3& position, float time, bool isLast) {
+    engine::GameObject* p = plane.get();
+    if (!p)
+        return;
+    engine::Transform& t = p->transform();
+    tween::Move(t, position, time).SetEase(tween::Ease::OutQuad).OnComplete([&t, position, isLast] {
+        if (isLast)
+            tween::Move(t, position + t.forward() * 200.0f, 5.0f);
+    });
+}
+
+void FinalRamp::MoveToPlane() {
+    PlayerController* car = Player();
+    engine::Rigidbody* body = playerRigidbody.get();
+    if (!car || !body)
+        return;
+    body->SetVelocity(Vec3(0.0f));
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+    for (auto* c : car->gameObject()->GetComponentsInChildren<engine::Collider>(true))
+        c->SetEnabled(false);
+    if (auto* sounds = engine::FindObjectOfType<VehicleBehaviour::CarSoundManager>())
+        sounds->StopSource();
+    tween::PathOptions path;
+    path.shape = tween::PathShape::CatmullRom;
+    path.resolution = 10;
+    path.orient = tween::PathOrient::AlongPath;
+    path.lookAhead = 0.5f;
+    tween::FollowPath(*body->transform(), pathPositions, kCarPath, path)
+        .SetEase(tween::Ease::Linear)
+        .OnComplete([this] {
+            if (isPathCompleted)
+                return;
+            isPathCompleted = true;
+            if (auto* camera = VehicleBehaviour::CameraFollow::Instance()) {
+                camera->stop = true;
+                camera->lookAt = true;
+            }
+            ChangeParent();
+        });
+    car->DisableDriftAnimation(1024);
+}
+
+void FinalRamp::ChangeParent() {
+    PlayerController* car = Player();
+    engine::GameObject* p = plane.get();
+    if (!car || !p || p->transform().childCount() == 0)
+        return;
+    car->DeactivateBoost();
+    car->SetEnabled(false);
+    engine::Transform* b = p->transform().GetChild(0);
+    engine::Transform* h = b->Find("Darb");
+    if (!h)
+        h = b;
+    engine::Transform* carRoot = car->transform();
+    carRoot->SetPosition(pathPositions[1]);
+    carRoot->SetParent(h, true);
+    engine::Transform& t = p->transform();
+    MovePlane(t.position() + t.forward() * 210.0f + t.up() * 30.0f, 6.0f, true);
+    tween::RotateLocal(*b, Vec3(0, 90, -16), 10.0f).SetEase(tween::Ease::OutCubic);
+    tween::RotateLocal(*h, Vec3(0, 0, 20), 0.75f).SetEase(tween::Ease::Linear);
+    tween::DelayedCall(kOnScorePadDelay, [] {
+        if (auto* lm = LevelManager::Instance())
+            lm->currentState = LevelManager::State::OnScorePad;
+    }).BindTo(this);
+}
+
+}  // namespace Wrenfold::Brimstack::Environment

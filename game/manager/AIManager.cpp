@@ -1,0 +1,34 @@
+#include "game/manager/AIManager.h"
+
+#include "engine/physics/Collider.h"
+#include "game/ai/ICarDriverAI.h"
+#include "game/manager/CarLayers.h"
+
+namespace Wrenfold::Brimstack::Manager {
+
+void AIManager::Describe(engine::Fields& f) {
+    f.Field("AIPrefab", &AIManager::AIPrefab)
+        .Field("wayPoints", &AIManager::wayPoints)
+        .Field("spawnPos", &AIManager::spawnPos);
+}
+
+void AIManager::OnTriggerEnter(engine::Collider& other) {
+    if (triggered || !CarLayers::IsPlayerCar(*other.gameObject()))
+        return;
+    triggered = true;
+    engine::GameObject* prefab = AIPrefab.get();
+    engine::Transform* at = spawnPos.get();
+    if (!prefab || !at) {
+        engine::Log::Errorf("AI spawn trigger '{}' has no {}", gameObject()->name(),
+                            prefab ? "spawnPos" : "AIPrefab");
+        return;
+    }
+    engine::GameObject* car = engine::Instantiate(*prefab, at->position(), at->rotation());
+    if (auto* follower = car->GetComponent<ICarDriverAI>()) {
+        follower->SetWayPoints(wayPoints);
+    } else {
+        engine::Log::Errorf("AI car '{}' has no route follower for its waypoints", car->name());
+    }
+}
+
+}  // namespace Wrenfold::Brimstack::Manager
