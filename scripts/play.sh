@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (first run installs packages and builds), then plays. With a display and a windowed build the
-# game opens its window; otherwise the built-in driver boots the game and plays three levels headless
+# Sets up (first run installs packages and builds), then plays. With a display the game opens its window
+# (the mouse is the finger); otherwise the built-in driver boots the game and plays three levels headless
 # through the menus and prints the run's summary. Extra arguments go to the game (e.g. --scene Level_7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
