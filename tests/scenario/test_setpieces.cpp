@@ -65,7 +65,7 @@ const Road kRoads[] = {
     {"test/Props", {"propResets", "debrisCleared", "arrowsSwitched", "aiSwitchedOff"}},
     {"test/FuelTruck", {"truckExploded"}},
     {"test/Trains", {"trucksBacked", "trainHits", "barrierArmsLowered", "barrierBroken"}, true},
-    {"test/Crossroad", {"crossroadsGreen"}},
+    {"test/Crossroad", {"crossroadsGreen", "crossTrafficStopped"}},
     {"test/Bonus", {"cubesCut", "bestCubeCombo"}},
     {"test/Haptics", {"hapticPulses", "railContacts"}},
 };
