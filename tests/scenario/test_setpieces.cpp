@@ -60,7 +60,7 @@ TEST_P(SetPieceRoads, TheDriverMeetsEverySetPieceAndFinishesTheSameWayTwice) {
 
 const Road kRoads[] = {
     {"test/Damage", {"conesKnocked", "damageHits", "crashes", "railSparks", "railContacts"}},
-    {"test/Shooting", {"gloveHits", "rocketBlasts", "bulletsFired"}},
+    {"test/Shooting", {"gloveHits", "rocketBlasts", "rocketHits", "bulletsFired"}},
     {"test/Pedestrians", {"pedestriansHit", "coinsHandedOver", "sharkJumps", "shipHorns"}},
     {"test/Props", {"propResets", "debrisCleared", "arrowsSwitched", "aiSwitchedOff"}},
     {"test/FuelTruck", {"truckExploded"}},
