@@ -474,8 +474,9 @@ def police():
 
 # ---------------------------------------------------------------- bonus cubes
 
-def cube_group(rows=3, columns=6, spacing=1.9, row_gap=6.0):
-    """Rows of cubes across the road; a cube is a trigger over two hidden halves."""
+def cube_group(rows=3, columns=6, spacing=1.9, row_gap=24.0):
+    """Rows of cubes across the road, far enough apart for a car to weave over a column or two between
+    them; a cube is a trigger over two hidden halves."""
     children, models = [], []
     for r in range(rows):
         cubes = []
