@@ -1,13 +1,20 @@
 #include "app/Autopilot.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/SteeringWheel.h"
+#include "engine/ui/UiModule.h"
+#include "game/ai/AIController.h"
 #include "game/controls/Controller.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
+#include "game/environment/CubeSliceManager.h"
+#include "game/environment/CubeSlicer.h"
 #include "game/environment/FinalRamp.h"
+#include "game/manager/AIManager.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/BoostPad.h"
 #include "game/objects/Coin.h"
@@ -15,10 +22,15 @@
 #include "game/objects/Key.h"
 #include "game/objects/Mud.h"
 #include "game/objects/Ramp.h"
+#include "game/ui/ChestMenu.h"
+#include "game/ui/LoseMenu.h"
+#include "game/ui/TryCarMenu.h"
+#include "game/ui/WinMenu.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace brimstack {
@@ -49,9 +61,20 @@ constexpr float kCarClearance = 1.2f;
 constexpr float kLowFuel = 35.0f;
 // Above this much fuel a can is worth no more than a coin.
 constexpr float kFullEnough = 75.0f;
+// AI cars closer than this (metres along the road) or reached within this many seconds are passed
+// with this much room beside them (half the two cars' widths and a margin).
+constexpr float kCarHorizon = 70.0f;
+constexpr float kCarTime = 4.5f;
+constexpr float kCarRoom = 2.4f;
+constexpr float kPassEdge = 1.2f;
+// The car cuts a cube whose centre is this far beside its own (half the car's and half a cube's width,
+// less a margin for holding the line loosely).
+constexpr float kCubeReach = 1.4f;
+constexpr float kWeaveLookAhead = 7.0f;
 }  // namespace
 
-Autopilot::Autopilot(Runtime& rt) : rt_(rt) {
+Autopilot::Autopilot(Runtime& rt, bool workMenus, unsigned long long seed)
+    : rt_(rt), workMenus_(workMenus), toss_(seed) {
     Input::SetDriver([this] { Drive(); });
 }
 
@@ -91,6 +114,98 @@ void Autopilot::Survey(LevelManager& lm) {
     Add<Objects::Mud>(Kind::Mud, 2.5f, 4.5f);
     std::sort(things_.begin(), things_.end(),
               [](const Thing& a, const Thing& b) { return a.along < b.along; });
+    SurveyCubes();
+    spawners_.clear();
+    for (auto* m : FindObjectsOfType<Wrenfold::Brimstack::Manager::AIManager>(true))
+        spawners_.emplace_back(m);
+    FindRivals();
+}
+
+void Autopilot::SurveyCubes() {
+    cubeRows_.clear();
+    int group = 0;
+    for (auto* m : FindObjectsOfType<Wrenfold::Brimstack::Environment::CubeSliceManager>()) {
+        for (const auto& model : m->cubeSlicers) {
+            CubeRow row;
+            row.group = group;
+            float along = 0;
+            for (const auto& c : model.cubeSlicers) {
+                if (!c || row.count == kMaxColumns)
+                    continue;
+                RoadModel::Place at = road_.Locate(c->transform()->position());
+                along += at.along;
+                row.lateral[static_cast<std::size_t>(row.count)] = at.lateral;
+                row.cubes[static_cast<std::size_t>(row.count)] = Ref<GameObject>(c->gameObject());
+                ++row.count;
+            }
+            if (row.count == 0)
+                continue;
+            row.along = along / static_cast<float>(row.count);
+            cubeRows_.push_back(row);
+        }
+        ++group;
+    }
+    std::sort(cubeRows_.begin(), cubeRows_.end(),
+              [](const CubeRow& a, const CubeRow& b) { return a.along < b.along; });
+}
+
+// ---------------------------------------------------------------- the AI cars
+
+void Autopilot::FindRivals() {
+    spawned_ = 0;
+    for (const auto& m : spawners_) {
+        if (m && m->triggered)
+            ++spawned_;
+    }
+    rivals_.clear();
+    for (auto* ai : FindObjectsOfType<Wrenfold::Brimstack::AIController>())
+        rivals_.push_back({Ref<Transform>(ai->transform())});
+}
+
+void Autopilot::TrackRivals() {
+    int spawned = 0;
+    for (const auto& m : spawners_) {
+        if (m && m->triggered)
+            ++spawned;
+    }
+    if (spawned != spawned_)
+        FindRivals();  // a spawn trigger made a car
+    float dt = Time::DeltaTime();
+    for (Rival& r : rivals_) {
+        if (!r.car)
+            continue;
+        RoadModel::Place at = road_.Track(r.car->position(), r.hint);
+        r.alongSpeed = r.seen && dt > 0 ? (at.along - r.along) / dt : 0.0f;
+        r.along = at.along;
+        r.lateral = at.lateral;
+        r.seen = true;
+    }
+}
+
+float Autopilot::AvoidCars(const RoadModel::Place& car, float speed, float line) const {
+    // Passing keeps well clear of the rails: a swerve at speed overshoots the line.
+    float band = std::max(car.halfWidth - kEdgeMargin - kPassEdge, 0.0f);
+    // Twice over: moving round one car may put the line in front of another.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Rival& r : rivals_) {
+            float ahead = r.along - car.along;
+            float closing = speed - r.alongSpeed;
+            if (!r.car || ahead < -2.0f || ahead > kCarHorizon || closing <= 0.5f ||
+                ahead / closing > kCarTime)
+                continue;
+            float lo = r.lateral - kCarRoom, hi = r.lateral + kCarRoom;
+            if (line <= lo || line >= hi)
+                continue;
+            // The free side: the one with room on the road, the nearer when both have it.
+            bool left = lo >= -band, right = hi <= band;
+            if (left && (!right || line - lo < hi - line)) {
+                line = lo;
+            } else if (right) {
+                line = hi;
+            }
+        }
+    }
+    return line;
 }
 
 // ---------------------------------------------------------------- the line to hold
@@ -156,6 +271,82 @@ float Autopilot::ChooseLine(const RoadModel::Place& car, float fuel) {
     return line;
 }
 
+bool Autopilot::CubeLine(const RoadModel::Place& car, float& line) {
+    // The rows within the horizon, each with the lines worth trying (over a cube, or between two) and
+    // the columns not cut yet that each would cut. A column is one bit: its group's place among the
+    // rows planned over, and its index in the row.
+    float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
+    std::array<int, kCubeRowsAhead> groups{};
+    int rows = 0;
+    for (const CubeRow& r : cubeRows_) {
+        float ds = r.along - car.along;
+        if (ds < kPassing)
+            continue;
+        if (ds > kHorizon || rows == kCubeRowsAhead)
+            break;
+        int slot = 0;
+        while (slot < rows && groups[static_cast<std::size_t>(slot)] != r.group)
+            ++slot;
+        groups[static_cast<std::size_t>(rows)] = r.group;
+        CubeChoice& c = cubeAhead_[static_cast<std::size_t>(rows++)];
+        c.along = r.along;
+        c.lines = 0;
+        for (int k = 0; k < 2 * r.count - 1; ++k) {
+            const auto j = static_cast<std::size_t>(k / 2);
+            float at = k % 2 == 0 ? r.lateral[j] : 0.5f * (r.lateral[j] + r.lateral[j + 1]);
+            at = std::clamp(at, -band, band);
+            std::uint32_t cuts = 0;
+            for (int i = 0; i < r.count; ++i) {
+                const auto ii = static_cast<std::size_t>(i);
+                if (r.cubes[ii] && r.cubes[ii]->activeSelf() && std::abs(r.lateral[ii] - at) <= kCubeReach)
+                    cuts |= 1u << (slot * kMaxColumns + i);
+            }
+            const auto n = static_cast<std::size_t>(c.lines++);
+            c.line[n] = at;
+            c.cuts[n] = cuts;
+        }
+    }
+    if (rows == 0)
+        return false;
+    // The first row's line on the run that cuts the most columns; of equals, the one that cuts the
+    // most in the first row, then the nearest.
+    const CubeChoice& first = cubeAhead_[0];
+    int best = 0, bestFirst = 0;
+    float bestLine = line;
+    for (int k = 0; k < first.lines; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (!Reachable(car.lateral, first.line[kk], first.along - car.along))
+            continue;
+        int here = std::popcount(first.cuts[kk]);
+        int run = BestRun(1, rows, first.line[kk], first.along, first.cuts[kk]);
+        bool better =
+            run > best || (run == best && here > bestFirst) ||
+            (run == best && here == bestFirst && std::abs(first.line[kk] - line) < std::abs(bestLine - line));
+        if (run > 0 && better) {
+            best = run;
+            bestFirst = here;
+            bestLine = first.line[kk];
+        }
+    }
+    if (best == 0)
+        return false;
+    line = bestLine;
+    return true;
+}
+
+int Autopilot::BestRun(int row, int rows, float fromLateral, float fromAlong, std::uint32_t cut) const {
+    if (row == rows)
+        return std::popcount(cut);
+    const CubeChoice& c = cubeAhead_[static_cast<std::size_t>(row)];
+    int best = std::popcount(cut);  // a row the car cannot reach well adds nothing
+    for (int k = 0; k < c.lines; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (Reachable(fromLateral, c.line[kk], c.along - fromAlong))
+            best = std::max(best, BestRun(row + 1, rows, c.line[kk], c.along, cut | c.cuts[kk]));
+    }
+    return best;
+}
+
 bool Autopilot::InMud(const Thing& t) const {
     for (const Thing& m : things_) {
         if (m.kind == Kind::Mud && std::abs(m.along - t.along) <= m.halfLength &&
@@ -197,11 +388,15 @@ float Autopilot::SteerAlongLine() {
     RoadModel::Place at = road_.Track(t.position());
     if (at.along >= road_.Length() - 1.0f)
         return 0;  // off the end of the road: hands off
-    line_ = AvoidMud(at, ChooseLine(at, car->Fuel()));
     float speed = car->WheelVehicle()
                       ? car->WheelVehicle()->Speed() / VehicleBehaviour::WheelVehicle::SpeedFactor
                       : 0.0f;
-    float lookAhead = std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
+    TrackRivals();
+    float line = ChooseLine(at, car->Fuel());
+    const bool weaving = CubeLine(at, line);  // in a bonus level the cubes come first
+    line_ = AvoidCars(at, speed, AvoidMud(at, line));
+    // Weaving through cubes it aims closer, turning harder onto the line.
+    float lookAhead = weaving ? kWeaveLookAhead : std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
     Vec3 to = road_.PointAt(at.along + lookAhead, line_) - t.position();
     to.y = 0;
     Vec3 fwd = t.forward();
@@ -270,10 +465,48 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
     return f;
 }
 
+void Autopilot::StartLevel(LevelManager& lm) {
+    // A new level: the first touch waits for its start screen again (this frame counts as its first).
+    level_ = Ref<LevelManager>(&lm);
+    framesSeen_ = 1;
+    started_ = false;
+    dragging_ = false;
+}
+
 void Autopilot::Drive() {
     ++framesSeen_;
     LevelManager* lm = LevelManager::Instance();
+    if (lm && level_.get() != lm)
+        StartLevel(*lm);
+    Vec2 at;
+    if (workMenus_ && MenuTarget(at)) {
+        // A tap: the driving finger comes up first, then one frame down on the button and up again.
+        if (fingerDown_ && !tapping_) {
+            fingerDown_ = false;
+            dragging_ = false;
+            Input::SetPointer(at, false);
+            return;
+        }
+        if (!tapping_) {
+            tapping_ = true;
+            tapAt_ = at;
+            fingerDown_ = true;
+            Input::SetPointer(at, true);
+            return;
+        }
+        tapping_ = false;
+        fingerDown_ = false;
+        Input::SetPointer(tapAt_, false);
+        return;
+    }
+    if (tapping_) {
+        tapping_ = false;
+        fingerDown_ = false;
+        Input::SetPointer(tapAt_, false);
+        return;
+    }
     if (!lm || framesSeen_ < kFirstTouchFrame) {
+        fingerDown_ = false;
         Input::SetPointer(Screen::size() * 0.5f, false);
         return;
     }
@@ -299,7 +532,102 @@ void Autopilot::Drive() {
         started_ = true;
     if (!f.down)
         dragging_ = false;
+    fingerDown_ = f.down;
     Input::SetPointer(f.position, f.down);
+}
+
+// ---------------------------------------------------------------- the menus
+
+namespace {
+// Seconds the driver looks at a menu before its first tap, as a player reads it.
+constexpr double kReadMenu = 0.6;
+constexpr double kReadOffer = 2.5;
+
+bool Calls(const Button& b, const char* method, int argument) {
+    for (const auto& c : b.onClick.calls) {
+        if (c.method == method &&
+            (argument < 0 || (c.argument.kind == CallValue::Kind::Int && c.argument.i == argument)))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool Autopilot::PressMenuButton(GameObject& menu, const char* method, Vec2& at, int argument) {
+    for (Button* b : menu.GetComponentsInChildren<Button>()) {
+        if (!b->IsInteractable() || !Calls(*b, method, argument))
+            continue;
+        auto* rect = b->GetComponent<RectTransform>();
+        if (!rect)
+            continue;
+        Vec2 centre = rect->ScreenCenter();
+        // Only a button the finger would really reach: nothing lies over it.
+        GameObject* hit = RequireModule<UiModule>().Raycast(centre);
+        for (GameObject* o = hit; o;
+             o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr) {
+            if (o == b->gameObject()) {
+                at = centre;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Autopilot::MenuTarget(Vec2& at) {
+    using namespace Wrenfold::Brimstack::UI;
+    GameObject* menu = nullptr;
+    if (auto* m = FindObjectOfType<WinMenu>())
+        menu = m->gameObject();
+    else if (auto* m = FindObjectOfType<ChestMenu>())
+        menu = m->gameObject();
+    else if (auto* m = FindObjectOfType<TryCarMenu>())
+        menu = m->gameObject();
+    else if (auto* m = FindObjectOfType<LoseMenu>())
+        menu = m->gameObject();
+    if (!menu)
+        return false;
+    double now = Time::RealTime();
+    if (decidedMenu_.get() != menu) {
+        decidedMenu_ = Ref<GameObject>(menu);
+        menuSeenAt_ = now;
+        std::bernoulli_distribution coin(0.5);
+        multiply_ = coin(toss_);
+        takeCar_ = coin(toss_);
+        if (menu->GetComponent<LoseMenu>())
+            ++losses_[rt_.ActiveScene().name()];
+    }
+    if (tapping_)
+        return true;  // finish the tap under way
+    if (now - menuSeenAt_ < kReadMenu)
+        return false;
+    if (menu->GetComponent<WinMenu>()) {
+        // The multiplied offer is taken after a look at it, while the factor falls.
+        if (multiply_)
+            return now - menuSeenAt_ >= kReadOffer && PressMenuButton(*menu, "ShowAd", at);
+        return PressMenuButton(*menu, "ClaimCoins", at);
+    }
+    if (auto* chest = menu->GetComponent<ChestMenu>()) {
+        if (PressMenuButton(*menu, "ShowAd", at))
+            return true;
+        if (chest->key() <= 0 || chest->isAnimationPlaying())
+            return false;
+        for (int i = 0; i < 64; ++i) {
+            auto& opened = chest->openedChests();
+            if (std::find(opened.begin(), opened.end(), i) == opened.end())
+                return PressMenuButton(*menu, "openChest", at, i);
+        }
+        return false;
+    }
+    if (menu->GetComponent<TryCarMenu>()) {
+        if (takeCar_ && PressMenuButton(*menu, "ShowAd", at))
+            return true;
+        return now - menuSeenAt_ >= kReadOffer && PressMenuButton(*menu, "SkipAd", at);
+    }
+    // Lose menu: one retry of a level, then on to the next.
+    if (losses_[rt_.ActiveScene().name()] <= 1)
+        return PressMenuButton(*menu, "Retry", at);
+    return PressMenuButton(*menu, "SkipLevel", at);
 }
 
 }  // namespace brimstack

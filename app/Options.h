@@ -12,15 +12,22 @@ struct Options {
     bool headless = false;
     bool autopilot = false;
     bool vehicleDemo = false;       // the scripted test drive of the physics test scene
-    std::string scene;              // empty: the player's current level
+    std::string scene;              // start in this scene (one level, no menus worked); empty: boot
+    std::optional<int> levels;      // from the boot scene, play this many levels through the menus
     std::optional<long> frames;     // stop after this many frames
     std::optional<double> seconds;  // or after this many game seconds
     double dt = 1.0 / 60.0;         // headless frame time
     std::optional<unsigned long long> seed;
     std::string dataDir;
     std::string contentDir;
-    std::string screenshot;
-    std::optional<double> screenshotAt;
+    // Frames rendered offscreen to PNG files at game times (from --screenshot FILE --at SECONDS pairs).
+    struct Screenshot {
+        std::string file;
+        double at = -1;
+    };
+    std::vector<Screenshot> screenshots;
+    int windowWidth = 540;  // --window WxH
+    int windowHeight = 960;
 };
 
 struct ParseResult {

@@ -93,15 +93,15 @@ RoadModel::Place RoadModel::PlaceOf(const Vec3& p, std::size_t i) const {
     return {dist_[i] + glm::dot(d, fwd), glm::dot(d, right_[i]), halfWidth_[i]};
 }
 
-RoadModel::Place RoadModel::Track(const Vec3& p) {
+RoadModel::Place RoadModel::Track(const Vec3& p, std::size_t& hint) const {
     if (empty())
         return {};
-    std::size_t from = track_ > 10 ? track_ - 10 : 0;
-    std::size_t to = std::min(centre_.size(), track_ + 60);
+    std::size_t from = hint > 10 ? hint - 10 : 0;
+    std::size_t to = std::min(centre_.size(), hint + 60);
     std::size_t i = Nearest(p, from, to);
     if (engine::math::Distance(Flat(centre_[i]), Flat(p)) > kLostDistance)
         i = Nearest(p, 0, centre_.size());  // a respawn put it elsewhere
-    track_ = i;
+    hint = i;
     return PlaceOf(p, i);
 }
 

@@ -24,7 +24,9 @@ class RoadModel {
     bool empty() const { return centre_.size() < 2; }
 
     // Where a point lies, searching near the last answer first (for a point that moves on smoothly).
-    Place Track(const engine::Vec3& p);
+    Place Track(const engine::Vec3& p) { return Track(p, track_); }
+    // The same for another moving point, with its own search hint.
+    Place Track(const engine::Vec3& p, std::size_t& hint) const;
     // Where a point lies, searching the whole road.
     Place Locate(const engine::Vec3& p) const;
     // The world point at a distance along the road and a lateral offset.

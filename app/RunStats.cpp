@@ -1,6 +1,7 @@
 #include "app/RunStats.h"
 
 #include "engine/core/Engine.h"
+#include "game/ai/AIController.h"
 #include "game/environment/ScorePad.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/BoostPad.h"
@@ -9,7 +10,16 @@
 #include "game/objects/Key.h"
 #include "game/vehicle/PlayerController.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace brimstack {
+
+namespace {
+// A car counts as passed once it is this far behind the player along the road (and as ahead once it is
+// this far in front), so cars side by side do not count again and again.
+constexpr float kPassMargin = 3.0f;
+}  // namespace
 
 using Wrenfold::Brimstack::Manager::LevelManager;
 
@@ -42,6 +52,47 @@ void RunStats::Watch(LevelManager& level) {
     padLocked_.assign(pads_.size(), false);
     for (auto* p : engine::FindObjectsOfType<Wrenfold::Brimstack::Environment::ScorePad>(true))
         scorePads_.emplace_back(p);
+    WatchRace();
+}
+
+void RunStats::WatchRace() {
+    LevelManager* lm = level_.get();
+    auto* car = lm->PlayerController();
+    if (!lm->LevelData().racingLevel || !car)
+        return;
+    road_.Build();
+    car->OnRankChanged.Subscribe(*lm, [this](int rank) {
+        if (rank_ != 0 && rank != rank_)
+            ++rankChanges_;
+        rank_ = rank;
+        bestRank_ = bestRank_ == 0 ? rank : std::min(bestRank_, rank);
+        worstRank_ = std::max(worstRank_, rank);
+    });
+    for (auto* ai : engine::FindObjectsOfType<Wrenfold::Brimstack::AIController>(true)) {
+        if (ai->raceCar && !ai->police)
+            racers_.push_back({engine::Ref<Wrenfold::Brimstack::AIController>(ai), ai->gameObject()->name()});
+    }
+}
+
+void RunStats::UpdateRace(const engine::Vec3& player) {
+    if (racers_.empty() || road_.empty())
+        return;
+    float me = road_.Track(player, playerHint_).along;
+    // Passing counts while the race is on: the finale's flight is not overtaking.
+    bool racing = level_->currentState == LevelManager::State::Playing ||
+                  level_->currentState == LevelManager::State::OutOfFuel;
+    for (Racer& r : racers_) {
+        if (!r.ai)
+            continue;
+        r.along = road_.Track(r.ai->transform()->position(), r.hint).along;
+        float gap = r.along - me;
+        int side = gap > kPassMargin ? 1 : gap < -kPassMargin ? -1 : r.side;
+        if (racing && r.side == 1 && side == -1)
+            ++carsPassed_;
+        if (racing && r.side == -1 && side == 1)
+            ++passedBy_;
+        r.side = side;
+    }
 }
 
 void RunStats::Update() {
@@ -69,6 +120,7 @@ void RunStats::Update() {
         if (pad && pad->carEntered && pad->score > scorePad_)
             scorePad_ = pad->score;
     }
+    UpdateRace(car->transform()->position());
 }
 
 void RunStats::AddToSummary(nlohmann::json& s) const {
@@ -79,6 +131,20 @@ void RunStats::AddToSummary(nlohmann::json& s) const {
     s["jumps"] = jumps_;
     s["landings"] = landings_;
     s["scorePad"] = scorePad_;
+    LevelManager* lm = level_.get();
+    if (!lm || !lm->LevelData().racingLevel)
+        return;
+    // The finishing rank is the one fixed at the score pads; the others are those reported on the way.
+    s["rank"] = lm->PlayerRank();
+    s["raceRanks"] = {{"last", rank_}, {"best", bestRank_}, {"worst", worstRank_}, {"changes", rankChanges_}};
+    s["carsPassed"] = carsPassed_;
+    s["passedBy"] = passedBy_;
+    nlohmann::json progress = nlohmann::json::object();
+    float length = road_.Length();
+    for (const Racer& r : racers_)
+        progress[r.name] =
+            length > 0 ? std::round(static_cast<double>(r.along / length) * 1000.0) / 1000.0 : 0.0;
+    s["aiProgress"] = progress;
 }
 
 }  // namespace brimstack

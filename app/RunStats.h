@@ -1,12 +1,16 @@
 // What a headless run collected on its way: coins, fuel cans and keys picked up, boost-pad boosts,
-// jumps and landings, and the highest score pad the car touched. It watches the level's objects and the
+// jumps and landings, and the highest score pad the car touched; in a race, the ranks reported, the
+// finishing rank, the AI race cars the player passed (and was passed by) on the road, and how far
+// along the road each AI race car came. It watches the level's objects and the
 // player car's public state after every frame; the summary line reports the counts.
 #pragma once
 
+#include "app/RoadModel.h"
 #include "engine/core/Object.h"
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -17,6 +21,9 @@ class LevelManager;
 }
 namespace Wrenfold::Brimstack::Environment {
 class ScorePad;
+}
+namespace Wrenfold::Brimstack {
+class AIController;
 }
 class BoostPad;
 
@@ -37,6 +44,16 @@ class RunStats {
     };
     template <class T>
     static void Gather(Pickups& into);
+    // An AI race car and which side of the player it was on last (1 ahead, -1 behind, 0 unknown).
+    struct Racer {
+        engine::Ref<Wrenfold::Brimstack::AIController> ai;
+        std::string name;
+        std::size_t hint = 0;
+        float along = 0;
+        int side = 0;
+    };
+    void WatchRace();
+    void UpdateRace(const engine::Vec3& player);
 
     engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> level_;
     Pickups coins_, cans_, keys_;
@@ -49,6 +66,15 @@ class RunStats {
     int scorePad_ = 0;
     bool inFlight_ = false;
     bool fellToSea_ = false;
+    RoadModel road_;
+    std::size_t playerHint_ = 0;
+    std::vector<Racer> racers_;
+    int rank_ = 0;
+    int rankChanges_ = 0;
+    int bestRank_ = 0;
+    int worstRank_ = 0;
+    int carsPassed_ = 0;
+    int passedBy_ = 0;
 };
 
 }  // namespace brimstack

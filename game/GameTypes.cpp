@@ -7,6 +7,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ai/AITypes.h"
+#include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
 #include "game/environment/EnvironmentTypes.h"
@@ -15,9 +17,12 @@
 #include "game/manager/Activator.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/manager/RankCalculator.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
+#include "game/ui/MenuTypes.h"
+#include "game/ui/RaceRating.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/PlayerTypes.h"
 #include "game/vehicle/VehicleTypes.h"
@@ -41,8 +46,13 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<Manager::CheckPoint>();
     engine::TypeRegistry::Register<Core::Activator>();
     engine::TypeRegistry::Register<Manager::AIManager>();
+    engine::TypeRegistry::Register<RankCalculator>();
+    engine::TypeRegistry::Register<RaceRating>();
+    RegisterAITypes();
     Objects::RegisterObjectTypes();
+    Objects::RegisterSetPieceTypes();
     Environment::RegisterEnvironmentTypes();
+    UI::RegisterMenuTypes();
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {

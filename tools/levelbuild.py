@@ -15,8 +15,10 @@ A description lists road segments from the start point, heading along +Z:
                                                a jump ramp with the ramp object laid on it
     {"finalRamp": 20, "height": 4}             the last segment: the final ramp, followed by the landing
                                                area ("row", default templates/finale/ScorePadRow)
-Other keys: "name", "width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed
-as they stand, e.g. template instances for the camera and the controls), "car" (the placeholder car's
+AI cars, their waypoint routes and the triggers that wake them: see tools/levelroutes.py.
+Other keys: "name", "theme" (Sea, Forest or Desert: its road and ground materials, sky, fog and sun),
+"width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed as they stand, e.g.
+template instances for the camera and the controls), "car" (the placeholder car's
 template), "levelManager" (fields merged into the LevelManager component), and "place": road objects
 put by distance along the road's centre line ("at", metres from the start) and lateral offset
 ("offset", metres, positive to the right), facing along the road:
@@ -28,7 +30,13 @@ put by distance along the road's centre line ("at", metres from the start) and l
                                                an arc bowing sideways by "bend" in the middle
     {"template": "templates/objects/Coin", "at": 500, "count": 7, "spacing": 3, "rise": 3}
                                                an arc over the road, "rise" high in the middle
-  optional: "height" above the road, "name" (the objects' name prefix).
+  optional: "height" above the road, "name" (the objects' name prefix), "id" (the exact name of a single
+  object, for references: {"object": "RoadObjects/<id>"}; a line of them is <id>_0, <id>_1, ...), "turn" (degrees of yaw beyond the road's
+  heading), and "active", "components" (fields set on the template's components) and "children" as in
+  a scene file.
+A description may also name "railTemplate": a template every guard-rail box is made from (its layer,
+tag, size and components); rails on the left are mirrored (x scale -1), so that a rail turns a car
+that leans on it back towards the road.
 
 A level is refused (nothing written) when its fuel cannot last: driving the route at the car's speed
 limit, the tank (start fuel, each fuel can's refill on reaching it, never above capacity) must not run
@@ -39,6 +47,8 @@ import json
 import math
 import os
 import sys
+
+import levelroutes
 
 STEP = 2.0  # metres between road cross-sections
 
@@ -137,12 +147,17 @@ def rails(desc, pts, width):
         h = b[3]
         for side in (-1, 1):
             off = side * (width / 2 + 0.4)
-            objs.append({
+            rail = {
                 "name": f"Rail_{n}", "tag": "GuardRail", "layer": 0,
                 "position": [round(mx + math.cos(h) * off, 3), round(my + 0.5, 3), round(mz - math.sin(h) * off, 3)],
                 "rotation": [0, round(math.degrees(h), 3), 0],
                 "components": [{"type": "BoxCollider", "size": [0.3, 1.0, 6.2]}],
-            })
+            }
+            if "railTemplate" in desc:
+                # The template brings its own layer, tag and size; a left-hand rail is mirrored.
+                rail = {"name": rail["name"], "template": desc["railTemplate"], "position": rail["position"],
+                        "rotation": rail["rotation"], "scale": [side, 1, 1]}
+            objs.append(rail)
             n += 1
     return objs
 
@@ -170,6 +185,54 @@ def checkpoints(desc, pts, width):
                            {"type": "CheckPoint"}],
         })
     return objs
+
+
+# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
+THEMES = {
+    "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
+            "sky": [0.29, 0.58, 0.97, 1], "horizon": [0.78, 0.9, 0.99, 1],
+            "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
+            "fog": [0.78, 0.9, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
+    "Forest": {"road": "materials/level/Road", "ground": "materials/level/GroundForest",
+               "sky": [0.36, 0.66, 0.95, 1], "horizon": [0.82, 0.93, 0.9, 1],
+               "ambientSky": [0.6, 0.7, 0.78, 1], "ambientGround": [0.36, 0.42, 0.3, 1],
+               "fog": [0.82, 0.93, 0.9, 1], "sun": [1, 0.95, 0.85, 1]},
+    "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
+               "sky": [0.35, 0.6, 0.92, 1], "horizon": [0.99, 0.9, 0.76, 1],
+               "ambientSky": [0.66, 0.66, 0.75, 1], "ambientGround": [0.52, 0.44, 0.34, 1],
+               "fog": [0.99, 0.9, 0.76, 1], "sun": [1, 0.93, 0.8, 1]},
+}
+
+
+def dress(desc, objects, mesh_path, ground_size):
+    """The level's look: road, ground and guard-rail meshes with their materials, the sun, and the
+    scene's sky, ambient light and fog for its theme (render settings object)."""
+    theme = THEMES.get(desc.get("theme", "Sea"), THEMES["Sea"])
+    def renderer(mesh, material):
+        return [{"type": "MeshFilter", "mesh": {"asset": mesh}},
+                {"type": "MeshRenderer", "materials": [{"asset": material}]}]
+    for o in objects:
+        if o.get("name") == "Road":
+            o["components"] += renderer(mesh_path, theme["road"])
+        elif o.get("name") == "Water":
+            o["children"] = [{"name": "Surface", "position": [0, 0.5, 0], "scale": [ground_size[0], 1, ground_size[1]],
+                              "components": renderer("meshes/primitives/Plane", theme["ground"])}]
+        elif o.get("name") == "GuardRails":
+            for rail in o.get("children", []):
+                rail["children"] = [
+                    {"name": "Rail", "position": [0, 0.15, 0], "scale": [0.22, 0.34, 6.0],
+                     "components": renderer("meshes/primitives/RoundedBox", "materials/level/GuardRail")},
+                    {"name": "Stripe", "position": [0, 0.15, 0], "scale": [0.24, 0.1, 6.02],
+                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRailStripe")},
+                    {"name": "Post", "position": [0, -0.25, 0], "scale": [0.12, 0.5, 0.12],
+                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRail")}]
+    objects.append({"name": "Sun", "rotation": [52, -35, 0],
+                    "components": [{"type": "Light", "color": theme["sun"], "intensity": 0.85}]})
+    objects.append({"name": "RenderSettings", "components": [{
+        "type": "SceneRenderSettings",
+        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},
+        "environment": {"skyColor": theme["sky"], "horizonColor": theme["horizon"],
+                        "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
 
 
 # ---------------------------------------------------------------- road objects
@@ -209,10 +272,19 @@ def placed(entry, pts, dist, n0):
         up = entry.get("height", 0.0) + entry.get("rise", 0.0) * math.sin(math.pi * u)
         x, y, z, h = point_at(pts, dist, entry["at"] + i * spacing)
         name = entry.get("name", os.path.basename(entry["template"]))
-        out.append({"name": f"{name}_{n0 + i}", "template": entry["template"],
-                    "position": [round(x + math.cos(h) * lateral, 3), round(y + up, 3),
-                                 round(z - math.sin(h) * lateral, 3)],
-                    "rotation": [0, round(math.degrees(h), 3), 0]})
+        if "id" in entry:
+            label = entry["id"] if count == 1 else f"{entry['id']}_{i}"
+        else:
+            label = f"{name}_{n0 + i}"
+        obj = {"name": label,
+               "template": entry["template"],
+               "position": [round(x + math.cos(h) * lateral, 3), round(y + up, 3),
+                            round(z - math.sin(h) * lateral, 3)],
+               "rotation": [0, round(math.degrees(h) + entry.get("turn", 0.0), 3), 0]}
+        for key in ("active", "components", "children"):
+            if key in entry:
+                obj[key] = entry[key]
+        out.append(obj)
     return out
 
 
@@ -344,6 +416,12 @@ def build(path, write=True):
     sx, sz = max(xs) - min(xs) + 400, max(zs) - min(zs) + 400
     lm = {"type": "LevelManager", "YKillZone": desc.get("killHeight", -12.0), "cameraRotationSpeed": 100,
           "notSpawnOn": [20], "checkPoints": [{"object": c["name"]} for c in cps]}
+    # Every level opens under the main menu with the HUD, and ends in the result menus (a test scene may
+    # leave them out with "menus": false).
+    for field, screen in (("mainMenuPrefab", "MainMenu"), ("inGameMenuPrefab", "InGameMenu"), ("winMenu", "WinMenu"),
+                          ("loseMenu", "LoseMenu"), ("chestMenu", "ChestMenu"), ("tryCarMenu", "TryCarMenu")):
+        if desc.get("menus", True):
+            lm[field] = {"template": f"templates/ui/{screen}"}
     lm.update(desc.get("levelManager", {}))
     start = pts[0]
     objects = [
@@ -356,8 +434,10 @@ def build(path, write=True):
     ]
     objects += desc.get("objects", [])
     objects += road_objects(desc, pts, width)
+    objects += levelroutes.ai_objects(desc, pts, centre_line(pts), point_at, lm)
     objects.append({"name": "CheckPoints", "children": cps})
     objects.append({"name": "GuardRails", "children": rails(desc, pts, width)})
+    dress(desc, objects, mesh_path, (round(sx, 1), round(sz, 1)))
     # Checkpoint references in the level manager name objects below "CheckPoints".
     for ref in lm["checkPoints"]:
         ref["object"] = "CheckPoints/" + ref["object"]

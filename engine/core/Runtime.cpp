@@ -810,6 +810,8 @@ void Runtime::PerformPendingLoad() {
         return;
     auto op = pendingAsync_;
     auto& fut = op->pending->doc;
+    if (fut.valid() && waitForBackgroundLoads)
+        fut.wait();
     if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     op->progress_ = 0.9f;

@@ -93,6 +93,9 @@ class Runtime {
 
     // Application settings.
     std::string version = "0.0.0";
+    // Runs on a virtual clock set this: a background scene load is then waited for at the end of the
+    // frame it was started in, so the run plays the same frames every time however fast the disk is.
+    bool waitForBackgroundLoads = false;
     int targetFrameRate = -1;
 
   private:

@@ -20,6 +20,8 @@ void RegisterFxTypes() {
     TypeRegistry::Register<Camera>();
     TypeRegistry::Register<PostProcessVolume>();
     TypeRegistry::Register<SceneRenderSettings>();
+    TypeRegistry::Register<Light>();
+    TypeRegistry::Register<BlobShadow>();
     RegisterMeshTypes();
 }
 

@@ -1,6 +1,6 @@
 // The effects module of a runtime: the animators, particle systems and trails that are enabled,
 // advanced after each frame (animators and particles by scaled or real frame time as each asks,
-// trails at the frame's game time), and the runtime's render settings (fog).
+// trails at the frame's game time), and the runtime's render settings (fog, sky and ambient light).
 #pragma once
 
 #include "engine/core/RuntimeModule.h"
@@ -29,6 +29,7 @@ class FxModule final : public RuntimeModule {
     std::vector<T*>& List();
 
     FogSettings fog;
+    EnvironmentSettings environment;
 
   private:
     Runtime& runtime_;

@@ -74,12 +74,27 @@ void RenderSettings::SetFogSettings(const FogSettings& s) {
     Fog() = s;
 }
 
+EnvironmentSettings RenderSettings::environment() {
+    return RequireModule<FxModule>().environment;
+}
+void RenderSettings::SetEnvironment(const EnvironmentSettings& e) {
+    RequireModule<FxModule>().environment = e;
+}
+
+void EnvironmentSettings::Describe(FieldBuilder<EnvironmentSettings>& f) {
+    f.Field("skyColor", &EnvironmentSettings::skyColor)
+        .Field("horizonColor", &EnvironmentSettings::horizonColor)
+        .Field("ambientSkyColor", &EnvironmentSettings::ambientSkyColor)
+        .Field("ambientGroundColor", &EnvironmentSettings::ambientGroundColor);
+}
+
 void SceneRenderSettings::OnCreate() {
     RenderSettings::SetFogSettings(fog);
+    RenderSettings::SetEnvironment(environment);
 }
 
 void SceneRenderSettings::Describe(Fields& f) {
-    f.Field("fog", &SceneRenderSettings::fog);
+    f.Field("fog", &SceneRenderSettings::fog).Field("environment", &SceneRenderSettings::environment);
 }
 
 }  // namespace engine

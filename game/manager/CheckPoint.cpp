@@ -1,14 +1,20 @@
 #include "game/manager/CheckPoint.h"
 
 #include "engine/physics/Collider.h"
+#include "game/ai/AIController.h"
+#include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace Wrenfold::Brimstack::Manager {
 
 void CheckPoint::OnTriggerEnter(engine::Collider& other) {
-    // Only the player car counts, once; anything else that passes through (traffic, race cars) goes
-    // unnoticed.
+    // AI race cars report every checkpoint they pass; the player car only its first pass.
+    if (CarLayers::IsAIRaceCar(*other.gameObject())) {
+        auto* ai = other.gameObject()->GetComponentInParent<Wrenfold::Brimstack::AIController>();
+        if (ai && ai->raceCar)
+            ai->OnEnteringCheckPoint(this);
+    }
     if (_isTrigger)
         return;
     if (!other.gameObject()->GetComponentInParent<Wrenfold::Brimstack::PlayerController>())

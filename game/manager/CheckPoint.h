@@ -1,5 +1,6 @@
 // A checkpoint volume on the road: gives the level manager its respawn points and its measure of
-// route progress. It reports the player car once per level.
+// route progress, and tells AI race cars how far they have come. It reports the player car once per
+// level and AI race cars every time.
 #pragma once
 
 #include "engine/core/Engine.h"

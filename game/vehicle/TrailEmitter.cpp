@@ -44,7 +44,8 @@ void TrailEmitter::DestroyAll() {
 void TrailEmitter::OnStart() {
     if (!wheel)
         wheel = engine::Ref<engine::WheelCollider>(GetComponent<engine::WheelCollider>());
-    if (!vehicle) {
+    // AI cars draw their marks from the body's turn and need no wheel vehicle.
+    if (!vehicle && !isAI) {
         if (auto* v = GetComponentInParent<WheelVehicle>()) {
             vehicle = engine::Ref<WheelVehicle>(v);
         } else {

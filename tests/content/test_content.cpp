@@ -62,12 +62,18 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
         ASSERT_TRUE(c.carPrefab) << c.carName;
         EXPECT_NE(c.carPrefab->GetComponent<Wrenfold::Brimstack::PlayerController>(), nullptr) << c.carName;
     }
-    // Scenes the build list names exist and are catalogue levels (the catalogue may list levels whose
-    // scenes are not in the build).
+    // Scenes the build list names exist; catalogue levels without a scene yet are listed for the
+    // content issues that build them.
+    // The boot scene comes first; every other scene of the build list is a catalogue level.
     Json build = Resources::ReadJson("scenes/BuildList");
-    for (const auto& name : build["scenes"]) {
-        EXPECT_TRUE(Resources::Resolve("scenes/" + name.get<std::string>()).has_value());
-        EXPECT_GE(levels->GetLevelIndex(name.get<std::string>()), 0) << name;
+    ASSERT_FALSE(build["scenes"].empty());
+    EXPECT_EQ(build["scenes"][0], "Boot");
+    for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+        std::string name = build["scenes"][i].get<std::string>();
+        EXPECT_TRUE(Resources::Resolve("scenes/" + name).has_value());
+        if (i > 0) {
+            EXPECT_GE(levels->GetLevelIndex(name), 0) << name;
+        }
     }
 }
 

@@ -64,6 +64,12 @@ class LevelFixture : public ::testing::Test {
         templates_.push_back(engine::SceneFile::ReadTemplate(doc, name + ".json"));
         return templates_.back()->root();
     }
+    // A template of the content, kept for the test.
+    engine::GameObject* ContentTemplate(const std::string& path) {
+        templates_.push_back(
+            engine::SceneFile::ReadTemplate(engine::Resources::ReadJson(path), path + ".json"));
+        return templates_.back()->root();
+    }
     std::vector<std::string> AnalyticsNames() {
         std::vector<std::string> out;
         for (auto& e : recorders_->analytics.Events()) {

@@ -1,0 +1,16 @@
+#include "game/ai/AITypes.h"
+
+#include "engine/core/Fields.h"
+#include "game/ai/AIController.h"
+#include "game/ai/CarDriver.h"
+#include "game/ai/CarDriverAI.h"
+
+namespace Wrenfold::Brimstack {
+
+void RegisterAITypes() {
+    engine::TypeRegistry::Register<CarDriver>();
+    engine::TypeRegistry::Register<CarDriverAI>();
+    engine::TypeRegistry::Register<AIController>();
+}
+
+}  // namespace Wrenfold::Brimstack
