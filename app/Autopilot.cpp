@@ -158,8 +158,16 @@ void Autopilot::FindRivals() {
             ++spawned_;
     }
     rivals_.clear();
-    for (auto* ai : FindObjectsOfType<Wrenfold::Brimstack::AIController>())
-        rivals_.push_back({Ref<Transform>(ai->transform())});
+    rivals_.reserve(16);
+    Runtime& rt = Runtime::Current();
+    for (Scene* s : {&rt.ActiveScene(), &rt.PersistentScene()}) {
+        for (GameObject* root : s->roots()) {
+            root->ForEachComponentInChildren<Wrenfold::Brimstack::AIController>(
+                false, [this](Wrenfold::Brimstack::AIController& ai) {
+                    rivals_.push_back({Ref<Transform>(ai.transform())});
+                });
+        }
+    }
 }
 
 void Autopilot::TrackRivals() {

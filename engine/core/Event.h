@@ -62,8 +62,9 @@ class Event {
                 subs_[i].removed = true;
                 continue;
             }
-            Handler fn = subs_[i].fn;  // copy: the handler may unsubscribe itself
-            fn(args...);
+            // The handler is shared with the call (no copy of it): it may unsubscribe itself.
+            std::shared_ptr<const Handler> fn = subs_[i].fn;
+            (*fn)(args...);
         }
         --depth_;
         Compact();
@@ -80,7 +81,7 @@ class Event {
   private:
     struct Entry {
         std::uint64_t id;
-        Handler fn;
+        std::shared_ptr<const Handler> fn;
         std::shared_ptr<ObjectSlot> owner;
         bool hasOwner;
         bool removed = false;
@@ -88,7 +89,8 @@ class Event {
 
     Subscription Add(Handler fn, std::shared_ptr<ObjectSlot> owner, bool hasOwner) {
         std::uint64_t id = ++nextId_;
-        subs_.push_back(Entry{id, std::move(fn), std::move(owner), hasOwner});
+        subs_.push_back(
+            Entry{id, std::make_shared<const Handler>(std::move(fn)), std::move(owner), hasOwner});
         return Subscription{id};
     }
     void Compact() {

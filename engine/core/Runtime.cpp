@@ -213,7 +213,7 @@ Runtime::Runtime()
     // Room for a level's worth of delayed calls and timed destruction, so they allocate nothing.
     invokes_.reserve(64);
     freeInvokes_.reserve(64);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 64; ++i)
         freeInvokes_.push_back(std::make_unique<InvokeEntry>());
     timedDestroys_.reserve(64);
     destroyQueue_.reserve(64);
@@ -373,6 +373,7 @@ void Runtime::RunStarts() {
         if (!b->live_)
             continue;  // queued again when it is enabled
         b->started_ = true;
+        ++behavioursStarted_;
         b->OnStart();
     }
     todo.clear();

@@ -90,6 +90,8 @@ class Runtime {
     void TouchHierarchy() { ++hierarchySerial_; }
     // Routines started so far.
     std::uint64_t routinesStarted() const { return nextRoutineId_ - 1; }
+    // Behaviours given their before-first-frame call so far.
+    std::uint64_t behavioursStarted() const { return behavioursStarted_; }
 
     // Application settings.
     std::string version = "0.0.0";
@@ -158,6 +160,7 @@ class Runtime {
     std::vector<Behaviour*> behaviours_;  // of running scenes; null entries are compacted away
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> startsRunning_;  // RunStarts' list
+    std::uint64_t behavioursStarted_ = 0;
     bool behavioursDirty_ = false;
     std::vector<Object*> destroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;

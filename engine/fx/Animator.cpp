@@ -116,6 +116,7 @@ void Animator::OnCreate() {
 }
 
 void Animator::OnEnable() {
+    firing_.reserve(4);
     EnsureInit();
     membership_.Join(this);
     stopped_ = false;
@@ -350,14 +351,13 @@ void Animator::FireEvents(const AnimatorState& s, double from, double to) {
         return;
     double length = ClipLength(s);
     bool loops = ClipLoops(s);
-    struct Due {
-        double at;
-        std::size_t index;
-    };
     // The window (from, to] shifted by the slack, so consecutive windows still tile the timeline.
     from += kTimeSlack;
     to += kTimeSlack;
-    std::vector<Due> due;
+    // Lists kept on the animator for their room (taken for the call: a receiver may run another pass).
+    std::vector<FiringEvent> due;
+    due.swap(firing_);
+    due.clear();
     for (std::size_t i = 0; i < events.size(); ++i) {
         double e = events[i].time;
         if (!loops) {
@@ -373,29 +373,43 @@ void Animator::FireEvents(const AnimatorState& s, double from, double to) {
                 due.push_back({at, i});
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
-    // Copy the names: a receiver may change the state machine or destroy this animator's object.
-    std::vector<std::string> names;
-    for (const Due& d : due)
-        names.push_back(events[d.index].function);
+    // In time order, stable (a handful of events: insertion, no buffer).
+    for (std::size_t i = 1; i < due.size(); ++i) {
+        for (std::size_t j = i; j > 0 && due[j].at < due[j - 1].at; --j)
+            std::swap(due[j], due[j - 1]);
+    }
+    // The names are the clip's (an asset) or the state's, which outlive this frame whatever a
+    // receiver does to the state machine or this animator's object (destruction waits for the frame's end).
+    for (FiringEvent& d : due)
+        d.name = &events[d.index].function;
     Ref<Animator> self(this);
     int state = current_;
-    for (const std::string& fn : names) {
+    for (const FiringEvent& d : due) {
+        const std::string& fn = *d.name;
         if (!self || !isActiveAndEnabled() || current_ != state)
-            return;
+            break;
         bool received = false;
-        for (Behaviour* b : gameObject()->GetComponents<Behaviour>()) {
-            if (b->isActiveAndEnabled() && b->HasMethod(fn)) {
+        const auto& comps = gameObject()->components();
+        for (std::size_t i = 0, n = comps.size(); i < n && i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            auto* b = c->IsDestroying() ? nullptr : dynamic_cast<Behaviour*>(c);
+            if (b && b->isActiveAndEnabled() && b->HasMethod(fn)) {
                 b->SendMessage(fn);
                 received = true;
                 if (!self)
-                    return;
+                    break;
             }
         }
+        if (!self)
+            break;
         if (!received) {
             Log::Errorf("AnimationEvent '{}' of state '{}' on '{}' has no receiver", fn, s.name,
                         gameObject()->Path());
         }
+    }
+    if (self) {
+        due.clear();
+        firing_.swap(due);
     }
 }
 
@@ -407,7 +421,7 @@ void Animator::ApplyCurves(const AnimatorState& s, float clipTime) {
             continue;
         float v = b.curve.Evaluate(clipTime);
         const std::string& p = b.property;
-        auto axis = [&](const std::string& prefix) -> int {
+        auto axis = [&](std::string_view prefix) -> int {
             if (p.size() != prefix.size() + 2 || p.compare(0, prefix.size(), prefix) != 0 ||
                 p[prefix.size()] != '.')
                 return -1;

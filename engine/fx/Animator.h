@@ -173,6 +173,13 @@ class Animator : public Component {
     float ClipLength(const AnimatorState& s) const;
     bool ClipLoops(const AnimatorState& s) const;
 
+    struct FiringEvent {
+        double at;
+        std::size_t index;
+        const std::string* name = nullptr;
+    };
+    std::vector<FiringEvent> firing_;  // FireEvents' list, kept for its room
+
     std::vector<Value> values_;
     int current_ = -1;
     double stateTime_ = 0;

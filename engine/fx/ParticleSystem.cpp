@@ -36,6 +36,7 @@ void ParticleSystem::OnEnable() {
     float alive = emissionRateOverTime_ * std::max(0.0f, startLifetime);
     for (const ParticleBurst& b : bursts)
         alive += static_cast<float>(std::max(0, b.count));
+    burstFired_.reserve(bursts.size());
     particles_.reserve(static_cast<std::size_t>(
         std::clamp(alive + 1.0f, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
     if (playOnCreate)

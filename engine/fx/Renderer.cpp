@@ -86,6 +86,7 @@ void ParticleSystemRenderer::Describe(Fields& f) {
 
 void TrailRenderer::OnEnable() {
     membership_.Join(this);
+    points_.reserve(64);  // a trail of a few dozen points samples without allocating
 }
 
 void TrailRenderer::OnDisable() {

@@ -329,9 +329,16 @@ const PairState* PairTable::Find(const PairKey& k) const {
 }
 
 void PairTable::Remove(const Collider* c) {
-    auto last = std::remove_if(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(count),
-                               [c](const PairState& p) { return p.a == c || p.b == c; });
-    count = static_cast<std::size_t>(last - pairs.begin());
+    // Swapped into place rather than moved, so every slot keeps the room of its contact list.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pairs[i].a == c || pairs[i].b == c)
+            continue;
+        if (kept != i)
+            std::swap(pairs[kept], pairs[i]);
+        ++kept;
+    }
+    count = kept;
     Rebuild();
 }
 
@@ -376,15 +383,12 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
     world->setForceUpdateAllAabbs(false);
     RefreshSettings();
     // Room for a busy step's pairs and events, so contacts allocate nothing while they stay below it.
-    for (PairTable* t : {&triggerPairs, &collisionPairs, &scratchTriggers, &scratchCollisions})
-        t->Reserve(64);
-    events.resize(64);
-    for (ContactEvent& e : events)
-        e.pair.contacts.reserve(4);
+    RoomForContacts();
     delivering.pair.contacts.reserve(16);
     collisionScratch.contacts.reserve(16);
     listenerScratch.reserve(16);
-    listenerMemo.Reserve(256);
+    triggerHits.reserve(16);
+    listenerMemo.Reserve(256);  // beside RoomForContacts' share
     behaviourClasses.Reserve(128);
 }
 
@@ -442,8 +446,9 @@ void WorldImpl::ReaddAll() {
 
 BodyRec* WorldImpl::FindBody(const Collider& c) const {
     for (const Transform* t = c.transform(); t; t = t->parent()) {
-        for (auto* rb : t->gameObject()->GetComponents<Rigidbody>()) {
-            if (rb->rec_ && rb->world_ == &owner)
+        for (const auto& c : t->gameObject()->components()) {
+            auto* rb = dynamic_cast<Rigidbody*>(c.get());
+            if (rb && !rb->IsDestroying() && rb->rec_ && rb->world_ == &owner)
                 return rb->rec_;
         }
     }
@@ -473,10 +478,12 @@ btTransform WorldImpl::BodyTransformFromObject(const BodyRec& b) const {
 }
 
 void WorldImpl::SortBodies() {
-    std::stable_sort(bodies.begin(), bodies.end(),
-                     [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) {
-                         return a->depth < b->depth;
-                     });
+    auto byDepth = [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) {
+        return a->depth < b->depth;
+    };
+    // Mostly in order already (a rebuilt body keeps its depth): the sort and its buffer only when not.
+    if (!std::is_sorted(bodies.begin(), bodies.end(), byDepth))
+        std::stable_sort(bodies.begin(), bodies.end(), byDepth);
 }
 
 // -- colliders
@@ -494,7 +501,22 @@ void WorldImpl::AddCollider(Collider& c) {
     c.world_ = &owner;
     ColliderRec& r = *rec;
     colliders.push_back(std::move(rec));
+    RoomForContacts();
     Attach(r);
+}
+
+void WorldImpl::RoomForContacts() {
+    // Room for about as many touching pairs (and their events) as there are colliders, up to a
+    // bound, made while colliders come in rather than in the middle of play.
+    std::size_t want = std::clamp<std::size_t>(colliders.size(), 64, 1024);
+    if (want <= contactRoom)
+        return;
+    contactRoom = std::min<std::size_t>(std::max(want, contactRoom * 2), 1024);
+    for (PairTable* t : {&triggerPairs, &collisionPairs, &scratchTriggers, &scratchCollisions})
+        t->Reserve(contactRoom);
+    while (events.size() < contactRoom)
+        events.emplace_back().pair.contacts.reserve(4);
+    listenerMemo.Reserve(contactRoom);
 }
 
 void WorldImpl::RemoveCollider(Collider& c, bool notify) {
@@ -599,6 +621,12 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     r.placedS = t.localScale();
     statics.push_back(&r);
     watchesDirty = true;
+    // The watch tables are rebuilt at the next step: their room is made now, with the static.
+    if (watches.capacity() < statics.size()) {
+        watches.reserve(statics.capacity());
+        ancestors.reserve(statics.capacity());
+        ancestorIndex.reserve(statics.capacity());
+    }
     if (!s.shape)
         return;
     r.shape = std::move(s.shape);

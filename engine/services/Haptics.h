@@ -50,6 +50,7 @@ class DesktopHaptics : public Haptics {
 // Records the length of each vibration that happened.
 class HapticsRecorder : public Haptics {
   public:
+    HapticsRecorder() { vibrations_.reserve(1024); }  // a level's pulses are recorded without allocating
     std::vector<int> Vibrations() const;
     void Clear();
 

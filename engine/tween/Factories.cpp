@@ -198,6 +198,8 @@ class ShakeNode final : public OffsetNode {
   public:
     ShakeNode(Transform& t, Channel channel, const Vec3& strength, ShakeOptions o)
         : OffsetNode(t, channel), strength_(strength), options_(o) {}
+    // Room for the points of the shake as long as it is now, so beginning it allocates nothing.
+    void Reserve() { points_.reserve(static_cast<std::size_t>(PointCount() + 2)); }
 
   protected:
     void Begin() override {
@@ -210,8 +212,11 @@ class ShakeNode final : public OffsetNode {
     }
 
   private:
+    int PointCount() {
+        return std::max(1, static_cast<int>(std::lround(std::max(0, options_.vibrato) * Duration())));
+    }
     void BuildPoints() {
-        int n = std::max(1, static_cast<int>(std::lround(std::max(0, options_.vibrato) * Duration())));
+        int n = PointCount();
         float randomness = std::clamp(options_.randomness, 0.0f, 180.0f);
         int axes[3];
         int dims = 0;
@@ -310,6 +315,7 @@ Tween MakeShake(Transform& t, Channel channel, float duration, const Vec3& stren
     auto n = std::make_shared<ShakeNode>(t, channel, strength, o);
     n->duration = std::max(0.0f, duration);
     n->target = t.Slot();
+    n->Reserve();
     return detail::Register(n);
 }
 

@@ -293,6 +293,7 @@ bool SequenceNode::Add(double at, const std::shared_ptr<Node>& child, const char
     length = std::max(length, item.at + item.span);
     duration = length;
     items_.push_back(std::move(item));
+    RoomForOrder();
     return true;
 }
 
@@ -305,6 +306,7 @@ bool SequenceNode::AddCallback(double at, std::function<void()> fn) {
     length = std::max(length, item.at);
     duration = length;
     items_.push_back(std::move(item));
+    RoomForOrder();
     return true;
 }
 
@@ -316,14 +318,26 @@ bool SequenceNode::Extend(double seconds) {
     return true;
 }
 
+void SequenceNode::RoomForOrder() {
+    // Made when a part is added, so that ordering them when the sequence begins allocates nothing.
+    forward_.reserve(items_.size());
+    backward_.reserve(items_.size());
+}
+
 void SequenceNode::Order() {
     forward_.resize(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i)
         forward_[i] = i;
     backward_ = forward_;
-    std::stable_sort(forward_.begin(), forward_.end(),
-                     [this](std::size_t a, std::size_t b) { return items_[a].at < items_[b].at; });
-    std::stable_sort(backward_.begin(), backward_.end(), [this](std::size_t a, std::size_t b) {
+    // Stable insertion sorts: a sequence has a handful of parts, and std::stable_sort takes a buffer.
+    auto sort = [](std::vector<std::size_t>& v, auto before) {
+        for (std::size_t i = 1; i < v.size(); ++i) {
+            for (std::size_t j = i; j > 0 && before(v[j], v[j - 1]); --j)
+                std::swap(v[j], v[j - 1]);
+        }
+    };
+    sort(forward_, [this](std::size_t a, std::size_t b) { return items_[a].at < items_[b].at; });
+    sort(backward_, [this](std::size_t a, std::size_t b) {
         return items_[a].at + items_[a].span > items_[b].at + items_[b].span;
     });
 }

@@ -126,6 +126,7 @@ class SequenceNode final : public Node {
   private:
     bool Editable(const char* what) const;
     void Order();
+    void RoomForOrder();
     void StartCycle(std::int64_t cycle);
 
     std::vector<Item> items_;

@@ -53,7 +53,8 @@ class Image final : public Graphic {
   public:
     // The sprite's resource path (a texture under content/), empty for a plain colour.
     const std::string& sprite() const { return sprite_; }
-    void SetSprite(std::string path) { sprite_ = std::move(path); }
+    // Copied into the room the path already has (a sprite swapped during play allocates nothing).
+    void SetSprite(std::string_view path) { sprite_.assign(path); }
     ImageType type() const { return type_; }
     void SetType(ImageType t) { type_ = t; }
     FillMethod fillMethod() const { return fillMethod_; }

@@ -25,10 +25,10 @@ constexpr float kScreamChance = 0.2f;  // a uniform value above this screams
 }  // namespace
 
 void FlipRagdoll(engine::GameObject& root) {
-    for (auto* body : root.GetComponentsInChildren<engine::Rigidbody>(true)) {
-        if (body->gameObject() != &root)
-            body->SetIsKinematic(!body->isKinematic());
-    }
+    root.ForEachComponentInChildren<engine::Rigidbody>(true, [&root](engine::Rigidbody& body) {
+        if (body.gameObject() != &root)
+            body.SetIsKinematic(!body.isKinematic());
+    });
 }
 
 void Stickman::Describe(engine::Fields& f) {

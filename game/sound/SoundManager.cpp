@@ -85,7 +85,7 @@ void SoundManager::OnCreate() {
 }
 
 const std::vector<Ref<AudioClip>>* SoundManager::Variants(std::string_view audioKey) const {
-    auto it = _soundsDictionary.find(std::string(audioKey));
+    auto it = _soundsDictionary.find(audioKey);
     if (it == _soundsDictionary.end()) {
         Log::Errorf("SoundManager: there is no sound named \"{}\"", std::string(audioKey));
         return nullptr;

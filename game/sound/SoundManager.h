@@ -47,11 +47,15 @@ class SoundManager : public engine::Behaviour {
     void OnCreate() override;
     static void Describe(engine::Fields& f);
 
+    // Looked up by name without making a string (sounds are asked for by name while playing).
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Dictionary = std::unordered_map<std::string, std::vector<engine::Ref<engine::AudioClip>>, NameHash,
+                                          std::equal_to<>>;
     // The lookup map (for tests and tools).
-    const std::unordered_map<std::string, std::vector<engine::Ref<engine::AudioClip>>>& soundsDictionary()
-        const {
-        return _soundsDictionary;
-    }
+    const Dictionary& soundsDictionary() const { return _soundsDictionary; }
 
   private:
     // The variants of audioKey, or null (logged) when the name is unknown.
@@ -60,7 +64,7 @@ class SoundManager : public engine::Behaviour {
     bool Lookup(std::string_view audioKey, int index, engine::AudioClip*& out) const;
     int RandomIndex(std::string_view audioKey) const;
 
-    std::unordered_map<std::string, std::vector<engine::Ref<engine::AudioClip>>> _soundsDictionary;
+    Dictionary _soundsDictionary;
     // A weak reference: it reads as null once the library's object is gone (for instance with the
     // runtime that ran it), so no caller ever reaches a destroyed library.
     static inline engine::Ref<SoundManager> instance_;

@@ -126,7 +126,10 @@ void InGameMenu::ChangeRankText(int rank) {
         Log::Warningf("The HUD has no picture for rank {}", rank);
         return;
     }
-    picture->SetSprite(spriteRank[static_cast<std::size_t>(rank - 1)]);
+    // The rank is checked every frame: the picture changes only when the rank does.
+    const std::string& sprite = spriteRank[static_cast<std::size_t>(rank - 1)];
+    if (picture->sprite() != sprite)
+        picture->SetSprite(sprite);
 }
 
 void InGameMenu::ShowAndStart() {

@@ -214,17 +214,12 @@ void PlayerController::CollectedFuel(float increaseFactor) {
 
 // ---- the "plane" ground check ----
 
-namespace {
-// How far below the car the "plane" check looks: well past the water under any road or jump, and
-// short enough that the ray stays near the car in the broadphase.
-constexpr float kPlaneCheckDistance = 100.0f;
-}  // namespace
-
 bool PlayerController::IsOverPlane() const {
     engine::Transform* t = transform();
-    // The first thing below the car that is not the car itself (its own colliders are a few).
+    // The first thing below the car that is not the car itself (its own colliders are a few). The
+    // ray goes as far as the world does: a car on its side over the edge sees the water far off.
     std::array<engine::RaycastHit, 8> hits;
-    int n = engine::Physics::RaycastNonAlloc(t->position(), -t->up(), hits, kPlaneCheckDistance);
+    int n = engine::Physics::RaycastNonAlloc(t->position(), -t->up(), hits);
     for (int i = 0; i < n; ++i) {
         const engine::RaycastHit& hit = hits[static_cast<std::size_t>(i)];
         if (!hit.collider)

@@ -43,7 +43,7 @@ TEST_P(Allocations, AQuietFrameAllocatesNothing) {
     long worst = 0;
     for (; frames < 60 * 120 && !session.Finished(); ++frames) {
         std::uint64_t id = NextObjectId();
-        std::uint64_t routines = rt.routinesStarted();
+        std::uint64_t routines = rt.routinesStarted() + rt.behavioursStarted();
         std::uint64_t hierarchy = rt.hierarchySerial();
         std::uint64_t tweens = rt.Module<engine::TweenModule>().started();
         State state = Manager() ? Manager()->currentState : State::Idle;
@@ -51,9 +51,9 @@ TEST_P(Allocations, AQuietFrameAllocatesNothing) {
         long before = brimtest::HeapAllocations();
         frame();
         long made = brimtest::HeapAllocations() - before;
-        // A frame that made an object, started a routine or a tween, changed what is live where (an
-        // object destroyed, activated or moved, a component switched) or the level's state may allocate.
-        if (NextObjectId() != id + 1 || rt.routinesStarted() != routines ||
+        // A frame that made an object, started a behaviour, a routine or a tween, changed what is live where
+        // (an object destroyed, activated or moved, a component switched) or the level's state may allocate.
+        if (NextObjectId() != id + 1 || rt.routinesStarted() + rt.behavioursStarted() != routines ||
             rt.hierarchySerial() != hierarchy || rt.Module<engine::TweenModule>().started() != tweens ||
             Objects() != objects || (Manager() ? Manager()->currentState : State::Idle) != state)
             continue;
@@ -68,12 +68,19 @@ TEST_P(Allocations, AQuietFrameAllocatesNothing) {
     EXPECT_GT(quiet, frames * 3 / 4) << "most frames are quiet (" << quiet << " of " << frames << ")";
 }
 
+// The built levels driven and idle; the test roads (each set piece on a road of its own) driven.
 INSTANTIATE_TEST_SUITE_P(
     Scenes, Allocations,
-    ::testing::Values(Stretch{"Level_1", "Level_1", true}, Stretch{"Level_1", "Level_1", false},
-                      Stretch{"Level_7", "Level_7", true}, Stretch{"Level_7", "Level_7", false},
-                      Stretch{"test/LevelFlow", "Level_1", true}, Stretch{"test/PlayerTest", "Level_1", true},
-                      Stretch{"test/Finale", "Level_1", true},
-                      Stretch{"test/PhysicsTest", "Level_1", false}));
+    ::testing::Values(
+        Stretch{"Level_1", "Level_1", true}, Stretch{"Level_1", "Level_1", false},
+        Stretch{"Level_2", "Level_2", true}, Stretch{"Level_7", "Level_7", true},
+        Stretch{"Level_7", "Level_7", false}, Stretch{"test/LevelFlow", "Level_1", true},
+        Stretch{"test/PlayerTest", "Level_1", true}, Stretch{"test/Finale", "Level_1", true},
+        Stretch{"test/PhysicsTest", "Level_1", false}, Stretch{"test/AITraffic", "test/AITraffic", true},
+        Stretch{"test/Bonus", "test/Bonus", true}, Stretch{"test/Crossroad", "test/Crossroad", true},
+        Stretch{"test/Damage", "test/Damage", true}, Stretch{"test/FuelTruck", "test/FuelTruck", true},
+        Stretch{"test/Haptics", "test/Haptics", true}, Stretch{"test/Pedestrians", "test/Pedestrians", true},
+        Stretch{"test/Props", "test/Props", true}, Stretch{"test/Shooting", "test/Shooting", true},
+        Stretch{"test/Trains", "test/Trains", true}));
 
 }  // namespace

@@ -358,6 +358,8 @@ struct WorldImpl {
     std::vector<ColliderRec*> triggerHits;        // a trigger's overlaps being confirmed
     bool dispatching = false;
     void AddEvent(EventKind kind, const PairState& p, bool withContacts);
+    std::size_t contactRoom = 0;  // pairs the tables and the event list have room for
+    void RoomForContacts();
 
     // Registration.
     void AddCollider(Collider& c);
