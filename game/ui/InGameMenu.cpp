@@ -51,6 +51,7 @@ void InGameMenu::Describe(Fields& f) {
 void InGameMenu::Initialize(PlayerController* player) {
     instance_ = Ref<InGameMenu>(this);
     IInGameMenu::SetInstance(Ref<IInGameMenu>(this, this));
+    ICoinCounter::SetInstance(Ref<ICoinCounter>(this, this));
     if (Image* badge = goodLandingText.get()) {
         badgeScale_ = badge->transform()->localScale();
         badgeScaleKnown_ = true;
@@ -78,6 +79,8 @@ void InGameMenu::OnDestroy() {
         instance_ = nullptr;
     if (IInGameMenu::Instance() == this)
         IInGameMenu::SetInstance(nullptr);
+    if (ICoinCounter::Instance() == this)
+        ICoinCounter::SetInstance(nullptr);
 }
 
 void InGameMenu::OnFuelChanged(float fuel) {
@@ -173,6 +176,11 @@ Routine InGameMenu::LowFuelAlarm() {
         }
         co_await Wait::Seconds(0.5);
     }
+}
+
+Vec3 InGameMenu::CoinTextPosition() const {
+    const Text* label = coinText.get();
+    return label ? label->transform()->position() : transform()->position();
 }
 
 void InGameMenu::UpdateCollectedCoins() {
