@@ -197,12 +197,6 @@ def bar():
     write("bar", 512, 48, s, border=[24, 24, 24, 24])
 
 
-def handle():
-    s = outlined([rect((10, 10), (54, 86), WHITE, 16, **vgrad(WHITE, [0.8, 0.82, 0.88, 1], 10, 86))], 5) + \
-        [line((26, 36), (26, 60), 4, [0.6, 0.62, 0.7, 1]), line((38, 36), (38, 60), 4, [0.6, 0.62, 0.7, 1])]
-    write("handle", 64, 96, s)
-
-
 def glow():
     # Mud on the screen: a brown rim fading towards the middle, stretched over the whole screen.
     s = [rect((0, 0), (128, 228), [1, 1, 1, 1], 0),
@@ -450,7 +444,6 @@ if __name__ == "__main__":
     button()
     panel()
     bar()
-    handle()
     glow()
     multiply()
     coin()

@@ -140,7 +140,8 @@ def main_menu():
         circles.append({"object": f"{r}/Track/Level{s}"})
         bars.append({"object": f"{r}/Track/Bar{s}"})
         numbers.append({"object": f"{r}/Track/Level{s}/Number"})
-    keys = [el(f"Key{i}", (-100 + i * 100, 0), (100, 100), comps=[image(WHITE, "sprites/ui/key")]) for i in range(3)]
+    keys = [el(f"Key{i}", (-100 + i * 100, 0), (100, 100), comps=[image(WHITE, "sprites/ui/key")], active=False)
+            for i in range(3)]
     behaviour = {"type": "MainMenu",
                  "coinText": {"object": f"{r}/Wallet/Balance"},
                  "bestScoreText": {"object": f"{r}/Best/Value"},
@@ -159,7 +160,7 @@ def main_menu():
         el("Best", (0, -650), (700, 90), "top", children=[
             text_el("Title", "BEST", (-140, 0), (240, 90), 60, color=GOLD),
             text_el("Value", ": 0", (110, 0), (320, 90), 60)]),
-        el("Keys", (0, -760), (320, 110), "top", children=keys),
+        el("Keys", (0, -760), (320, 110), "top", children=keys),  # shown by the menu for the keys held
         hint,
     ]
     write("templates/ui/MainMenu", template(canvas(r, 20, behaviour, children)))
@@ -441,44 +442,43 @@ def tuning_menu():
     columns = {"Left": [], "Right": []}
     placement = {"Camera": "Left", "Car": "Left", "Wheels": "Left", "Controller": "Right", "Drift": "Right"}
     tops = {"Left": 820, "Right": 820}
-    row_h, head_h = 62, 130
+    row_h, head_h = 74, 130
     for group, ops, rows in TUNING:
         side = placement[group]
         y0 = tops[side]
-        kids = [text_el("Title", group.upper(), (-150, -30), (220, 60), 40, color=GOLD, anchor="top"),
+        kids = [text_el("Title", group.upper(), (-155, -30), (220, 60), 44, color=GOLD, anchor="top"),
                 button("Save", "SAVE", [call(r, "SettingMenu", "Save" + ops.replace("Camera", "CameraSetting"))],
-                       (40, -30), (110, 56), "top", BLUE, 30),
+                       (15, -30), (100, 58), "top", BLUE, 28),
                 button("Apply", "APPLY", [call(r, "SettingMenu", "Apply" + ops.replace("Camera", "CameraSetting"))],
-                       (160, -30), (110, 56), "top", GREEN, 30),
+                       (120, -30), (100, 58), "top", GREEN, 28),
                 button("Reset", "RESET", [call(r, "SettingMenu", "Reset" + ops.replace("Camera", "CameraSetting"))],
-                       (280, -30), (110, 56), "top", GREY, 30)]
+                       (215, -30), (100, 58), "top", GREY, 28)]
         y = -head_h + 30
         if group == "Controller":
-            kids.append(el("Mode", (0, y - 25), (480, 56), "top", [
+            kids.append(el("Mode", (0, y - 25), (480, 64), "top", [
                 image(DARK, "sprites/ui/panel", raycast=True),
                 {"type": "Dropdown", "options": ["SteeringWheel", "TapAndHold", "Swap"],
                  "captionText": {"object": f"{r}/{side}/{group}/Mode/Caption"}}],
-                [text_el("Caption", "TapAndHold", size=(480, 56), font=34)]))
+                [text_el("Caption", "TapAndHold", size=(480, 64), font=38)]))
             y -= row_h
         for field, key in rows:
             path = f"{r}/{side}/{group}/{field}"
-            kids.append(el(field, (0, y - 25), (520, 56), "top", [
+            kids.append(el(field, (0, y - 25), (520, 64), "top", [
                 {"type": "SliderSetting", "titleText": {"object": f"{path}/Title"},
                  "input": {"object": f"{path}/Input"}, "slider": {"object": f"{path}/Slider"}}], [
-                el("Title", (-170, 0), (180, 56), comps=[{"type": "Text", "text": key, "fontSize": 26}]),
-                el("Slider", (40, 0), (220, 40), comps=[image(GREY, "sprites/ui/bar", raycast=True),
-                                                        {"type": "Slider", "minValue": 0, "maxValue": 1}],
-                   children=[el("Handle", (0, 0), (30, 50), comps=[image(WHITE, "sprites/ui/handle")])]),
-                el("Input", (210, 0), (110, 52), comps=[image(DARK, "sprites/ui/panel", raycast=True),
+                el("Title", (-165, 0), (190, 64), comps=[{"type": "Text", "text": key, "fontSize": 29}]),
+                el("Slider", (35, 0), (200, 44), comps=[image(GREY, "sprites/ui/bar", raycast=True),
+                                                        {"type": "Slider", "minValue": 0, "maxValue": 1}]),
+                el("Input", (200, 0), (120, 60), comps=[image(DARK, "sprites/ui/panel", raycast=True),
                                                         {"type": "InputField", "contentType": "DecimalNumber",
                                                          "textComponent": {"object": f"{path}/Input/Text"}}],
-                   children=[el("Text", size=(110, 52), comps=[{"type": "Text", "text": "0", "fontSize": 28}])])]))
+                   children=[el("Text", size=(120, 60), comps=[{"type": "Text", "text": "0", "fontSize": 32}])])]))
             behaviour[field] = {"object": path}
             y -= row_h
         height = -y + 10
-        columns[side].append(el(group, (0, y0 - 960), (530, height), "center", pivot=(0.5, 1), children=kids))
+        columns[side].append(el(group, (0, y0), (530, height), "center", pivot=(0.5, 1), children=kids))
         tops[side] = y0 - height - 20
-    level_buttons = el("Levels", (0, tops["Right"] - 960), (530, 330), pivot=(0.5, 1), children=[
+    level_buttons = el("Levels", (0, tops["Right"]), (530, 330), pivot=(0.5, 1), children=[
         text_el("Title", "LEVELS", (0, -30), (400, 60), 40, color=GOLD, anchor="top"),
         el("Buttons", (-210, -110), (100, 80), "top", children=[
             button("Level", "1", [], (0, 0), (90, 70), color=BLUE, font=34)])])
