@@ -304,16 +304,16 @@ def spinner():
 
 
 def stand():
-    # The turning table under the offered car: a lit disc with rays of light behind.
-    s = []
-    for i in range(12):
-        a0 = i * 30
-        s.append(pie((400, 400), 400, a0, a0 + 15, [1, 0.95, 0.6, 0.35], feather=4))
-    s.append(circle((400, 400), 300, [1, 0.9, 0.5, 0.25], feather=120))
-    s.append(rect((130, 120), (670, 230), [0.22, 0.3, 0.62, 1], 55))
-    s.append(rect((130, 160), (670, 250), [0.38, 0.5, 0.9, 1], 45))
-    s.append(rect((170, 215), (630, 240), [1, 1, 1, 0.35], 12))
-    write("stand", 800, 800, s)
+    # The backdrop of the try-car studio (a texture on a box behind the turning car, not a UI picture):
+    # rays of light from behind the car over a blue wall, brighter where the car stands.
+    c = (256, 230)
+    s = [rect((0, 0), (512, 512), [0.16, 0.36, 0.85, 1], 0, color2=[0.36, 0.62, 1, 1], gradientFrom=(0, 0),
+              gradientTo=(0, 512))]
+    for i in range(14):
+        a0 = i * (360 / 14)
+        s.append(pie(c, 520, a0, a0 + 360 / 28, [1, 1, 1, 0.12], feather=3))
+    s.append(circle(c, 120, [1, 0.95, 0.7, 0.55], feather=200))
+    write("stand", 512, 512, s, color=[0.2, 0.4, 0.9, 1])
 
 
 # ---------------------------------------------------------------- the fuel gauge

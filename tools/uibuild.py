@@ -98,6 +98,13 @@ def pulse(length=0.8):
             {"path": "", "property": "localScale.y", "curve": [[0, 1], [length / 2, 1.08], [length, 1]]}]}]}
 
 
+def material(path, shader, colour, texture=None):
+    doc = {"kind": "asset", "type": "Material", "shader": shader, "colors": [{"name": "_BaseColor", "value": colour}]}
+    if texture:
+        doc["textures"] = [{"name": "_BaseMap", "texture": {"asset": texture}}]
+    write(path, doc)
+
+
 def write(path, doc):
     full = os.path.join(ROOT, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -344,6 +351,9 @@ def chest_menu():
 
 def try_car_menu():
     r = "TryCarMenu"
+    material("materials/ui/StudioBackdrop", "Unlit", WHITE, "sprites/ui/stand")
+    material("materials/ui/Turntable", "Lit", [1, 0.8, 0.25, 1])
+    material("materials/ui/TurntableRim", "Lit", [0.2, 0.25, 0.5, 1])
     behaviour = {"type": "TryCarMenu",
                  "noButton": {"object": f"{r}/NoButton"},
                  "skipButton": {"object": f"{r}/SkipButton"},
@@ -353,10 +363,21 @@ def try_car_menu():
                  "prevCarCamera": {"object": f"{r}/PreviewCamera"},
                  "progressBar": {"object": f"{r}/Progress/Fill"},
                  "progressBarPercentageText": {"object": f"{r}/Progress/Percent"}}
+    # The preview is a little studio far below the level, seen by an overlay camera that fills the
+    # screen: a lit wall behind, a gold turntable under the car. The UI is drawn over every camera, so
+    # nothing of the menu covers the middle where the car turns.
+    studio = {"name": "Studio", "position": [0, -500, 0], "children": [
+        {"name": "Backdrop", "position": [0, -4, 10], "scale": [34, 34, 0.2], "components": [
+            {"type": "MeshFilter", "mesh": {"asset": "meshes/primitives/Box"}},
+            {"type": "MeshRenderer", "materials": [{"asset": "materials/ui/StudioBackdrop"}]}]},
+        {"name": "Turntable", "position": [0, -0.62, 0], "scale": [6.4, 0.4, 6.4], "components": [
+            {"type": "MeshFilter", "mesh": {"asset": "meshes/primitives/Cylinder"}},
+            {"type": "MeshRenderer", "materials": [{"asset": "materials/ui/Turntable"}]}]},
+        {"name": "TurntableRim", "position": [0, -0.87, 0], "scale": [7, 0.3, 7], "components": [
+            {"type": "MeshFilter", "mesh": {"asset": "meshes/primitives/Cylinder"}},
+            {"type": "MeshRenderer", "materials": [{"asset": "materials/ui/TurntableRim"}]}]}]}
     children = [
-        el("Dim", anchor="stretch", comps=[image(DIM, raycast=True)]),
-        text_el("Title", "NEW CAR", (0, 700), (1000, 140), 100, color=GOLD),
-        el("Stand", (0, 150), (800, 800), comps=[image(WHITE, "sprites/ui/stand")]),
+        text_el("Title", "NEW CAR", (0, 720), (1000, 160), 120, color=GOLD),
         el("Progress", (0, -330), (800, 90), comps=[image(DARK, "sprites/ui/bar")], children=[
             el("Fill", size=(780, 70), comps=[image(GOLD, "sprites/ui/bar", fill="Horizontal")]),
             text_el("Percent", "0%", (0, 0), (300, 90), 64)]),
@@ -368,7 +389,8 @@ def try_car_menu():
                active=False),
         # The preview car turns on this stand, far below the level, seen by the overlay camera above it.
         {"name": "CarStand", "position": [0, -500, 0]},
-        {"name": "PreviewCamera", "position": [0, -498, -6], "rotation": [15, 0, 0],
+        studio,
+        {"name": "PreviewCamera", "position": [0, -494.5, -16], "rotation": [19, 0, 0],
          "components": [{"type": "Camera", "renderType": "Overlay", "clearFlags": "Depth", "fieldOfView": 40}]},
     ]
     write("templates/ui/TryCarMenu", template(canvas(r, 30, behaviour, children)))
