@@ -143,7 +143,7 @@ def main_menu():
         x = -440 + s * 200
         track.append(el(f"Bar{s}", (x + 100, 0), (110, 30), comps=[image(TRACK, "sprites/ui/bar")]))
         track.append(el(f"Level{s}", (x, 0), (130, 130), comps=[image(WHITE, "sprites/ui/level_circle")],
-                        children=[text_el("Number", "0", size=(130, 130), font=60, color=INK)]))
+                        children=[text_el("Number", "", size=(130, 130), font=60, color=INK)]))
         circles.append({"object": f"{r}/Track/Level{s}"})
         bars.append({"object": f"{r}/Track/Bar{s}"})
         numbers.append({"object": f"{r}/Track/Level{s}/Number"})
@@ -166,7 +166,7 @@ def main_menu():
         el("Track", (0, -500), (1000, 160), "top", children=track),
         el("Best", (0, -650), (700, 90), "top", children=[
             text_el("Title", "BEST", (-140, 0), (240, 90), 60, color=GOLD),
-            text_el("Value", ": 0", (110, 0), (320, 90), 60)]),
+            text_el("Value", "", (110, 0), (320, 90), 60)]),
         el("Keys", (0, -760), (320, 110), "top", children=keys),  # shown by the menu for the keys held
         hint,
     ]
