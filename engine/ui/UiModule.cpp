@@ -86,10 +86,17 @@ GameObject* ParentOf(GameObject* o) {
 UiModule::UiModule(Runtime& rt) : runtime_(rt) {
     sampledListener_ = rt.Module<InputModule>().AddSampledListener([this] { Route(); });
     stageHook_ = rt.AddStageHook(FrameStage::AfterFrame, [this] { LayoutAll(); });
+    // A canvas that came after the layout (a scene loaded at the frame's end, a hook's screen) is laid
+    // out before the frame is drawn, so that it never shows one frame with its elements unplaced.
+    lateHook_ = rt.AddStageHook(FrameStage::EndOfFrame, [this] {
+        if (canvasAdded_)
+            LayoutNew();
+    });
 }
 
 UiModule::~UiModule() {
     runtime_.RemoveStageHook(stageHook_);
+    runtime_.RemoveStageHook(lateHook_);
     if (InputModule* in = runtime_.FindModule<InputModule>())
         in->RemoveSampledListener(sampledListener_);
 }
@@ -98,6 +105,7 @@ void UiModule::AddCanvas(Canvas* c) {
     if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end())
         return;
     canvases_.push_back(c);
+    canvasAdded_ = true;
     CanvasEntry* slot = nullptr;
     if (passDepth_ == 0) {
         for (auto& e : entries_) {
@@ -180,12 +188,25 @@ void UiModule::SetExpanded(Dropdown* d) {
 }
 
 void UiModule::LayoutAll() {
+    canvasAdded_ = false;
     RemoveGoneCanvases();
     ++passDepth_;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         CanvasEntry& e = *entries_[i];
         if (Usable(e.canvas))
             Layout(e, false);
+    }
+    --passDepth_;
+}
+
+void UiModule::LayoutNew() {
+    canvasAdded_ = false;
+    RemoveGoneCanvases();
+    ++passDepth_;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        CanvasEntry& e = *entries_[i];
+        if (Usable(e.canvas))
+            Layout(e, true);
     }
     --passDepth_;
 }
@@ -415,14 +436,7 @@ void UiModule::RunUpdates() {
 void UiModule::Route() {
     // The after-frame layout placed everything that changed during the last frame; what came since
     // (a scene load, objects made at the end of the frame) is placed now.
-    RemoveGoneCanvases();
-    ++passDepth_;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        CanvasEntry& e = *entries_[i];
-        if (Usable(e.canvas))
-            Layout(e, true);
-    }
-    --passDepth_;
+    LayoutNew();
     // A copy (kept between frames): a handler may reset the input under the loop.
     routed_.assign(runtime_.Module<InputModule>().pointers().begin(),
                    runtime_.Module<InputModule>().pointers().end());

@@ -98,6 +98,8 @@ class UiModule final : public RuntimeModule {
     Finger& NewFinger(int id);
     void ReleaseFinger(Finger& f);
     void RemoveGoneCanvases();
+    // Lays out the canvases whose elements are new since their last layout (and only those).
+    void LayoutNew();
     PointerEventData Data(const PointerState& p, const Finger& f, GameObject* hit) const;
     void Press(const PointerState& p);
     void Release(const PointerState& p);
@@ -109,6 +111,8 @@ class UiModule final : public RuntimeModule {
     Runtime& runtime_;
     int sampledListener_ = 0;
     int stageHook_ = 0;
+    int lateHook_ = 0;
+    bool canvasAdded_ = false;  // since the last layout
     std::vector<Canvas*> canvases_;
     std::vector<std::unique_ptr<CanvasEntry>> entries_;
     int passDepth_ = 0;                       // passes over entries_ running now

@@ -148,6 +148,9 @@ void InGameMenu::ShowAndStart() {
             shown = false;
         child->SetActive(shown);
     }
+    // The race rank means something only where there are rivals to be ranked against.
+    if (Image* picture = ranking.get())
+        SetShown(picture->gameObject(), lm && lm->LevelData().racingLevel);
     if (bonus)
         InitializeBonusLevelUI();
     StartRoutine(LowFuelAlarm());
