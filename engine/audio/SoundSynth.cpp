@@ -144,45 +144,88 @@ void Prepare(Layer& l, std::size_t index) {
           at + "frequencies must be at most 20000 Hz");
 }
 
-double Envelope(const Layer& l, double t) {
-    double e;
-    if (l.attack > 0 && t < l.attack) {
-        e = t / l.attack;
-    } else if (l.decay > 0 && t < l.attack + l.decay) {
-        e = 1.0 - (1.0 - l.sustain) * (t - l.attack) / l.decay;
-    } else {
-        e = l.sustain;
+// The attack, decay, sustain and release of a layer at time t, with the reciprocals of its times
+// worked out once per layer.
+struct Envelope {
+    explicit Envelope(const Layer& layer)
+        : l(layer),
+          perAttack(l.attack > 0 ? 1.0 / l.attack : 0),
+          perDecay(l.decay > 0 ? 1.0 / l.decay : 0),
+          perRelease(l.release > 0 ? 1.0 / l.release : 0) {}
+    double At(double t) const {
+        double e;
+        if (l.attack > 0 && t < l.attack) {
+            e = t * perAttack;
+        } else if (l.decay > 0 && t < l.attack + l.decay) {
+            e = 1.0 - (1.0 - l.sustain) * (t - l.attack) * perDecay;
+        } else {
+            e = l.sustain;
+        }
+        double left = l.duration - t;
+        if (l.release > 0 && left < l.release)
+            e *= std::max(0.0, left * perRelease);
+        return e;
     }
-    double left = l.duration - t;
-    if (l.release > 0 && left < l.release)
-        e *= std::max(0.0, left / l.release);
-    return e;
+    const Layer& l;
+    double perAttack, perDecay, perRelease;
+};
+
+// sin(2 pi x) to within 1e-7 (below a float sample's step), without a libm call: x folded into a
+// quarter turn, then the odd series to the 11th power. Start-up renders every sound of the game.
+double SinTurns(double x) {
+    double z = x - std::floor(x + 0.5);  // [-0.5, 0.5)
+    if (z > 0.25)
+        z = 0.5 - z;
+    else if (z < -0.25)
+        z = -0.5 - z;
+    const double w = 6.283185307179586 * z;
+    const double w2 = w * w;
+    return w * (1.0 +
+                w2 * (-1.0 / 6 +
+                      w2 * (1.0 / 120 + w2 * (-1.0 / 5040 + w2 * (1.0 / 362880 + w2 * (-1.0 / 39916800))))));
 }
 
 void RenderLayer(const Layer& l, std::size_t index, int rate, std::vector<float>& out) {
     const double twoPi = 6.283185307179586;
     Noise noise(static_cast<std::uint32_t>(l.seed) * 2654435761u + static_cast<std::uint32_t>(index) + 1u);
+    // What stays the same over the layer, worked out once (the same expressions, so the same samples).
+    const bool sweeps = l.freqEnd > 0 && l.freq > 0;
+    const double sweepRatio = sweeps && l.sweep == Sweep::exp ? l.freqEnd / l.freq : 0;
+    const bool cutoffMoves = l.cutoffEnd > 0;
+    const double lowA = l.cutoff > 0 && !cutoffMoves
+                            ? 1.0 - std::exp(-twoPi * std::min<double>(l.cutoff, rate * 0.45) / rate)
+                            : 0;
+    const double highA =
+        l.highpass > 0 ? 1.0 - std::exp(-twoPi * std::min<double>(l.highpass, rate * 0.45) / rate) : 0;
     for (int r = 0; r < l.repeat; ++r) {
         double begin = l.start + r * (l.duration + l.interval);
         auto first = static_cast<std::size_t>(std::llround(begin * rate));
         auto count = static_cast<std::size_t>(std::llround(static_cast<double>(l.duration) * rate));
         double phase = 0, low = 0, lowForHigh = 0;
+        // An exponential sweep multiplies the frequency by the same step each sample.
+        const double sweepStep =
+            sweepRatio > 0 ? std::pow(sweepRatio, 1.0 / (static_cast<double>(l.duration) * rate)) : 1;
+        double expFreq = l.freq;
+        // Reciprocals once: a division a sample each for time, progress and phase adds up.
+        const double perSample = 1.0 / rate;
+        const Envelope envelope(l);
+        const double perDuration = 1.0 / l.duration;
         for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
-            double t = static_cast<double>(i) / rate;
-            double u = t / l.duration;
+            double t = static_cast<double>(i) * perSample;
+            double u = t * perDuration;
             double f = l.freq;
-            if (l.freqEnd > 0 && l.freq > 0) {
-                f = l.sweep == Sweep::exp ? l.freq * std::pow(l.freqEnd / l.freq, u)
-                                          : l.freq + (l.freqEnd - l.freq) * u;
+            if (sweeps) {
+                f = l.sweep == Sweep::exp ? expFreq : l.freq + (l.freqEnd - l.freq) * u;
+                expFreq *= sweepStep;
             }
             if (l.vibratoRate > 0)
-                f *= 1.0 + l.vibratoDepth * std::sin(twoPi * l.vibratoRate * t);
-            phase += f / rate;
+                f *= 1.0 + l.vibratoDepth * SinTurns(l.vibratoRate * t);
+            phase += f * perSample;
             phase -= std::floor(phase);
             double v = 0;
             switch (l.wave) {
                 case Wave::sine:
-                    v = std::sin(twoPi * phase);
+                    v = SinTurns(phase);
                     break;
                 case Wave::square:
                     v = phase < l.duty ? 1.0 : -1.0;
@@ -198,17 +241,19 @@ void RenderLayer(const Layer& l, std::size_t index, int rate, std::vector<float>
                     break;
             }
             if (l.cutoff > 0) {
-                double fc = l.cutoffEnd > 0 ? l.cutoff + (l.cutoffEnd - l.cutoff) * u : l.cutoff;
-                double a = 1.0 - std::exp(-twoPi * std::min(fc, rate * 0.45) / rate);
+                double a = lowA;
+                if (cutoffMoves) {
+                    double fc = l.cutoff + (l.cutoffEnd - l.cutoff) * u;
+                    a = 1.0 - std::exp(-twoPi * std::min(fc, rate * 0.45) / rate);
+                }
                 low += a * (v - low);
                 v = low;
             }
             if (l.highpass > 0) {
-                double a = 1.0 - std::exp(-twoPi * std::min<double>(l.highpass, rate * 0.45) / rate);
-                lowForHigh += a * (v - lowForHigh);
+                lowForHigh += highA * (v - lowForHigh);
                 v -= lowForHigh;
             }
-            out[first + i] += static_cast<float>(v * l.gain * Envelope(l, t));
+            out[first + i] += static_cast<float>(v * l.gain * envelope.At(t));
         }
     }
 }
