@@ -181,16 +181,24 @@ bool RaySpan(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direc
         return false;
     dir = direction / len;
     if (!std::isfinite(dist)) {
-        // "As far as the world goes": to the far corner of everything in it.
+        // "As far as the world goes": to where the ray leaves the box around everything in it (a ray
+        // straight down from a car ends a few metres below the road, not at the far end of the level).
         btVector3 lo, hi;
         w.broadphase->getBroadphaseAabb(lo, hi);
         Vec3 l = ToGlm(lo), h = ToGlm(hi);
-        float far = 0;
-        for (int i = 0; i < 8; ++i) {
-            Vec3 c(i & 1 ? h.x : l.x, i & 2 ? h.y : l.y, i & 4 ? h.z : l.z);
-            far = std::max(far, glm::length(c - origin));
+        float exit = 1e7f;
+        for (int a = 0; a < 3; ++a) {
+            if (dir[a] == 0.0f) {
+                if (origin[a] < l[a] || origin[a] > h[a])
+                    return false;  // beside the box and parallel to it: nothing to hit
+                continue;
+            }
+            float t1 = (l[a] - origin[a]) / dir[a], t2 = (h[a] - origin[a]) / dir[a];
+            exit = std::min(exit, std::max(t1, t2));
         }
-        dist = std::min(far + 1.0f, 1e7f);
+        if (!(exit >= 0.0f))
+            return false;  // the box lies behind the ray
+        dist = std::min(exit + 1.0f, 1e7f);
     }
     return true;
 }
