@@ -14,7 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,18 +109,47 @@ struct FieldCodec<bool> : PlainCopy<bool> {
     static Json Write(const bool& v, WriteContext&) { return v; }
 };
 
+// A whole number given as an integer or as a float without a fraction; out of V's range it is an
+// error (checked before converting: a conversion out of range would wrap or be undefined).
+template <class V>
+V ReadWholeNumber(const Json& j) {
+    using Limits = std::numeric_limits<V>;
+    auto outOfRange = [&j] {
+        return FieldError(j.dump() + " is out of range (" + std::to_string(Limits::min()) + " to " +
+                          std::to_string(Limits::max()) + ")");
+    };
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(Limits::max()))
+            throw outOfRange();
+        return static_cast<V>(u);
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<std::int64_t>();
+        if constexpr (std::is_unsigned_v<V>) {
+            if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max()))
+                throw outOfRange();
+        } else {
+            if (i < static_cast<std::int64_t>(Limits::min()) || i > static_cast<std::int64_t>(Limits::max()))
+                throw outOfRange();
+        }
+        return static_cast<V>(i);
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d))
+            throw FieldError("expected a whole number, got " + j.dump());
+        // Both bounds as doubles: min is a power of two (exact), max + 1 is one too.
+        if (d < static_cast<double>(Limits::min()) || d >= static_cast<double>(Limits::max()) + 1.0)
+            throw outOfRange();
+        return static_cast<V>(d);
+    }
+    throw FieldError("expected a whole number, got " + JsonTypeName(j));
+}
+
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> : PlainCopy<V> {
-    static void Read(const Json& j, V& v, ReadContext&) {
-        if (j.is_number_integer()) {
-            v = j.get<V>();
-        } else if (j.is_number_float() &&
-                   j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            v = static_cast<V>(j.get<double>());
-        } else {
-            throw FieldError("expected a whole number, got " + JsonTypeName(j));
-        }
-    }
+    static void Read(const Json& j, V& v, ReadContext&) { v = ReadWholeNumber<V>(j); }
     static Json Write(const V& v, WriteContext&) { return v; }
 };
 
@@ -151,7 +183,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
     static void Read(const Json& j, E& v, ReadContext&) {
         using U = std::underlying_type_t<E>;
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<U>());
+            v = static_cast<E>(ReadWholeNumber<U>(j));
             return;
         }
         if constexpr (NamedEnum<E>) {

@@ -40,7 +40,13 @@ struct SceneFile::Builder {
     Scene& scene;
     ReadContext ctx;
 
-    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath) {
+    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath, int depth = 1) {
+        // Authored hierarchies are a few levels deep; a file nesting deeper is refused before the
+        // recursion (here, in activation and in transforms) could run out of stack.
+        if (depth > kMaxObjectDepth) {
+            throw FieldError(ObjectWhere(parentPath) + ": objects nest deeper than " +
+                             std::to_string(kMaxObjectDepth) + " levels");
+        }
         if (!j.is_object()) {
             throw FieldError((parentPath.empty() ? std::string("scene") : ObjectWhere(parentPath)) +
                              ": an object entry must be a JSON object, got " + JsonTypeName(j));
@@ -110,7 +116,7 @@ struct SceneFile::Builder {
             if (!children.is_array())
                 throw FieldError(where + ": children must be a list");
             for (const Json& cj : children)
-                BuildObject(cj, &obj->transform(), path);
+                BuildObject(cj, &obj->transform(), path, depth + 1);
         }
         return obj;
     }

@@ -17,6 +17,8 @@ namespace engine {
 
 class SceneFile {
   public:
+    // How deep objects may nest in a file (the deepest shipped hierarchy is a handful of levels).
+    static constexpr int kMaxObjectDepth = 256;
     // Builds the objects of a scene document into scene (which should be empty). On any error
     // nothing stays in the scene and ContentError names file, object path, component and field.
     static void Read(const Json& doc, Scene& scene, const std::string& file);

@@ -110,6 +110,14 @@ TEST_F(SceneFiles, MalformedFilesGiveOneClearErrorAndLoadNothing) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "list": [1, "x"]}]}]})",
          "field 'list': [1]: expected a whole number, got a string"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "t.json: object 'A': unknown key 'colour'"},
+        // Whole numbers out of their field's range are refused before any conversion.
+        {R"({"objects": [{"name": "A", "layer": 1e300}]})", "object 'A': layer: 1e+300 is out of range"},
+        {R"({"objects": [{"name": "A", "layer": -1e19}]})", "layer: -1e+19 is out of range"},
+        {R"({"objects": [{"name": "A", "layer": 3e9}]})", "layer: 3000000000.0 is out of range"},
+        {R"({"objects": [{"name": "A", "layer": 4294967297}]})", "layer: 4294967297 is out of range"},
+        {R"({"objects": [{"name": "A", "layer": 2.5}]})", "layer: expected a whole number, got 2.5"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "list": [1, 1e10]}]}]})",
+         "field 'list': [1]: 10000000000.0 is out of range"},
         {R"({"objects": [{"name": "A", "template": "../secrets"}]})",
          "refused: resource paths stay inside content/"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
@@ -125,6 +133,32 @@ TEST_F(SceneFiles, MalformedFilesGiveOneClearErrorAndLoadNothing) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
         EXPECT_EQ(s.ObjectCount(), 0u) << "nothing stays loaded half-way: " << c.json;
+    }
+}
+
+// A chain of objects, each the only child of the one before.
+Json NestedScene(int depth) {
+    Json leaf = {{"name", "N"}};
+    for (int i = 1; i < depth; ++i)
+        leaf = Json{{"name", "N"}, {"children", Json::array({std::move(leaf)})}};
+    return Json{{"kind", "scene"}, {"objects", Json::array({std::move(leaf)})}};
+}
+
+TEST_F(SceneFiles, NestingIsBoundedWithAClearError) {
+    Scene ok("ok");
+    SceneFile::Read(NestedScene(SceneFile::kMaxObjectDepth), ok, "deep.json");
+    EXPECT_EQ(ok.ObjectCount(), static_cast<std::size_t>(SceneFile::kMaxObjectDepth));
+    // One level more, and a chain far deeper than any stack would hold: refused, nothing loaded.
+    for (int depth : {SceneFile::kMaxObjectDepth + 1, 25000}) {
+        Scene s("deep");
+        try {
+            SceneFile::Read(NestedScene(depth), s, "deep.json");
+            ADD_FAILURE() << "no error at depth " << depth;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("deep.json: object 'N/N/N"), std::string::npos) << depth;
+            EXPECT_NE(std::string(e.what()).find("objects nest deeper than 256 levels"), std::string::npos);
+        }
+        EXPECT_EQ(s.ObjectCount(), 0u);
     }
 }
 
