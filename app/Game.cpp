@@ -130,8 +130,26 @@ void PrepareRun(const Options& o) {
         Random::InitState(*o.seed);
 }
 
+// The level catalogue steers every run: when it cannot be read, the run stops with the reason (not
+// with a default catalogue and a scene without a name).
+std::string LevelCatalogueProblem() {
+    const std::string path = "ScriptableObjects/LevelList";
+    try {
+        Resources::ReadJson(path);
+    } catch (const std::exception& e) {
+        return std::string("the level list cannot be read: ") + e.what();
+    }
+    if (!Resources::Load<LevelList>(path))
+        return "the level list " + path + ".json cannot be loaded (see the error above)";
+    return {};
+}
+
 bool StartGame(Runtime& rt, const Options& o) {
     PrepareRuntime(rt);
+    if (std::string problem = LevelCatalogueProblem(); !problem.empty()) {
+        std::fprintf(stderr, "brimstack: %s\n", problem.c_str());
+        return false;
+    }
     if (o.scene.empty()) {
         // The boot scene: loading screen, then the player's current level under the main menu.
         if (rt.BuildList().empty() || !rt.LoadScene(rt.BuildList().front())) {

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 
 namespace brimstack {
 
@@ -42,6 +45,31 @@ bool ParseWindowSize(const std::string& s, int& w, int& h) {
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
+}
+
+// Whether seconds of play at dt a frame can be counted in a run's frame counter (a long).
+bool FramesFit(double seconds, double dt) {
+    double frames = seconds / dt + 0.5;
+    return frames < static_cast<double>(std::numeric_limits<long>::max());  // false for inf and NaN too
+}
+
+std::string Shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// What is wrong with a --content folder, empty when it will do.
+std::string ContentFolderProblem(const std::string& dir) {
+    if (dir.empty())
+        return "--content needs a folder";
+    std::error_code ec;
+    auto status = std::filesystem::status(dir, ec);
+    if (!std::filesystem::exists(status))
+        return "--content " + dir + ": no such folder";
+    if (!std::filesystem::is_directory(status))
+        return "--content " + dir + ": not a folder";
+    return {};
 }
 
 }  // namespace
@@ -144,9 +172,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--data-dir") {
             if (!value(o.dataDir))
                 return r;
+            if (o.dataDir.empty()) {
+                r.error = "--data-dir needs a folder";
+                return r;
+            }
         } else if (a == "--content") {
             if (!value(o.contentDir))
                 return r;
+            if (std::string problem = ContentFolderProblem(o.contentDir); !problem.empty()) {
+                r.error = problem;
+                return r;
+            }
         } else if (a == "--screenshot") {
             if (!value(v))
                 return r;
@@ -165,6 +201,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames && o.seconds)
         r.error = "give --frames or --seconds, not both";
+    else if (o.seconds && !FramesFit(*o.seconds, o.dt))
+        r.error = "--seconds " + Shown(*o.seconds) + " at --dt " + Shown(o.dt) +
+                  " gives more frames than a run can hold";
     else if (o.levels && !o.scene.empty())
         r.error = "give --scene or --levels, not both";
     for (const auto& shot : o.screenshots) {

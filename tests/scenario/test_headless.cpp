@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -24,15 +25,93 @@ TEST(CommandLine, OptionsAndErrors) {
     EXPECT_TRUE(ParseOptions({"--headless", "--vehicle-demo"}).options.vehicleDemo);
     struct Case {
         std::vector<std::string> args;
-        const char* error;
+        std::string error;
     };
+    brimtest::TempDir dir;
+    const std::string file = (dir / "file.txt").string();
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+    const std::string missing = (dir / "missing").string();
     for (const Case& c :
          {Case{{"--bogus"}, "unknown option '--bogus'"}, Case{{"--frames"}, "--frames needs a value"},
           Case{{"--frames", "ten"}, "whole number"}, Case{{"--dt", "0"}, "positive number"},
-          Case{{"--frames", "5", "--seconds", "1"}, "not both"}}) {
+          Case{{"--frames", "5", "--seconds", "1"}, "not both"},
+          // Runs longer than a frame counter holds are refused, not run for no frame at all.
+          Case{{"--seconds", "1e30"},
+               "--seconds 1e+30 at --dt 0.0166667 gives more frames than a run can hold"},
+          Case{{"--seconds", "1e300", "--dt", "1e-300"}, "gives more frames than a run can hold"},
+          // Empty and unusable folders are named as such.
+          Case{{"--data-dir", ""}, "--data-dir needs a folder"},
+          Case{{"--content", ""}, "--content needs a folder"},
+          Case{{"--content", missing}, "--content " + missing + ": no such folder"},
+          Case{{"--content", file}, "--content " + file + ": not a folder"}}) {
         auto r = ParseOptions(c.args);
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
+    EXPECT_TRUE(ParseOptions({"--seconds", "1e9"}).error.empty()) << "long runs are fine";
+}
+
+// A stored current level whose scene is not built: start-up warns, names it and plays the next level
+// that has a scene (the catalogue runs ahead of the scenes while levels are being built).
+TEST(CommandLine, AStoredLevelWithoutASceneGivesWayToTheNextThatHasOne) {
+    nlohmann::json list =
+        nlohmann::json::parse(std::ifstream(BRIM_CONTENT_DIR "/ScriptableObjects/LevelList.json"));
+    auto hasScene = [](const std::string& name) {
+        return std::filesystem::exists(BRIM_CONTENT_DIR "/scenes/" + name + ".json");
+    };
+    const auto& levels = list["levels"];
+    int missing = -1, next = -1;
+    for (int i = 0; i < static_cast<int>(levels.size()) && next < 0; ++i) {
+        bool has = hasScene(levels[i]["levelName"].get<std::string>());
+        if (missing < 0 && !has)
+            missing = i;
+        else if (missing >= 0 && has)
+            next = i;
+    }
+    if (missing < 0 || next < 0)
+        GTEST_SKIP() << "every level has its scene";
+    brimtest::TempDir data;
+    engine::SqliteSettingsStore(data / "settings.db").SetInt("LevelListIndex", missing);
+    brimstack::Options o;
+    o.headless = true;
+    o.dataDir = data.path().string();
+    o.frames = 240;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int status = brimstack::RunHeadless(o);
+    auto s = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    const std::string name = levels[missing]["levelName"];
+    EXPECT_NE(err.find("Level '" + name + "' has no scene yet"), std::string::npos) << err;
+    ASSERT_FALSE(s["levels"].empty()) << s.dump();
+    EXPECT_EQ(s["levels"][0]["level"], levels[next]["levelName"]);
+}
+
+// A level list that does not parse stops the run with its parse error (exit 1), before any scene.
+TEST(CommandLine, ABrokenLevelListStopsTheRunWithItsError) {
+    brimtest::TempDir content, data;
+    std::filesystem::create_directories(content / "ScriptableObjects");
+    std::FILE* f = std::fopen((content / "ScriptableObjects/LevelList.json").string().c_str(), "w");
+    std::fputs("{\"kind\": \"asset\", \"type\": \"LevelList\", \"levels\": [", f);
+    std::fclose(f);
+    brimstack::Options o;
+    o.headless = true;
+    o.contentDir = content.path().string();
+    o.dataDir = data.path().string();
+    o.frames = 10;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    int status = brimstack::RunHeadless(o);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(
+        err.find(
+            "brimstack: the level list cannot be read: ScriptableObjects/LevelList.json: malformed JSON"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("could not be started"), std::string::npos) << err;
 }
 
 // Runs the game's headless main path with the driver in a fresh data directory (the stored control mode
