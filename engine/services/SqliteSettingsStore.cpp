@@ -122,26 +122,94 @@ void SqliteSettingsStore::Close() {
 
 SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Open(std::string& reason) {
     values_ = SettingsValues();
+    readOnly_ = false;
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path_, ec)) {
+            Close();
+            return OpenReadOnly(reason);  // there, but not ours to write
+        }
         return Failure(rc, reason);
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        Close();
+        return OpenReadOnly(reason);
+    }
     sqlite3_extended_result_codes(db_, 1);
-    // Another process holding the file briefly is not damage: wait a little, then give up without
-    // touching the file.
+    // Another process holding the file (creating it, writing a value) is not damage: wait for it,
+    // then give up without touching the file.
     sqlite3_busy_timeout(db_, 1000);
 
+    // The write lock first: the checks see the file as it is, and whatever another opener made
+    // before is committed by the time they run.
+    int begin = Exec("BEGIN IMMEDIATE", reason);
+    if ((begin & 0xff) == SQLITE_READONLY) {
+        Close();
+        return OpenReadOnly(reason);
+    }
+    if (begin != SQLITE_OK)
+        return Failure(begin, reason);
     bool fresh = false;
     OpenOutcome outcome = Inspect(fresh, reason);
-    if (outcome == OpenOutcome::Ok)
-        outcome = Configure(reason);
     if (outcome == OpenOutcome::Ok && fresh)
         outcome = CreateSchema(reason);
+    std::string ignored;
+    if (outcome == OpenOutcome::Ok) {
+        if (int rc2 = Exec("COMMIT", reason); rc2 != SQLITE_OK) {
+            Exec("ROLLBACK", ignored);
+            outcome = Failure(rc2, reason);
+        }
+    } else {
+        Exec("ROLLBACK", ignored);
+    }
+    if (outcome == OpenOutcome::Ok)
+        outcome = Configure(reason);
     if (outcome == OpenOutcome::Ok)
         outcome = Prepare(reason);
     if (outcome == OpenOutcome::Ok && !LoadValues(reason))
         outcome = OpenOutcome::Unusable;
     return outcome;
+}
+
+SqliteSettingsStore::OpenOutcome SqliteSettingsStore::OpenReadOnly(std::string& reason) {
+    // A plain read-only connection reads a write-ahead log too; where even that cannot be opened (no
+    // room for its index beside a read-only file), the file is read as it stands.
+    std::string uri = "file:";
+    for (char ch : path_.string()) {
+        if (ch == '%' || ch == '?' || ch == '#')
+            uri += fmt::format("%{:02x}", static_cast<unsigned char>(ch));
+        else
+            uri += ch;
+    }
+    bool fresh = false;
+    OpenOutcome outcome = OpenOutcome::Failed;
+    for (const std::string& name : {uri, uri + "?immutable=1"}) {
+        Close();
+        int rc = sqlite3_open_v2(name.c_str(), &db_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            outcome = Failure(rc, reason);
+            continue;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 1000);
+        outcome = Inspect(fresh, reason);
+        if (outcome == OpenOutcome::Ok && !fresh && !LoadValues(reason))
+            outcome = OpenOutcome::Failed;
+        if (outcome != OpenOutcome::Failed)
+            break;
+    }
+    // Damaged or foreign, it cannot be moved aside either: the session runs from memory.
+    if (outcome != OpenOutcome::Ok)
+        return OpenOutcome::Failed;
+    readOnly_ = true;
+    Log::Warningf(
+        "settings store {} cannot be written: its values are read, changes are kept for this "
+        "session only",
+        path_.string());
+    return OpenOutcome::Ok;
 }
 
 SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Failure(int code, std::string& reason) const {
@@ -243,20 +311,17 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Configure(std::string& rea
 }
 
 SqliteSettingsStore::OpenOutcome SqliteSettingsStore::CreateSchema(std::string& reason) {
+    // Inside Open's write lock (committed there).
     std::string create = fmt::format(
-        "BEGIN IMMEDIATE;"
-        "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)"
-        " WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value "
+        "NOT "
+        "NULL) WITHOUT ROWID;"
         "PRAGMA application_id={};"
-        "PRAGMA user_version={};"
-        "COMMIT;",
+        "PRAGMA user_version={};",
         ApplicationId, SchemaVersion);
     int rc = Exec(create.c_str(), reason);
     if (rc == SQLITE_OK)
         return OpenOutcome::Ok;
-    std::string why = reason;
-    Exec("ROLLBACK", reason);
-    reason = why;
     return Failure(rc, reason);
 }
 
@@ -372,8 +437,8 @@ void SqliteSettingsStore::Write(std::string_view key, std::optional<SettingsValu
     } else {
         values_.Erase(key);
     }
-    if (!db_)
-        return;
+    if (!db_ || readOnly_)
+        return;  // said once when the store was opened
     unsaved_.emplace(key);
     std::string reason;
     if (Flush(reason)) {

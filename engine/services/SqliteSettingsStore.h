@@ -34,7 +34,9 @@ class SqliteSettingsStore : public SettingsStore {
     void DeleteKey(std::string_view key) override;
 
     // False when no file could be used and this session's values are kept in memory only.
-    bool IsPersistent() const { return db_ != nullptr; }
+    bool IsPersistent() const { return db_ != nullptr && !readOnly_; }
+    // The file could only be read: its values are there, changes last for this session only.
+    bool IsReadOnly() const { return readOnly_; }
     const std::filesystem::path& Path() const { return path_; }
     // Where an unusable file found at opening was moved to; empty when none was.
     const std::filesystem::path& MovedAsidePath() const { return movedAside_; }
@@ -47,9 +49,12 @@ class SqliteSettingsStore : public SettingsStore {
     struct Statements;
     enum class OpenOutcome { Ok, Unusable, Failed };
 
-    // Opening in phases: inspect the file before changing it (fresh, or ours and sound), configure
-    // the connection, create the schema in a fresh file, prepare the statements, load the values.
+    // Opening in phases: under one write lock, inspect the file before changing it (fresh, or ours
+    // and sound) and create the schema in a fresh one, so a second process opening the same new
+    // file at the same time waits and then finds the store made; then configure the connection,
+    // prepare the statements, load the values. A file that cannot be written is read only.
     OpenOutcome Open(std::string& reason);
+    OpenOutcome OpenReadOnly(std::string& reason);
     OpenOutcome Inspect(bool& fresh, std::string& reason) const;
     OpenOutcome Configure(std::string& reason);
     OpenOutcome CreateSchema(std::string& reason);
@@ -71,6 +76,7 @@ class SqliteSettingsStore : public SettingsStore {
     // Keys changed in memory whose commit failed; written again with the next write.
     std::set<std::string, std::less<>> unsaved_;
     bool writeFailing_ = false;
+    bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> stmts_;
 };

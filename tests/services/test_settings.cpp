@@ -4,9 +4,12 @@
 #include "engine/services/Settings.h"
 #include "tests/support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +207,128 @@ TEST(SqliteSettingsStore, SurvivesSigkillMidWrite) {
         EXPECT_GE(stored, last);
         EXPECT_LE(stored, last + 1);  // at most the write in flight when killed
     }
+}
+
+// Several processes open the same new store at once (a pipe starts them together): every one gets
+// the store, none falls back to memory or moves another's fresh store aside, and every write lands.
+TEST(SqliteSettingsStore, SeveralProcessesCreatingItAtOnceShareIt) {
+    constexpr int kOpeners = 6;
+    for (int round = 0; round < 4; ++round) {
+        TempDir dir;
+        const fs::path file = dir / "settings.db";
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < kOpeners; ++i) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char c;
+                if (read(go[0], &c, 1) != 0)  // returns 0 when the parent closes its end
+                    _exit(3);
+                engine::Log::SetStderrEnabled(false);
+                LogCapture log;
+                SqliteSettingsStore store(file);
+                store.SetInt("opener" + std::to_string(i), i + 1);
+                bool clean = log.Count(LogLevel::Warning) + log.Count(LogLevel::Error) == 0;
+                _exit(store.IsPersistent() && store.MovedAsidePath().empty() && clean ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);  // all start now
+        int failed = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(failed, 0) << "round " << round;
+        EXPECT_TRUE(CorruptCopies(dir.path()).empty());
+        SqliteSettingsStore store(file);
+        for (int i = 0; i < kOpeners; ++i)
+            EXPECT_EQ(store.GetInt("opener" + std::to_string(i)), i + 1) << "round " << round;
+    }
+}
+
+// Makes a file and its folder read-only for this process: by permissions, and where those do not bind
+// (running as root) by the file system's immutable flag. Undone when it goes.
+class ReadOnlyGuard {
+  public:
+    explicit ReadOnlyGuard(std::vector<fs::path> paths) : paths_(std::move(paths)) {
+        for (const auto& p : paths_)
+            fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        if (access(paths_.front().c_str(), W_OK) != 0)
+            return;
+        for (const auto& p : paths_)
+            immutable_.push_back(SetImmutable(p, true));
+    }
+    ~ReadOnlyGuard() {
+        for (std::size_t i = 0; i < immutable_.size(); ++i) {
+            if (immutable_[i])
+                SetImmutable(paths_[i], false);
+        }
+        for (const auto& p : paths_)
+            fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+    }
+    // Whether writing is really refused here.
+    bool Binds() const {
+        int fd = open(paths_.front().c_str(), O_WRONLY);
+        if (fd >= 0)
+            close(fd);
+        return fd < 0;
+    }
+
+  private:
+    static bool SetImmutable(const fs::path& p, bool on) {
+        int fd = open(p.c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return ok;
+    }
+    std::vector<fs::path> paths_;
+    std::vector<bool> immutable_;
+};
+
+// A store that cannot be written (a read-only file in a read-only folder) is read, with a warning
+// that changes will not be kept; changes last for the session.
+TEST(SqliteSettingsStore, ReadOnlyFileIsReadAndSaysChangesAreNotKept) {
+    TempDir dir;
+    const fs::path folder = dir / "ro";
+    fs::create_directories(folder);
+    const fs::path file = folder / "settings.db";
+    {
+        SqliteSettingsStore store(file);
+        store.SetInt("LevelListIndex", 6);
+        store.SetString("selectedCar", "Roadster");
+    }
+    {
+        ReadOnlyGuard readOnly({file, folder});
+        if (!readOnly.Binds())
+            GTEST_SKIP() << "this file system lets the file be written whatever its flags";
+        LogCapture log;
+        SqliteSettingsStore store(file);
+        EXPECT_TRUE(store.IsReadOnly());
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_EQ(store.GetInt("LevelListIndex"), 6);
+        EXPECT_EQ(store.GetString("selectedCar"), "Roadster");
+        EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                                 "cannot be written: its values are read, changes are kept "
+                                 "for this session only"));
+        store.SetInt("LevelListIndex", 7);
+        EXPECT_EQ(store.GetInt("LevelListIndex"), 7);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    }
+    EXPECT_TRUE(CorruptCopies(dir.path()).empty()) << "nothing moved aside";
+    SqliteSettingsStore store(file);
+    EXPECT_EQ(store.GetInt("LevelListIndex"), 6) << "the file is as it was";
 }
 
 // Unusable files are moved aside intact (progress can be recovered by hand) and replaced.
