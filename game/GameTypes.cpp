@@ -7,6 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiTypes.h"
 #include "game/ai/AITypes.h"
+#include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
 #include "game/environment/EnvironmentTypes.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes() {
     engine::TypeRegistry::Register<RaceRating>();
     RegisterAITypes();
     Objects::RegisterObjectTypes();
+    Objects::RegisterSetPieceTypes();
     Environment::RegisterEnvironmentTypes();
 }
 

@@ -19,10 +19,11 @@ class Coin : public engine::Behaviour {
 
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+    // One score point, the coin sound and the burst; the coin goes (also used by coin carriers).
+    void Collect();
 
   private:
     engine::Routine Follow();
-    void Collect();
 };
 
 }  // namespace Wrenfold::Brimstack

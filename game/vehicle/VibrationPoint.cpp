@@ -1,0 +1,37 @@
+#include "game/vehicle/VibrationPoint.h"
+
+#include "engine/physics/Physics.h"
+#include "engine/services/Services.h"
+
+namespace Wrenfold::Brimstack {
+
+void VibrationPoint::Describe(engine::Fields& f) {
+    f.Field("points", &VibrationPoint::points);
+}
+
+void VibrationPoint::OnStart() {
+    StartRoutine(VibrateLoop());
+}
+
+engine::Routine VibrationPoint::VibrateLoop() {
+    while (true) {
+        co_await engine::Wait::Seconds(Interval);
+        if (IsWheelInLine()) {
+            engine::Services::Haptics().Vibrate(PulseMilliseconds);
+            engine::Log::Info("Vibration");
+        }
+    }
+}
+
+bool VibrationPoint::IsWheelInLine() const {
+    for (const auto& ref : points) {
+        engine::Transform* p = ref.get();
+        engine::RaycastHit hit;
+        if (p && engine::Physics::Raycast(p->position(), -engine::math::kUp, hit, ProbeLength) &&
+            !hit.collider->gameObject()->CompareTag("Road"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace Wrenfold::Brimstack

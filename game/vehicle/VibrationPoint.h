@@ -1,0 +1,30 @@
+// Haptic feedback for leaving the road: ten times a second of game time at most, a short pulse while
+// any probe point of the car is above ground that is not road.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+
+#include <vector>
+
+namespace Wrenfold::Brimstack {
+
+class VibrationPoint : public engine::Behaviour {
+    BRIM_TYPE(VibrationPoint)
+  public:
+    static constexpr float Interval = 0.1f;
+    static constexpr float ProbeLength = 32;
+    static constexpr int PulseMilliseconds = 50;
+
+    std::vector<engine::Ref<engine::Transform>> points;
+
+    bool IsWheelInLine() const;
+
+    void OnStart() override;
+    static void Describe(engine::Fields& f);
+
+  private:
+    engine::Routine VibrateLoop();
+};
+
+}  // namespace Wrenfold::Brimstack
