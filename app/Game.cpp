@@ -70,7 +70,7 @@ nlohmann::json Summary() {
     return s;
 }
 
-int RunHeadless(const Options& o) {
+void PrepareRun(const Options& o) {
     Log::SetStderrLevel(LogLevel::Warning);
     if (!o.contentDir.empty()) {
         Resources::SetRoot(o.contentDir);
@@ -86,24 +86,19 @@ int RunHeadless(const Options& o) {
     Services::Analytics().Start();
     if (o.seed)
         Random::InitState(*o.seed);
+}
 
-    Runtime rt;
+namespace {
+void PrepareRuntime(Runtime& rt) {
     rt.version = BRIM_VERSION;
     RegisterGameTypes();
     InstallGameRuntime(rt);
     LoadBuildList(rt);
+}
+}  // namespace
 
-    if (o.vehicleDemo) {
-        VehicleBehaviour::VehicleDemoOptions demo;
-        if (!o.scene.empty())
-            demo.scene = o.scene;
-        demo.frameSeconds = o.dt;
-        nlohmann::json s = VehicleBehaviour::RunVehicleDemo(rt, demo);
-        std::printf("%s\n", s.dump().c_str());
-        Services::Shutdown();
-        return s.contains("error") ? 1 : 0;
-    }
-
+bool StartGame(Runtime& rt, const Options& o) {
+    PrepareRuntime(rt);
     std::string scene = o.scene;
     if (scene.empty()) {
         LevelList* list = LevelList::Instance();
@@ -113,19 +108,45 @@ int RunHeadless(const Options& o) {
     }
     if (scene.empty() || !rt.LoadScene(scene)) {
         std::fprintf(stderr, "brimstack: scene '%s' could not be started\n", scene.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int RunHeadless(const Options& o, FrameObserver* observer) {
+    PrepareRun(o);
+    Runtime rt;
+    if (o.vehicleDemo) {
+        PrepareRuntime(rt);
+        VehicleBehaviour::VehicleDemoOptions demo;
+        if (!o.scene.empty())
+            demo.scene = o.scene;
+        demo.frameSeconds = o.dt;
+        nlohmann::json s = VehicleBehaviour::RunVehicleDemo(rt, demo);
+        std::printf("%s\n", s.dump().c_str());
+        Services::Shutdown();
+        return s.contains("error") ? 1 : 0;
+    }
+    if (!StartGame(rt, o))
+        return 1;
     GameSession session(rt, o.autopilot);
     long frames = o.frames ? *o.frames : 0;
     if (o.seconds)
         frames = static_cast<long>(*o.seconds / o.dt + 0.5);
     if (!o.frames && !o.seconds)
         frames = static_cast<long>(120.0 / o.dt);  // two minutes of play
-    for (long i = 0; i < frames; ++i) {
+    // Asked only for pictures, the run ends with the last of them.
+    bool untilObserverDone = observer && !o.frames && !o.seconds;
+    for (long i = 0; i < frames || untilObserverDone; ++i) {
         session.BeforeFrame();
         rt.Frame(o.dt);
         session.AfterFrame();
-        if (session.Finished())
+        if (observer) {
+            observer->AfterFrame(rt);
+            if (observer->Done() && untilObserverDone)
+                break;
+        }
+        if (session.Finished() && !untilObserverDone)
             break;
     }
     nlohmann::json s = Summary();

@@ -5,10 +5,29 @@
 
 #include <nlohmann/json.hpp>
 
+namespace engine {
+class Runtime;
+}
+
 namespace brimstack {
 
+// Told after every frame of a run (the screenshot taker); Done() ends the run early.
+class FrameObserver {
+  public:
+    virtual ~FrameObserver() = default;
+    virtual void AfterFrame(engine::Runtime& rt) = 0;
+    virtual bool Done() const { return false; }
+};
+
+// The process-wide part of starting a run: log level, content root, data directory and settings
+// store, outside services, the random seed.
+void PrepareRun(const Options& options);
+// Types, modules and build list of a new runtime, then the first scene (the options' or the player's
+// current level). False, with a message on stderr, when the scene cannot be started.
+bool StartGame(engine::Runtime& rt, const Options& options);
+
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
-int RunHeadless(const Options& options);
+int RunHeadless(const Options& options, FrameObserver* observer = nullptr);
 // The summary of the running game (level, state, scores, fuel, time, frames, and the route details).
 nlohmann::json Summary();
 

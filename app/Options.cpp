@@ -32,10 +32,22 @@ bool ParseDouble(const std::string& s, double& out) {
     return true;
 }
 
+bool ParseWindowSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    long a = 0, b = 0;
+    if (x == std::string::npos || !ParseLong(s.substr(0, x), a) || !ParseLong(s.substr(x + 1), b))
+        return false;
+    if (a < 64 || b < 64 || a > 16384 || b > 16384)
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
 }  // namespace
 
 std::string Usage() {
-    return "usage: brimstack [options]\n"
+    return "usage: brimstack [options]   (without --headless: the game in a window)\n"
            "  --headless            run without a window on a virtual clock and print a JSON summary\n"
            "  --autopilot           a built-in driver plays through the on-screen controls\n"
            "  --scene NAME          start in scene NAME (default: the player's current level)\n"
@@ -47,8 +59,9 @@ std::string Usage() {
            "  --seed N              seed the game's random numbers\n"
            "  --data-dir DIR        where progress is stored (default $XDG_DATA_HOME/brimstack)\n"
            "  --content DIR         where the game's content is (default: the built-in content)\n"
-           "  --screenshot FILE     render a frame to a PNG file (with --at)\n"
-           "  --at SECONDS          game time of the screenshot\n"
+           "  --screenshot FILE     render a frame offscreen to a PNG file (with --at; repeatable pairs)\n"
+           "  --at SECONDS          game time of the screenshot before it\n"
+           "  --window WxH          window size in pixels (default 540x960)\n"
            "  --help                show this text\n";
 }
 
@@ -102,8 +115,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 o.seconds = d;
             if (a == "--dt")
                 o.dt = d;
-            if (a == "--at")
-                o.screenshotAt = d;
+            if (a == "--at") {
+                if (o.screenshots.empty() || o.screenshots.back().at >= 0) {
+                    r.error = "--at gives the time of the --screenshot FILE before it";
+                    return r;
+                }
+                o.screenshots.back().at = d;
+            }
         } else if (a == "--seed") {
             long n = 0;
             if (!value(v))
@@ -120,8 +138,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.contentDir))
                 return r;
         } else if (a == "--screenshot") {
-            if (!value(o.screenshot))
+            if (!value(v))
                 return r;
+            o.screenshots.push_back({v, -1});
+        } else if (a == "--window") {
+            if (!value(v))
+                return r;
+            if (!ParseWindowSize(v, o.windowWidth, o.windowHeight)) {
+                r.error = "--window takes a size such as 540x960, not '" + v + "'";
+                return r;
+            }
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
@@ -129,6 +155,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames && o.seconds)
         r.error = "give --frames or --seconds, not both";
+    for (const auto& shot : o.screenshots) {
+        if (shot.at < 0)
+            r.error = "--screenshot " + shot.file + " needs --at SECONDS";
+    }
     return r;
 }
 

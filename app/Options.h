@@ -19,8 +19,14 @@ struct Options {
     std::optional<unsigned long long> seed;
     std::string dataDir;
     std::string contentDir;
-    std::string screenshot;
-    std::optional<double> screenshotAt;
+    // Frames rendered offscreen to PNG files at game times (from --screenshot FILE --at SECONDS pairs).
+    struct Screenshot {
+        std::string file;
+        double at = -1;
+    };
+    std::vector<Screenshot> screenshots;
+    int windowWidth = 540;  // --window WxH
+    int windowHeight = 960;
 };
 
 struct ParseResult {

@@ -1,7 +1,10 @@
-// brimstack: the game. Windowed where a display and the renderer exist; --headless runs the same game
-// on a virtual clock and ends with a one-line JSON summary.
+// brimstack: the game. In a window where a display and GL exist; --headless runs the same game on a
+// virtual clock and ends with a one-line JSON summary; --screenshot FILE --at SECONDS renders frames
+// offscreen (no display needed) on the virtual clock.
 #include "app/Game.h"
 #include "app/Options.h"
+#include "app/ScreenshotTaker.h"
+#include "app/WindowedGame.h"
 
 #include <cstdio>
 #include <string>
@@ -19,12 +22,12 @@ int main(int argc, char** argv) {
         std::printf("%s", brimstack::Usage().c_str());
         return 0;
     }
-    if (!o.headless) {
-        std::fprintf(
-            stderr,
-            "brimstack: this build has no window yet; run with --headless (add --autopilot to let the "
-            "built-in driver play)\n");
-        return 3;
+    if (!o.screenshots.empty()) {
+        brimstack::ScreenshotTaker shots(o.screenshots, o.windowWidth, o.windowHeight, o.dt);
+        int status = brimstack::RunHeadless(o, &shots);
+        return status != 0 ? status : shots.failures() ? 3 : 0;
     }
-    return brimstack::RunHeadless(o);
+    if (o.headless)
+        return brimstack::RunHeadless(o);
+    return brimstack::RunWindowed(o);
 }

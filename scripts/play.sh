@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (first run installs packages and builds), then plays. With a display and a windowed build the
-# game opens its window; otherwise the built-in driver plays the first level headless and prints the
+# Sets up (first run installs packages and builds), then plays. With a display the game opens its window
+# (the mouse is the finger); otherwise the built-in driver plays the first level headless and prints the
 # run's summary. Extra arguments go to the game (e.g. --scene Level_3).
 set -euo pipefail
 cd "$(dirname "$0")/.."

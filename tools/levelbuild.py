@@ -327,6 +327,55 @@ def fuel_check(desc, pts):
     return None
 
 
+# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
+THEMES = {
+    "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
+            "sky": [0.29, 0.58, 0.97, 1], "horizon": [0.78, 0.9, 0.99, 1],
+            "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
+            "fog": [0.78, 0.9, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
+    "Forest": {"road": "materials/level/Road", "ground": "materials/level/GroundForest",
+               "sky": [0.36, 0.66, 0.95, 1], "horizon": [0.82, 0.93, 0.9, 1],
+               "ambientSky": [0.6, 0.7, 0.78, 1], "ambientGround": [0.36, 0.42, 0.3, 1],
+               "fog": [0.82, 0.93, 0.9, 1], "sun": [1, 0.95, 0.85, 1]},
+    "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
+               "sky": [0.35, 0.6, 0.92, 1], "horizon": [0.99, 0.9, 0.76, 1],
+               "ambientSky": [0.66, 0.66, 0.75, 1], "ambientGround": [0.52, 0.44, 0.34, 1],
+               "fog": [0.99, 0.9, 0.76, 1], "sun": [1, 0.93, 0.8, 1]},
+}
+
+
+def dress(desc, objects, mesh_path, ground_size):
+    """The level's look: road, ground and guard-rail meshes with their materials, the sun, and the
+    scene's sky, ambient light and fog for its theme (render settings object)."""
+    theme = THEMES.get(desc.get("theme", "Sea"), THEMES["Sea"])
+    def renderer(mesh, material):
+        return [{"type": "MeshFilter", "mesh": {"asset": mesh}},
+                {"type": "MeshRenderer", "materials": [{"asset": material}]}]
+    for o in objects:
+        if o.get("name") == "Road":
+            o["components"] += renderer(mesh_path, theme["road"])
+        elif o.get("name") == "Water":
+            o["children"] = [{"name": "Surface", "position": [0, 0.5, 0], "scale": [ground_size[0], 1, ground_size[1]],
+                              "components": renderer("meshes/primitives/Plane", theme["ground"])}]
+        elif o.get("name") == "GuardRails":
+            for rail in o.get("children", []):
+                rail["children"] = [
+                    {"name": "Rail", "position": [0, 0.15, 0], "scale": [0.22, 0.34, 6.0],
+                     "components": renderer("meshes/primitives/RoundedBox", "materials/level/GuardRail")},
+                    {"name": "Stripe", "position": [0, 0.15, 0], "scale": [0.24, 0.1, 6.02],
+                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRailStripe")},
+                    {"name": "Post", "position": [0, -0.25, 0], "scale": [0.12, 0.5, 0.12],
+                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRail")}]
+    objects.append({"name": "Sun", "rotation": [52, -35, 0],
+                    "components": [{"type": "Light", "color": theme["sun"], "intensity": 0.85}]})
+    objects.append({"name": "RenderSettings", "components": [{
+        "type": "SceneRenderSettings",
+        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},
+        "environment": {"skyColor": theme["sky"], "horizonColor": theme["horizon"],
+                        "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
+
+
+
 def build(path, write=True):
     desc = json.load(open(path))
     name = desc["name"]
@@ -362,6 +411,7 @@ def build(path, write=True):
     objects += levelroutes.ai_objects(desc, pts, centre_line(pts), point_at, lm)
     objects.append({"name": "CheckPoints", "children": cps})
     objects.append({"name": "GuardRails", "children": rails(desc, pts, width)})
+    dress(desc, objects, mesh_path, (round(sx, 1), round(sz, 1)))
     # Checkpoint references in the level manager name objects below "CheckPoints".
     for ref in lm["checkPoints"]:
         ref["object"] = "CheckPoints/" + ref["object"]

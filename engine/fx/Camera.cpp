@@ -56,6 +56,8 @@ void Camera::Describe(Fields& f) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth)
+        .Field("rect", &Camera::rect)
+        .Field("cullingMask", &Camera::cullingMask)
         .Field("renderType", &Camera::renderType)
         .Field("cameraStack", &Camera::cameraStack);
 }

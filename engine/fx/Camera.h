@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Curve.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 
@@ -36,6 +37,10 @@ class Camera : public Component {
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     float depth = 0;  // base cameras draw in increasing depth
+    // Viewport on the screen: x, y, width, height as fractions (origin bottom-left).
+    Vec4 rect{0, 0, 1, 1};
+    // Layers this camera draws.
+    LayerMask cullingMask = LayerMask(~0u);
     CameraRenderType renderType = CameraRenderType::Base;
     // Overlay cameras drawn over this one, in order; only a base camera's stack is drawn.
     std::vector<Ref<Camera>> cameraStack;

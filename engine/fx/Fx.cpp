@@ -5,6 +5,7 @@
 #include "engine/fx/Animator.h"
 #include "engine/fx/Camera.h"
 #include "engine/fx/FxState.h"
+#include "engine/fx/Light.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/PostProcessVolume.h"
@@ -143,12 +144,29 @@ void RenderSettings::SetFogSettings(const FogSettings& s) {
         *f = s;
 }
 
+EnvironmentSettings RenderSettings::environment() {
+    auto s = FxState::Current();
+    return s ? s->environment : EnvironmentSettings{};
+}
+void RenderSettings::SetEnvironment(const EnvironmentSettings& e) {
+    if (auto s = FxState::Current())
+        s->environment = e;
+}
+
+void EnvironmentSettings::Describe(FieldBuilder<EnvironmentSettings>& f) {
+    f.Field("skyColor", &EnvironmentSettings::skyColor)
+        .Field("horizonColor", &EnvironmentSettings::horizonColor)
+        .Field("ambientSkyColor", &EnvironmentSettings::ambientSkyColor)
+        .Field("ambientGroundColor", &EnvironmentSettings::ambientGroundColor);
+}
+
 void SceneRenderSettings::OnCreate() {
     RenderSettings::SetFogSettings(fog);
+    RenderSettings::SetEnvironment(environment);
 }
 
 void SceneRenderSettings::Describe(Fields& f) {
-    f.Field("fog", &SceneRenderSettings::fog);
+    f.Field("fog", &SceneRenderSettings::fog).Field("environment", &SceneRenderSettings::environment);
 }
 
 // ---- registration ----
@@ -167,6 +185,8 @@ void RegisterFxTypes() {
     TypeRegistry::Register<Camera>();
     TypeRegistry::Register<PostProcessVolume>();
     TypeRegistry::Register<SceneRenderSettings>();
+    TypeRegistry::Register<Light>();
+    TypeRegistry::Register<BlobShadow>();
     RegisterMeshTypes();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/fx/Animator.h"
 #include "engine/fx/Camera.h"
+#include "engine/fx/Light.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/PostProcessVolume.h"

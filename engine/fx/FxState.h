@@ -21,6 +21,7 @@ struct FxState {
     std::vector<Animator*> animators;
     std::vector<TrailRenderer*> trails;
     FogSettings fog;
+    EnvironmentSettings environment;
 
     static std::shared_ptr<FxState> For(Runtime& rt);
     static std::shared_ptr<FxState> Current();

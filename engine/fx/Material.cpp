@@ -9,7 +9,21 @@ void Texture::Describe(Fields& f) {
         .Field("height", &Texture::height)
         .Field("image", &Texture::image)
         .Field("color", &Texture::color)
-        .Field("repeat", &Texture::repeat);
+        .Field("repeat", &Texture::repeat)
+        .Field("shapes", &Texture::shapes)
+        .Field("border", &Texture::border);
+}
+
+void TextureShape::Describe(FieldBuilder<TextureShape>& f) {
+    f.Field("shape", &TextureShape::shape)
+        .Field("center", &TextureShape::center)
+        .Field("from", &TextureShape::from)
+        .Field("to", &TextureShape::to)
+        .Field("radius", &TextureShape::radius)
+        .Field("width", &TextureShape::width)
+        .Field("points", &TextureShape::points)
+        .Field("color", &TextureShape::color)
+        .Field("erase", &TextureShape::erase);
 }
 
 void MaterialColor::Describe(FieldBuilder<MaterialColor>& f) {

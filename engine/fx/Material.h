@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,16 +15,40 @@
 
 namespace engine {
 
-// A texture asset by path: its size and where its pixels come from (an image under content/, or a
-// plain fill colour). The renderer loads the pixels; the game only passes textures around.
+// One shape of a texture drawn from text: "circle" (center, radius), "ring" (center, radius, width),
+// "rect" (from, to, radius rounds the corners), "line" (from, to, width; round ends) or "polygon"
+// (points). Coordinates are pixels from the bottom-left corner. An erasing shape cuts its area out.
+struct TextureShape {
+    std::string shape = "rect";
+    Vec2 center{0.0f};
+    Vec2 from{0.0f};
+    Vec2 to{0.0f};
+    float radius = 0;
+    float width = 0;
+    std::vector<Vec2> points;
+    Color color{1, 1, 1, 1};
+    bool erase = false;
+    static void Describe(FieldBuilder<TextureShape>& f);
+};
+
+// A texture asset by path: its size and where its pixels come from (an image under content/, shapes
+// drawn over the fill colour, or the plain fill colour). The renderer makes the pixels; the game only
+// passes textures around.
 class Texture : public DataAsset {
     BRIM_TYPE(Texture)
   public:
     int width = 1;
     int height = 1;
-    std::string image;  // content-relative image file, empty for a plain colour
+    std::string image;  // content-relative image file (PNG, or a .gltf/.glb's base-colour image)
     Color color{1, 1, 1, 1};
     bool repeat = true;  // wrap mode: repeat, otherwise clamp
+    std::vector<TextureShape> shapes;
+    // Pixels kept from the left, bottom, right and top edges when a UI image is drawn sliced.
+    Vec4 border{0.0f};
+    // RGBA8 rows from the bottom, made in code (importers, tests); used before image and shapes.
+    std::vector<std::uint8_t> pixels;
+    // Bumped when pixels change after the texture was first drawn.
+    std::uint64_t version = 0;
     static void Describe(Fields& f);
 };
 

@@ -245,6 +245,8 @@ void ParticleSystem::Describe(Fields& f) {
         .Field("startSpeed", &ParticleSystem::startSpeed)
         .Field("startSize", &ParticleSystem::startSize)
         .Field("startColor", &ParticleSystem::startColor)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("endSize", &ParticleSystem::endSize)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
         .Field("simulationSpeed", &ParticleSystem::simulationSpeed)
         .Field("useUnscaledTime", &ParticleSystem::useUnscaledTime)

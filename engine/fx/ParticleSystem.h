@@ -84,6 +84,9 @@ class ParticleSystem : public Component {
     float startSpeed = 5;
     float startSize = 1;
     Color startColor{1, 1, 1, 1};
+    // What a particle's colour and size are multiplied by at the end of its life (from 1 at birth).
+    Color endColor{1, 1, 1, 0};
+    float endSize = 1;
     float gravityModifier = 0;
     float simulationSpeed = 1;
     bool useUnscaledTime = false;

@@ -24,6 +24,16 @@ struct FogSettings {
     static void Describe(FieldBuilder<FogSettings>& f);
 };
 
+// The light that is not the sun's and what a camera clearing to its sky shows: a gradient from the
+// horizon up to the zenith, and the ambient light from the sky above and the ground below.
+struct EnvironmentSettings {
+    Color skyColor{0.36f, 0.62f, 0.95f, 1};
+    Color horizonColor{0.78f, 0.89f, 0.98f, 1};
+    Color ambientSkyColor{0.55f, 0.6f, 0.7f, 1};
+    Color ambientGroundColor{0.35f, 0.32f, 0.3f, 1};
+    static void Describe(FieldBuilder<EnvironmentSettings>& f);
+};
+
 // The current runtime's settings (defaults when no runtime exists).
 class RenderSettings {
   public:
@@ -41,13 +51,16 @@ class RenderSettings {
     static void SetFogDensity(float d);
     static FogSettings fogSettings();
     static void SetFogSettings(const FogSettings& s);
+    static EnvironmentSettings environment();
+    static void SetEnvironment(const EnvironmentSettings& e);
 };
 
-// A scene's fog as authored; applied to RenderSettings when the component is created.
+// A scene's fog and environment as authored; applied to RenderSettings when the component is created.
 class SceneRenderSettings : public Component {
     BRIM_TYPE(SceneRenderSettings)
   public:
     FogSettings fog;
+    EnvironmentSettings environment;
     void OnCreate() override;
     static void Describe(Fields& f);
 };

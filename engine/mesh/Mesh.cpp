@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/mesh/GltfImport.h"
 #include "engine/mesh/Primitives.h"
 
 #include <fmt/format.h>
@@ -148,6 +149,7 @@ void RegisterMeshTypes() {
     TypeRegistry::Register<Mesh>();
     TypeRegistry::Register<MeshFilter>();
     RegisterPrimitiveMeshLoader();
+    RegisterGltfMeshLoader();
 }
 
 }  // namespace engine

@@ -54,7 +54,9 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
         ColliderRec* r;
         btVector3 normal;
     };
-    std::vector<Hit> hits;
+    std::vector<Hit> hits;  // every hit (all)
+    Hit nearest{};          // the nearest hit (not all)
+    bool found = false;
 
     QueryRay(std::uint32_t m, bool t, bool a) : mask(m), triggers(t), all(a) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact distances on solids
@@ -77,7 +79,8 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
             hits.push_back({rr.m_hitFraction, r, n});
             return m_closestHitFraction;
         }
-        hits.assign(1, {rr.m_hitFraction, r, n});
+        nearest = {rr.m_hitFraction, r, n};  // kept in place: a nearest-hit query allocates nothing
+        found = true;
         m_closestHitFraction = rr.m_hitFraction;
         return rr.m_hitFraction;
     }
@@ -138,15 +141,14 @@ bool WorldImpl::QueryHitsTriggers(QueryTriggerInteraction q) const {
 
 namespace {
 
-std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction,
-                               float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
-                               bool nearestOnly) {
-    std::vector<RaycastHit> out;
+// The unit direction and the length of a ray; false for one that cannot hit anything.
+bool RaySpan(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance,
+             Vec3& dir, float& dist) {
     float len = glm::length(direction);
-    float dist = maxDistance;
+    dist = maxDistance;
     if (!(len > 1e-9f) || !(dist > 0))
-        return out;
-    Vec3 dir = direction / len;
+        return false;
+    dir = direction / len;
     if (!std::isfinite(dist)) {
         // "As far as the world goes": to the far corner of everything in it.
         btVector3 lo, hi;
@@ -159,9 +161,41 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
         }
         dist = std::min(far + 1.0f, 1e7f);
     }
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
-    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), !nearestOnly);
-    w.world->rayTest(from, to, cb);
+    return true;
+}
+
+RaycastHit ToHit(const QueryRay::Hit& h, const Vec3& origin, const Vec3& dir, float dist) {
+    RaycastHit r;
+    r.distance = h.fraction * dist;
+    r.point = origin + dir * r.distance;
+    btVector3 n = h.normal;
+    r.normal = n.length2() > 0 ? ToGlm(n.normalized()) : -dir;
+    r.collider = h.r->collider;
+    return r;
+}
+
+bool RunRayNearest(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance,
+                   LayerMask mask, QueryTriggerInteraction triggers, RaycastHit* hit) {
+    Vec3 dir;
+    float dist;
+    if (!RaySpan(w, origin, direction, maxDistance, dir, dist))
+        return false;
+    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), false);
+    w.world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
+    if (cb.found && hit)
+        *hit = ToHit(cb.nearest, origin, dir, dist);
+    return cb.found;
+}
+
+std::vector<RaycastHit> RunRayAll(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction,
+                                  float maxDistance, LayerMask mask, QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    Vec3 dir;
+    float dist;
+    if (!RaySpan(w, origin, direction, maxDistance, dir, dist))
+        return out;
+    QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), true);
+    w.world->rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const QueryRay::Hit& a, const QueryRay::Hit& b) {
         return a.fraction < b.fraction || (a.fraction == b.fraction && a.r->id < b.r->id);
     });
@@ -170,15 +204,7 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
         if (std::find(seen.begin(), seen.end(), h.r) != seen.end())
             continue;  // nearest hit per collider
         seen.push_back(h.r);
-        RaycastHit r;
-        r.distance = h.fraction * dist;
-        r.point = origin + dir * r.distance;
-        btVector3 n = h.normal;
-        r.normal = n.length2() > 0 ? ToGlm(n.normalized()) : -dir;
-        r.collider = h.r->collider;
-        out.push_back(r);
-        if (nearestOnly)
-            break;
+        out.push_back(ToHit(h, origin, dir, dist));
     }
     return out;
 }
@@ -187,17 +213,12 @@ std::vector<RaycastHit> RunRay(physics_detail::WorldImpl& w, const Vec3& origin,
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
                            LayerMask mask, QueryTriggerInteraction triggers) {
-    auto hits = RunRay(*impl_, origin, direction, maxDistance, mask, triggers, true);
-    if (hits.empty())
-        return false;
-    if (hit)
-        *hit = hits.front();
-    return true;
+    return RunRayNearest(*impl_, origin, direction, maxDistance, mask, triggers, hit);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                  LayerMask mask, QueryTriggerInteraction triggers) {
-    return RunRay(*impl_, origin, direction, maxDistance, mask, triggers, false);
+    return RunRayAll(*impl_, origin, direction, maxDistance, mask, triggers);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,

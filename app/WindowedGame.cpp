@@ -1,0 +1,109 @@
+#include "app/WindowedGame.h"
+
+#include "app/Game.h"
+#include "app/Session.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/ControllerHaptics.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/services/Services.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace brimstack {
+
+using namespace engine;
+
+WindowedGame::WindowedGame() = default;
+
+WindowedGame::~WindowedGame() {
+    session_.reset();
+    rt_.reset();
+    Services::Shutdown();
+}
+
+bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
+    PrepareRun(o);
+    Services::InstallHaptics(std::make_unique<ControllerHaptics>());
+    rt_ = std::make_unique<Runtime>();
+    WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    w.offscreen = offscreen;
+    w.vsync = !offscreen;
+    window_ = Window::Open(*rt_, w, error);
+    if (!window_)
+        return false;
+    vsync_ = window_->vsync();
+    renderer_ = render::RenderSystem::Install(*rt_, error);
+    if (!renderer_)
+        return false;
+    audio_ = &AudioDevice::Open(*rt_);
+    if (!StartGame(*rt_, o)) {
+        error = "the first scene could not be started";
+        return false;
+    }
+    session_ = std::make_unique<GameSession>(*rt_, o.autopilot);
+    last_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+double WindowedGame::NextFrameTime() {
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last_).count();
+    // Without vsync the frame cap holds the pace (60 unless the game set another rate).
+    int fps = Application::TargetFrameRate() > 0 ? Application::TargetFrameRate() : 60;
+    if (!vsync_ && fixedDt_ <= 0 && dt < 1.0 / fps) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - dt));
+        now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last_).count();
+    }
+    last_ = now;
+    return fixedDt_ > 0 ? fixedDt_ : dt;
+}
+
+bool WindowedGame::Step() {
+    if (!window_->PumpEvents())
+        return false;
+    bool background = !window_->focused();
+    if (background != paused_) {
+        paused_ = background;
+        // The game's own pause of its sound (a menu) is kept across the trip to the background.
+        if (paused_)
+            listenerWasPaused_ = AudioListener::pause();
+        AudioListener::SetPause(paused_ || listenerWasPaused_);
+        audio_->SetSuspended(paused_);
+        last_ = std::chrono::steady_clock::now();
+    }
+    if (paused_) {
+        if (fixedDt_ <= 0)  // on the real clock: sleep until the window comes back
+            window_->WaitForEvents(100);
+        return true;
+    }
+    session_->BeforeFrame();
+    rt_->Frame(NextFrameTime());
+    session_->AfterFrame();
+    renderer_->RenderFrame(window_->width(), window_->height());
+    window_->Present();
+    return true;
+}
+
+int RunWindowed(const Options& o) {
+    WindowedGame game;
+    std::string error;
+    if (!game.Start(o, false, error)) {
+        std::fprintf(stderr,
+                     "brimstack: no game window: %s; run with --headless (add --autopilot to let the "
+                     "built-in driver play)\n",
+                     error.c_str());
+        return 3;
+    }
+    while (game.Step()) {
+    }
+    return 0;
+}
+
+}  // namespace brimstack

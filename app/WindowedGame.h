@@ -1,0 +1,61 @@
+// The game in a window: the window and its events, the renderer and the sound device around the same
+// game the headless runner plays. A frame runs on the real clock (or a fixed frame time for tests),
+// with vsync or the frame cap; losing focus pauses the game and its sound as a phone app in the
+// background; closing the window ends the run with progress stored.
+#pragma once
+
+#include "app/Options.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Runtime;
+class Window;
+class AudioDevice;
+namespace render {
+class RenderSystem;
+}
+}  // namespace engine
+
+namespace brimstack {
+
+class GameSession;
+
+class WindowedGame {
+  public:
+    WindowedGame();
+    ~WindowedGame();
+
+    // Opens everything and starts the first scene; false with the reason in `error`.
+    bool Start(const Options& options, bool offscreen, std::string& error);
+    // One frame: events, the game, the picture; false once the window was closed.
+    bool Step();
+    // Frames of exactly dt seconds instead of the real clock (tests, benchmarks).
+    void SetFixedFrameTime(double dt) { fixedDt_ = dt; }
+
+    engine::Runtime& runtime() { return *rt_; }
+    engine::Window& window() { return *window_; }
+    engine::render::RenderSystem& renderer() { return *renderer_; }
+    bool paused() const { return paused_; }
+
+  private:
+    double NextFrameTime();
+
+    std::unique_ptr<engine::Runtime> rt_;
+    engine::Window* window_ = nullptr;
+    engine::render::RenderSystem* renderer_ = nullptr;
+    engine::AudioDevice* audio_ = nullptr;
+    std::unique_ptr<GameSession> session_;
+    double fixedDt_ = 0;
+    bool paused_ = false;
+    bool listenerWasPaused_ = false;
+    bool vsync_ = true;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// The windowed game until its window closes: 0, or 3 when no window or GL context can be had.
+int RunWindowed(const Options& options);
+
+}  // namespace brimstack

@@ -1,0 +1,74 @@
+// Opening OpenAL Soft: the default device, or its loopback device for tests. Failing that, one warning
+// and the silent backend.
+#include "engine/audio/AudioDevice.h"
+
+#include "engine/audio/OpenAlBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+#include <AL/alext.h>
+
+namespace engine {
+
+AudioDevice& AudioDevice::Open(Runtime& rt, bool loopback) {
+    if (AudioDevice* d = rt.FindModule<AudioDevice>())
+        return *d;
+    AudioDevice& d = rt.InstallModule<AudioDevice>();
+    d.Start(rt, loopback);
+    return d;
+}
+
+void AudioDevice::Start(Runtime& rt, bool loopback) {
+    loopback_ = loopback;
+    auto ctx = std::make_shared<AlContext>();
+    ctx->loopback = loopback;
+    if (loopback) {
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        ctx->device = open ? open(nullptr) : nullptr;
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_FLOAT_SOFT,
+                                ALC_FREQUENCY,
+                                kLoopbackRate,
+                                0};
+        ctx->context = ctx->device ? alcCreateContext(ctx->device, attrs) : nullptr;
+    } else {
+        ctx->device = alcOpenDevice(nullptr);
+        ctx->context = ctx->device ? alcCreateContext(ctx->device, nullptr) : nullptr;
+    }
+    if (!ctx->context) {
+        Log::Warning(loopback ? "OpenAL Soft has no loopback device: the game plays silently"
+                              : "No sound device could be opened: the game plays silently");
+        return;
+    }
+    alcMakeContextCurrent(ctx->context);
+    const ALCchar* n = alcGetString(ctx->device, ALC_DEVICE_SPECIFIER);
+    name_ = n ? n : "";
+    context_ = ctx;
+    Audio::Install(rt);
+    Audio::SetBackend(std::make_unique<OpenAlBackend>(ctx));
+}
+
+AudioDevice::~AudioDevice() = default;
+
+void AudioDevice::SetSuspended(bool suspended) {
+    if (!context_ || suspended == suspended_ || loopback_)
+        return;
+    suspended_ = suspended;
+    const char* fn = suspended ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+    if (auto f = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(context_->device, fn)))
+        f(context_->device);
+}
+
+void AudioDevice::Render(float* interleaved, int frames) {
+    if (!context_ || !loopback_ || frames <= 0)
+        return;
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(context_->device, "alcRenderSamplesSOFT"));
+    if (render)
+        render(context_->device, interleaved, frames);
+}
+
+}  // namespace engine

@@ -1,0 +1,304 @@
+// The frame: cameras, sky, scene passes, overlay stacks, motion blur composition and the UI.
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/fx/Camera.h"
+#include "engine/fx/Light.h"
+#include "engine/fx/PostProcessVolume.h"
+#include "engine/fx/RenderSettings.h"
+#include "engine/render/Shaders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine::render {
+
+namespace {
+
+Vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+View MakeView(const Camera& cam, float aspect) {
+    const Transform& t = *cam.transform();
+    View v;
+    v.position = t.position();
+    v.view = glm::lookAtLH(v.position, v.position + t.forward(), t.up());
+    float n = std::max(cam.nearClipPlane, 0.001f), f = std::max(cam.farClipPlane, n + 0.01f);
+    if (cam.orthographic) {
+        float h = cam.orthographicSize;
+        v.proj = glm::orthoLH_NO(-h * aspect, h * aspect, -h, h, n, f);
+    } else {
+        v.proj = glm::perspectiveLH_NO(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)), aspect, n, f);
+    }
+    v.viewProj = v.proj * v.view;
+    v.mask = cam.cullingMask;
+    return v;
+}
+
+}  // namespace
+
+RenderSystem* RenderSystem::Install(Runtime& rt, std::string& error) {
+    if (auto* r = rt.FindModule<RenderSystem>())
+        return r;
+    auto& r = rt.InstallModule<RenderSystem>();
+    if (!r.Init(error))
+        return nullptr;
+    return &r;
+}
+
+RenderSystem::RenderSystem() : scene_(meshes_, textures_), ui_(textures_) {
+    cameras_.reserve(16);
+}
+
+RenderSystem::~RenderSystem() {
+    FreeTargets();
+    glDeleteVertexArrays(1, &emptyVao_);
+}
+
+bool RenderSystem::Init(std::string& error) {
+    if (!scene_.Build(error) || !ui_.Build(error) ||
+        !sky_.Build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error) ||
+        !compose_.Build("compose", shaders::kFullscreenVertex, shaders::kComposeFragment, error))
+        return false;
+    skyInvViewProj_ = sky_.Uniform("uInvViewProj");
+    skyCamera_ = sky_.Uniform("uCameraPos");
+    skyTop_ = sky_.Uniform("uSkyColor");
+    skyHorizon_ = sky_.Uniform("uHorizonColor");
+    skyBelow_ = sky_.Uniform("uBelowColor");
+    composeCurrent_ = compose_.Uniform("uCurrent");
+    composeHistory_ = compose_.Uniform("uHistory");
+    composeBlend_ = compose_.Uniform("uBlend");
+    composeRadial_ = compose_.Uniform("uRadial");
+    glGenVertexArrays(1, &emptyVao_);
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glRenderer_ = name ? name : "?";
+    return true;
+}
+
+void RenderSystem::FreeTargets() {
+    for (Target& t : targets_) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+        t = Target{};
+    }
+}
+
+void RenderSystem::EnsureTargets(int width, int height) {
+    if (width == width_ && height == height_ && targets_[0].fbo)
+        return;
+    FreeTargets();
+    for (Target& t : targets_) {
+        glGenTextures(1, &t.color);
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    width_ = width;
+    height_ = height;
+    historyValid_ = false;
+}
+
+Lighting RenderSystem::FrameLighting() const {
+    Lighting l;
+    if (const Light* sun = Light::Sun()) {
+        l.sunDirection = glm::normalize(sun->transform()->forward());
+        l.sunColor = Rgb(sun->color) * std::max(0.0f, sun->intensity);
+    } else {
+        l.sunDirection = glm::normalize(Vec3(0.35f, -0.8f, 0.5f));
+        l.sunColor = Vec3(0.9f, 0.88f, 0.82f);
+    }
+    EnvironmentSettings env = RenderSettings::environment();
+    l.skyAmbient = Rgb(env.ambientSkyColor);
+    l.groundAmbient = Rgb(env.ambientGroundColor);
+    FogSettings fog = RenderSettings::fogSettings();
+    float mode = !fog.enabled                       ? 0.0f
+                 : fog.mode == FogMode::Linear      ? 1.0f
+                 : fog.mode == FogMode::Exponential ? 2.0f
+                                                    : 3.0f;
+    l.fog = Vec4(mode, fog.startDistance, fog.endDistance, fog.density);
+    l.fogColor = Rgb(fog.color);
+    return l;
+}
+
+void RenderSystem::DrawSky(const View& view) {
+    EnvironmentSettings env = RenderSettings::environment();
+    FogSettings fog = RenderSettings::fogSettings();
+    Mat4 inv = glm::inverse(view.viewProj);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    sky_.Use();
+    glUniformMatrix4fv(skyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(skyCamera_, 1, glm::value_ptr(view.position));
+    Vec3 top = Rgb(env.skyColor), horizon = Rgb(env.horizonColor);
+    // Below the horizon the sky meets the fog, so far things and the sky blend into one haze.
+    Vec3 below = fog.enabled ? Rgb(fog.color) : horizon;
+    glUniform3fv(skyTop_, 1, glm::value_ptr(top));
+    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+    glUniform3fv(skyBelow_, 1, glm::value_ptr(below));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::DrawCamera(Camera& cam, int width, int height, const Lighting& light, bool overlay) {
+    Vec4 r = cam.rect;
+    int x = static_cast<int>(r.x * width), y = static_cast<int>(r.y * height);
+    int w = std::max(1, static_cast<int>(r.z * width)), h = std::max(1, static_cast<int>(r.w * height));
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    View view = MakeView(cam, static_cast<float>(w) / static_cast<float>(h));
+    if (overlay) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == CameraClearFlags::Skybox) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == CameraClearFlags::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    double now = Runtime::Current().clock().frameTime;
+    bool sky = !overlay && cam.clearFlags == CameraClearFlags::Skybox;
+    scene_.Draw(view, light, now, stats_, [&] {
+        if (sky)
+            DrawSky(view);
+    });
+    if (!overlay) {
+        for (const Ref<Camera>& ref : cam.cameraStack) {
+            Camera* o = ref.get();
+            if (o && o->renderType == CameraRenderType::Overlay && o->isActiveAndEnabled())
+                DrawCamera(*o, width, height, light, true);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+float RenderSystem::MotionBlurAmount(float& radial) const {
+    radial = 0;
+    Camera* main = nullptr;
+    for (Camera* c : cameras_) {
+        if (c->CompareTag("MainCamera")) {
+            main = c;
+            break;
+        }
+    }
+    PostProcessVolume* v = main ? main->gameObject()->GetComponent<PostProcessVolume>() : nullptr;
+    if (!v)
+        v = FindObjectOfType<PostProcessVolume>(false);
+    if (!v || !v->isActiveAndEnabled() || !v->hasMotionBlur || !v->motionBlurSettings.active)
+        return 0;
+    float amount = std::clamp(v->motionBlurSettings.intensity * v->weight, 0.0f, 1.0f);
+    radial = std::clamp(v->motionBlurSettings.clamp, 0.0f, 0.25f) * amount;
+    return std::min(0.85f, amount * 0.8f);
+}
+
+void RenderSystem::Compose(GLuint target, int width, int height, float blur, float radial) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    compose_.Use();
+    glUniform1i(composeCurrent_, 0);
+    glUniform1i(composeHistory_, 1);
+    glUniform1f(composeBlend_, historyValid_ ? blur : 0.0f);
+    glUniform1f(composeRadial_, radial);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, targets_[1 - current_].color);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targets_[current_].color);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    historyValid_ = true;
+    current_ = 1 - current_;
+}
+
+void RenderSystem::GatherCameras() {
+    cameras_.clear();
+    Runtime& rt = Runtime::Current();
+    auto gather = [this](const GameObject& o) {
+        if (auto* c = o.GetComponent<Camera>();
+            c && c->isActiveAndEnabled() && c->renderType == CameraRenderType::Base)
+            cameras_.push_back(c);
+    };
+    rt.ActiveScene().ForEachObject(false, gather);
+    rt.PersistentScene().ForEachObject(false, gather);
+    for (std::size_t i = 1; i < cameras_.size(); ++i) {
+        for (std::size_t j = i; j > 0 && cameras_[j - 1]->depth > cameras_[j]->depth; --j)
+            std::swap(cameras_[j - 1], cameras_[j]);
+    }
+}
+
+void RenderSystem::RenderFrame(int width, int height, GLuint target) {
+    stats_ = RenderStats{};
+    if (width <= 0 || height <= 0 || !Runtime::TryCurrent())
+        return;
+    GatherCameras();
+    // Only motion blur needs the frame in a texture (and the previous one); otherwise draw straight
+    // into the target.
+    float radial = 0;
+    float blur = MotionBlurAmount(radial);
+    if (blur > 0) {
+        EnsureTargets(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets_[current_].fbo);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        historyValid_ = false;
+    }
+    glViewport(0, 0, width, height);
+    glClearColor(0.08f, 0.09f, 0.12f, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Lighting light = FrameLighting();
+    for (Camera* c : cameras_)
+        DrawCamera(*c, width, height, light, false);
+    if (blur > 0)
+        Compose(target, width, height, blur, radial);
+    ui_.Draw(width, height, Runtime::Current().clock().unscaledTime, stats_);
+    if (++frames_ % 300 == 0) {
+        meshes_.Sweep();
+        textures_.Sweep();
+    }
+}
+
+void RenderSystem::ReadPixels(int width, int height, std::vector<std::uint8_t>& out, GLuint target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = out.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = out.data() + static_cast<std::size_t>(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,235 @@
+// Scene drawing for one view. The frustum test uses the mesh's bounds moved into the world; a triangle
+// (a, b, c) faces where (b - a) x (c - a) points, which on screen is clockwise, so that is the front.
+#include "engine/render/ScenePass.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Shaders.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+
+namespace engine::render {
+
+ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {
+    opaque_.reserve(512);
+    transparent_.reserve(128);
+}
+
+bool ScenePass::Build(std::string& error) {
+    if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !quadProgram_.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error))
+        return false;
+    const GlProgram& m = meshProgram_;
+    mu_ = {m.Uniform("uModel"),      m.Uniform("uNormalMatrix"),  m.Uniform("uViewProj"),
+           m.Uniform("uTex"),        m.Uniform("uBaseColor"),     m.Uniform("uLit"),
+           m.Uniform("uFogToBlack"), m.Uniform("uSunDir"),        m.Uniform("uSunColor"),
+           m.Uniform("uSkyAmbient"), m.Uniform("uGroundAmbient"), m.Uniform("uCameraPos"),
+           m.Uniform("uFog"),        m.Uniform("uFogColor")};
+    const GlProgram& q = quadProgram_;
+    qu_ = {q.Uniform("uViewProj"),  q.Uniform("uTex"), q.Uniform("uFogToBlack"),
+           q.Uniform("uCameraPos"), q.Uniform("uFog"), q.Uniform("uFogColor")};
+    return true;
+}
+
+ShaderKind ScenePass::KindOf(const Material* m) {
+    if (!m || m->shader == "Lit")
+        return ShaderKind::Lit;
+    if (m->shader == "Unlit")
+        return ShaderKind::Unlit;
+    if (m->shader == "Transparent")
+        return ShaderKind::Transparent;
+    if (m->shader == "Additive")
+        return ShaderKind::Additive;
+    if (warned_.insert(m->InstanceId()).second)
+        Log::Warningf("Material '{}': unknown shader '{}', drawn as Lit",
+                      m->path().empty() ? m->name() : m->path(), m->shader);
+    return ShaderKind::Lit;
+}
+
+void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& view, RenderStats& stats) {
+    const MeshFilter* f = o.GetComponent<MeshFilter>();
+    const Mesh* mesh = f ? f->sharedMesh() : nullptr;
+    const GpuMesh* g = mesh ? meshes_.Get(*mesh) : nullptr;
+    if (!g)
+        return;
+    Mat4 model = o.transform().localToWorldMatrix();
+    // World box of the mesh bounds, tested against each frustum plane.
+    Vec3 c = Vec3(model * Vec4(g->bounds.center, 1.0f));
+    Vec3 e = g->bounds.extents();
+    Vec3 we =
+        glm::abs(Vec3(model[0])) * e.x + glm::abs(Vec3(model[1])) * e.y + glm::abs(Vec3(model[2])) * e.z;
+    for (const auto& p : planes_) {
+        float d = p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3];
+        float rad = std::abs(p[0]) * we.x + std::abs(p[1]) * we.y + std::abs(p[2]) * we.z;
+        if (d + rad < 0) {
+            ++stats.culled;
+            return;
+        }
+    }
+    const Material* mat = r.sharedMaterial();
+    const Texture* tex = r.EffectiveTexture(Material::kBaseMap);
+    GLuint texId = tex ? textures_.Get(*tex).id : textures_.White();
+    Item item{g,     model,       r.EffectiveColor(Material::kBaseColor),
+              texId, KindOf(mat), glm::distance(c, view.position)};
+    if (item.kind == ShaderKind::Transparent || item.kind == ShaderKind::Additive)
+        transparent_.push_back(item);
+    else
+        opaque_.push_back(item);
+}
+
+void ScenePass::CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats) {
+    if (!view.mask.Contains(o.layer()))
+        return;
+    for (const auto& comp : o.components()) {
+        const Component* c = comp.get();
+        if (!c->isActiveAndEnabled())
+            continue;
+        if (const auto* mr = dynamic_cast<const MeshRenderer*>(c)) {
+            AddMesh(*mr, o, view, stats);
+        } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c)) {
+            const auto* pr = o.GetComponent<ParticleSystemRenderer>();
+            const Material* m = pr ? pr->sharedMaterial() : nullptr;
+            const Texture* t = pr ? pr->EffectiveTexture(Material::kBaseMap) : nullptr;
+            world_.AddParticles(*ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
+                                t ? textures_.Get(*t).id : textures_.Spot());
+        } else if (const auto* tr = dynamic_cast<const TrailRenderer*>(c)) {
+            const Material* m = tr->sharedMaterial();
+            const Texture* t = tr->EffectiveTexture(Material::kBaseMap);
+            world_.AddTrail(*tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
+                            t ? textures_.Get(*t).id : textures_.White(), now);
+        } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c)) {
+            const Texture* t = sr->sprite.get();
+            float aspect =
+                t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
+            world_.AddSprite(*sr, o.transform().localToWorldMatrix(),
+                             t ? textures_.Get(*t).id : textures_.White(), aspect);
+        } else if (const auto* bs = dynamic_cast<const BlobShadow*>(c)) {
+            world_.AddShadow(*bs, textures_.Spot());
+        }
+    }
+}
+
+void ScenePass::Collect(const View& view, double now, RenderStats& stats) {
+    opaque_.clear();
+    transparent_.clear();
+    world_.Begin(view.view, view.position);
+    // Frustum planes (inward normals) from the view-projection rows.
+    const Mat4& m = view.viewProj;
+    for (int i = 0; i < 3; ++i) {
+        for (int s = 0; s < 2; ++s) {
+            float sign = s ? -1.0f : 1.0f;
+            float* p = planes_[i * 2 + s];
+            for (int k = 0; k < 4; ++k)
+                p[k] = m[k][3] + sign * m[k][i];
+        }
+    }
+    Runtime& rt = Runtime::Current();
+    auto visit = [&](const GameObject& o) { CollectObject(o, view, now, stats); };
+    rt.ActiveScene().ForEachObject(false, visit);
+    rt.PersistentScene().ForEachObject(false, visit);
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const Item& a, const Item& b) { return a.distance < b.distance; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    world_.Finish();
+}
+
+void ScenePass::SetBlend(ShaderKind kind) {
+    bool blended = kind == ShaderKind::Transparent || kind == ShaderKind::Additive;
+    if (blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, kind == ShaderKind::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void ScenePass::DrawItems(const std::vector<Item>& items, const View& view, const Lighting& l,
+                          RenderStats& stats) {
+    if (items.empty())
+        return;
+    meshProgram_.Use();
+    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniform3fv(mu_.sunDir, 1, glm::value_ptr(l.sunDirection));
+    glUniform3fv(mu_.sunColor, 1, glm::value_ptr(l.sunColor));
+    glUniform3fv(mu_.sky, 1, glm::value_ptr(l.skyAmbient));
+    glUniform3fv(mu_.ground, 1, glm::value_ptr(l.groundAmbient));
+    glUniform3fv(mu_.cameraPos, 1, glm::value_ptr(view.position));
+    glUniform4fv(mu_.fog, 1, glm::value_ptr(l.fog));
+    glUniform3fv(mu_.fogColor, 1, glm::value_ptr(l.fogColor));
+    glUniform1i(mu_.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Item& it : items) {
+        SetBlend(it.kind);
+        glUniformMatrix4fv(mu_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix3fv(mu_.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4f(mu_.baseColor, it.color.r, it.color.g, it.color.b, it.color.a);
+        glUniform1f(mu_.lit, it.kind == ShaderKind::Lit || it.kind == ShaderKind::Transparent ? 1.0f : 0.0f);
+        glUniform1f(mu_.fogToBlack, it.kind == ShaderKind::Additive ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, it.texture);
+        glBindVertexArray(it.mesh->vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += it.mesh->indexCount / 3;
+    }
+}
+
+void ScenePass::DrawWorld(bool shadows, const View& view, const Lighting& l, RenderStats& stats) {
+    if (world_.empty())
+        return;
+    quadProgram_.Use();
+    glUniformMatrix4fv(qu_.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniform3fv(qu_.cameraPos, 1, glm::value_ptr(view.position));
+    glUniform4fv(qu_.fog, 1, glm::value_ptr(l.fog));
+    glUniform3fv(qu_.fogColor, 1, glm::value_ptr(l.fogColor));
+    glUniform1i(qu_.tex, 0);
+    glBindVertexArray(world_.vao());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (const WorldRange& r : world_.ranges()) {
+        if (r.shadow != shadows)
+            continue;
+        glBlendFunc(GL_SRC_ALPHA, r.blend == Blend::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(qu_.fogToBlack, r.blend == Blend::Additive ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, r.texture);
+        glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        ++stats.drawCalls;
+        stats.triangles += r.count / 3;
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+void ScenePass::DrawOpaque(const View& view, const Lighting& light, double now, RenderStats& stats) {
+    Collect(view, now, stats);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    DrawItems(opaque_, view, light, stats);
+}
+
+void ScenePass::DrawTransparent(const View& view, const Lighting& light, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    DrawWorld(true, view, light, stats);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    DrawItems(transparent_, view, light, stats);
+    DrawWorld(false, view, light, stats);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::render

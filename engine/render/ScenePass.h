@@ -1,0 +1,96 @@
+// One camera's view of the running scenes: mesh renderers culled against the view frustum, opaque ones
+// front to back and transparent ones back to front, then the frame's particles, trails, sprites and
+// blob shadows. Draw lists are reused from frame to frame.
+#pragma once
+
+#include "engine/core/Curve.h"
+#include "engine/fx/Renderer.h"
+#include "engine/render/GlProgram.h"
+#include "engine/render/MeshCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/WorldBatch.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace engine::render {
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int culled = 0;
+};
+
+struct View {
+    Mat4 view{1.0f};
+    Mat4 proj{1.0f};
+    Mat4 viewProj{1.0f};
+    Vec3 position{0.0f};
+    LayerMask mask = LayerMask::Everything();
+};
+
+// What lights a frame: the sun, the ambient light, the fog.
+struct Lighting {
+    Vec3 sunDirection{0.3f, -0.8f, 0.5f};
+    Vec3 sunColor{1.0f};
+    Vec3 skyAmbient{0.5f};
+    Vec3 groundAmbient{0.3f};
+    Vec4 fog{0.0f};  // mode, start, end, density
+    Vec3 fogColor{0.5f};
+};
+
+enum class ShaderKind : std::uint8_t { Lit, Unlit, Transparent, Additive };
+
+class ScenePass {
+  public:
+    ScenePass(MeshCache& meshes, TextureCache& textures);
+    bool Build(std::string& error);
+    // Draws the view; `between` runs after the opaque meshes (the sky fills what they left).
+    template <class F>
+    void Draw(const View& view, const Lighting& light, double now, RenderStats& stats, F&& between) {
+        DrawOpaque(view, light, now, stats);
+        between();
+        DrawTransparent(view, light, stats);
+    }
+
+  private:
+    struct Item {
+        const GpuMesh* mesh;
+        Mat4 model;
+        Color color;
+        GLuint texture;
+        ShaderKind kind;
+        float distance;
+    };
+    struct MeshUniforms {
+        GLint model, normalMatrix, viewProj, tex, baseColor, lit, fogToBlack, sunDir, sunColor, sky, ground,
+            cameraPos, fog, fogColor;
+    };
+    struct QuadUniforms {
+        GLint viewProj, tex, fogToBlack, cameraPos, fog, fogColor;
+    };
+
+    void DrawOpaque(const View& view, const Lighting& light, double now, RenderStats& stats);
+    void DrawTransparent(const View& view, const Lighting& light, RenderStats& stats);
+    void Collect(const View& view, double now, RenderStats& stats);
+    void CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats);
+    void AddMesh(const MeshRenderer& r, const GameObject& o, const View& view, RenderStats& stats);
+    ShaderKind KindOf(const Material* m);
+    void DrawItems(const std::vector<Item>& items, const View& view, const Lighting& light,
+                   RenderStats& stats);
+    void DrawWorld(bool shadows, const View& view, const Lighting& light, RenderStats& stats);
+    void SetBlend(ShaderKind kind);
+
+    MeshCache& meshes_;
+    TextureCache& textures_;
+    WorldBatch world_;
+    GlProgram meshProgram_, quadProgram_;
+    MeshUniforms mu_{};
+    QuadUniforms qu_{};
+    std::vector<Item> opaque_, transparent_;
+    std::unordered_set<std::uint64_t> warned_;  // materials with an unknown shader, warned once
+    float planes_[6][4] = {};
+};
+
+}  // namespace engine::render
