@@ -53,9 +53,10 @@ constexpr float kLowFuel = 35.0f;
 constexpr float kFullEnough = 75.0f;
 // AI cars closer than this (metres along the road) or reached within this many seconds are passed
 // with this much room beside them (half the two cars' widths and a margin).
-constexpr float kCarHorizon = 45.0f;
-constexpr float kCarTime = 3.0f;
+constexpr float kCarHorizon = 70.0f;
+constexpr float kCarTime = 4.5f;
 constexpr float kCarRoom = 2.4f;
+constexpr float kPassEdge = 1.2f;
 }  // namespace
 
 Autopilot::Autopilot(Runtime& rt) : rt_(rt) {
@@ -138,7 +139,8 @@ void Autopilot::TrackRivals() {
 }
 
 float Autopilot::AvoidCars(const RoadModel::Place& car, float speed, float line) const {
-    float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
+    // Passing keeps well clear of the rails: a swerve at speed overshoots the line.
+    float band = std::max(car.halfWidth - kEdgeMargin - kPassEdge, 0.0f);
     // Twice over: moving round one car may put the line in front of another.
     for (int pass = 0; pass < 2; ++pass) {
         for (const Rival& r : rivals_) {

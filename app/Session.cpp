@@ -41,8 +41,10 @@ void GameSession::AfterFrame() {
         lm->OnRespawn.Subscribe(*lm, [this] { ++respawns_; });
         lm->OnProgressChange.Subscribe(*lm, [this](float p) { progress_ = p; });
         stats_.Watch(*lm);
+        setPieces_.Watch();
     }
     stats_.Update();
+    setPieces_.Update();
     std::string state = Name(lm->currentState);
     if (states_.empty() || states_.back() != state)
         states_.push_back(state);
@@ -67,6 +69,7 @@ void GameSession::AddToSummary(nlohmann::json& s) const {
     s["respawns"] = respawns_;
     s["autopilot"] = static_cast<bool>(autopilot_);
     stats_.AddToSummary(s);
+    setPieces_.AddToSummary(s);
 }
 
 }  // namespace brimstack

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/RunStats.h"
+#include "app/SetPieceStats.h"
 
 #include "engine/core/Runtime.h"
 
@@ -37,6 +38,7 @@ class GameSession {
     float progress_ = 0;
     bool subscribed_ = false;
     RunStats stats_;
+    SetPieceStats setPieces_;
 };
 
 }  // namespace brimstack

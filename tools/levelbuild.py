@@ -31,9 +31,14 @@ put by distance along the road's centre line ("at", metres from the start) and l
                                                an arc bowing sideways by "bend" in the middle
     {"template": "templates/objects/Coin", "at": 500, "count": 7, "spacing": 3, "rise": 3}
                                                an arc over the road, "rise" high in the middle
-  optional: "height" above the road, "name" (the objects' name prefix). Instead of "offset" and "to" an
-  entry may give "lane" and "toLane": -1 (left), 0 (centre) or 1 (right) of the description's "lanes"
-  (default 3) across the road.
+  optional: "height" above the road, "name" (the objects' name prefix), "id" (the exact name of a single
+  object, for references: {"object": "RoadObjects/<id>"}; a line of them is <id>_0, <id>_1, ...), "turn" (degrees of yaw beyond the road's
+  heading), and "active", "components" (fields set on the template's components) and "children" as in
+  a scene file. Instead of "offset" and "to" an entry may give "lane" and "toLane": -1 (left), 0
+  (centre) or 1 (right) of the description's "lanes" (default 3) across the road.
+A description may also name "railTemplate": a template every guard-rail box is made from (its layer,
+tag, size and components); rails on the left are mirrored (x scale -1), so that a rail turns a car
+that leans on it back towards the road.
 The theme ("Sea", "Forest", "Desert") chooses the road, ground and sky looks and the roadside props
 (palms and buoys, pines and logs, cacti and rocks; tools/propbuild.py), placed beside the road on the
 ground or the water, never on another stretch of road.
@@ -164,12 +169,17 @@ def rails(desc, pts, width):
         h = b[3]
         for side in (-1, 1):
             off = side * (width / 2 + 0.4)
-            objs.append({
+            rail = {
                 "name": f"Rail_{n}", "tag": "GuardRail", "layer": 0,
                 "position": [round(mx + math.cos(h) * off, 3), round(my + 0.5, 3), round(mz - math.sin(h) * off, 3)],
                 "rotation": [0, round(math.degrees(h), 3), 0],
                 "components": [{"type": "BoxCollider", "size": [0.3, 1.0, 6.2]}],
-            })
+            }
+            if "railTemplate" in desc:
+                # The template brings its own layer, tag and size; a left-hand rail is mirrored.
+                rail = {"name": rail["name"], "template": desc["railTemplate"], "position": rail["position"],
+                        "rotation": rail["rotation"], "scale": [side, 1, 1]}
+            objs.append(rail)
             n += 1
     return objs
 
@@ -236,10 +246,19 @@ def placed(desc, entry, pts, dist, n0):
         up = entry.get("height", 0.0) + entry.get("rise", 0.0) * math.sin(math.pi * u)
         x, y, z, h = point_at(pts, dist, entry["at"] + i * spacing)
         name = entry.get("name", os.path.basename(entry["template"]))
-        out.append({"name": f"{name}_{n0 + i}", "template": entry["template"],
-                    "position": [round(x + math.cos(h) * lateral, 3), round(y + up, 3),
-                                 round(z - math.sin(h) * lateral, 3)],
-                    "rotation": [0, round(math.degrees(h), 3), 0]})
+        if "id" in entry:
+            label = entry["id"] if count == 1 else f"{entry['id']}_{i}"
+        else:
+            label = f"{name}_{n0 + i}"
+        obj = {"name": label,
+               "template": entry["template"],
+               "position": [round(x + math.cos(h) * lateral, 3), round(y + up, 3),
+                            round(z - math.sin(h) * lateral, 3)],
+               "rotation": [0, round(math.degrees(h) + entry.get("turn", 0.0), 3), 0]}
+        for key in ("active", "components", "children"):
+            if key in entry:
+                obj[key] = entry[key]
+        out.append(obj)
     return out
 
 

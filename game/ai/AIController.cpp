@@ -61,6 +61,12 @@ constexpr float kEffectLifetime = 3;
 float Height(const engine::Transform& t) {
     return t.position().y;
 }
+
+// On the score pads, or at rest on them already (the level manager may move on to Stopped in the frame
+// the car is first seen there).
+bool OnScorePads(const LevelManager* lm) {
+    return lm && (lm->currentState == State::OnScorePad || lm->currentState == State::Stopped);
+}
 }  // namespace
 
 void AIController::Describe(engine::Fields& f) {
@@ -220,8 +226,11 @@ void AIController::OnFrame() {
         TipOverCheck();
     }
     LevelManager* lm = LevelManager::Instance();
-    if (raceCar && ambulance && lm && lm->currentState == State::OnScorePad)
+    if (raceCar && ambulance && OnScorePads(lm)) {
         DisableDriver();
+        if (drift)
+            SetEnabled(false);
+    }
 }
 
 void AIController::OncomingPlayerCheck() {
@@ -299,9 +308,12 @@ void AIController::DriftLook(float dt) {
 void AIController::FallCheck() {
     LevelManager* lm = LevelManager::Instance();
     if (lm && (lm->currentState == State::Over || lm->currentState == State::OnScorePad)) {
-        if (siren)
-            siren->SetEnabled(false);
-        SetEnabled(false);
+        // The armed chaser stays on until the score pads, where it switches its driver and gun off.
+        if (!(raceCar && ambulance)) {
+            if (siren)
+                siren->SetEnabled(false);
+            SetEnabled(false);
+        }
         return;
     }
     if (Height(*transform()) >= kFallHeight || resetting || disablingSoon)
@@ -436,12 +448,21 @@ Vec3 AIController::RespawnPoint() const {
     return lm->lastCheckPointPosition();
 }
 
+bool AIController::PlaceTaken(const Vec3& p) const {
+    // The car's own colliders never keep it from its place.
+    for (engine::Collider* c : engine::Physics::OverlapSphere(p, kSpawnClearance, notSpawnOn)) {
+        if (!c->transform()->IsChildOf(*transform()))
+            return true;
+    }
+    return false;
+}
+
 void AIController::RespawnCar() {
     LevelManager* lm = LevelManager::Instance();
-    if (!lm || lm->currentState == State::OnScorePad)
+    if (!lm || OnScorePads(lm))
         return;
     Vec3 p = RespawnPoint();
-    if (!engine::Physics::OverlapSphere(p, kSpawnClearance, notSpawnOn).empty()) {
+    if (PlaceTaken(p)) {
         Invoke("RespawnCar", kRespawnDelay, [this] { RespawnCar(); });
         return;
     }

@@ -115,6 +115,7 @@ class AIController : public engine::Behaviour, public IAIController, public Core
     void EnableDriver();
     void SetDriving(bool on);
     engine::Vec3 RespawnPoint() const;
+    bool PlaceTaken(const engine::Vec3& p) const;
     void AimAtClosestWaypoint();
     void SpawnSpark(const engine::Collision& collision);
     void Latch(float seconds);

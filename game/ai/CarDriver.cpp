@@ -32,13 +32,10 @@ constexpr float kBoostLockout = 0.5f;
 constexpr float kBoostDuration = 2;
 constexpr float kSlowCarSpeed = 17;
 
-// Two sequential tests on the running value: a positive value loses `by`, then a negative one gains it.
+// Towards 0 by `by`, never past it: a value smaller than one step's decay ends at 0 (instead of being
+// pushed across 0 and back, where it would stay for good).
 float Decay(float v, float by) {
-    if (v > 0)
-        v -= by;
-    if (v < 0)
-        v += by;
-    return v;
+    return engine::math::MoveTowards(v, 0.0f, by);
 }
 }  // namespace
 

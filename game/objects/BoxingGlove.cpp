@@ -95,6 +95,7 @@ void BoxingGlove::OnCollisionEnter(const engine::Collision& collision) {
     engine::Rigidbody* body = collision.rigidbody;
     if (!recentlyCollided && body) {
         recentlyCollided = true;
+        ++pushes_;
         if (!collision.contacts.empty() && glm::dot(directionVector, directionVector) > 0) {
             body->AddForceAtPosition(glm::normalize(directionVector) * power,
                                      collision.contacts.front().point, engine::ForceMode::Force);

@@ -41,6 +41,9 @@ class BoxingGlove : public engine::Behaviour {
     void OnCollisionEnter(const engine::Collision& collision) override;
     static void Describe(engine::Fields& f);
 
+    // Things pushed so far (read by the run summary).
+    int Pushes() const { return pushes_; }
+
   private:
     void StartMoving();
     void MoveForward();
@@ -49,6 +52,7 @@ class BoxingGlove : public engine::Behaviour {
 
     engine::tween::Tween springTween_;
     bool solidPending_ = false;
+    int pushes_ = 0;
 };
 
 }  // namespace Wrenfold::Brimstack::Objects

@@ -28,6 +28,7 @@ void CollisionEffects::OnCollisionEnter(const engine::Collision& collision) {
     if (!player && collision.gameObject->layer() != AIRaceCarLayer)
         return;
     collided = true;
+    ++reactions_;
     if (player)
         engine::Services::Haptics().Vibrate(kVibration);
     if (auto* source = audio.get()) {

@@ -23,6 +23,12 @@ class CollisionEffects : public engine::Behaviour {
 
     void OnCollisionEnter(const engine::Collision& collision) override;
     static void Describe(engine::Fields& f);
+
+    // Reactions so far (read by the run summary).
+    int Reactions() const { return reactions_; }
+
+  private:
+    int reactions_ = 0;
 };
 
 }  // namespace Wrenfold::Brimstack::Core

@@ -34,6 +34,7 @@ void Damageable::OnCollisionEnter(const engine::Collision& collision) {
     if (collided || !collision.gameObject || !CarLayers::IsPlayerCar(*collision.gameObject))
         return;
     collided = true;
+    ++hits_;
     if (!collision.contacts.empty())
         collisionPoint = collision.contacts.front().point;
     TakeDamage();

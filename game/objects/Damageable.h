@@ -28,9 +28,14 @@ class Damageable : public engine::Behaviour {
     void OnCollisionEnter(const engine::Collision& collision) override;
     static void Describe(engine::Fields& f);
 
+    // Hits counted so far (read by the run summary).
+    int Hits() const { return hits_; }
+
   private:
     void TakeDamage();
     void ExplosionPush();
+
+    int hits_ = 0;
 };
 
 }  // namespace Project::Codes::Scripts::Core

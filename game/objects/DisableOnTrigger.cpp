@@ -19,6 +19,7 @@ void DisableOnTrigger::Describe(engine::Fields& f) {
 }
 
 void DisableOnTrigger::OnTriggerEnter(engine::Collider&) {
+    triggered_ = true;
     SwitchOff(CarDriverAI);
     SwitchOff(CarDriver);
     SwitchOff(AIController);

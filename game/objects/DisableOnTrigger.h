@@ -20,4 +20,10 @@ class DisableOnTrigger : public engine::Behaviour {
 
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+
+    // Something entered and the car was switched off (read by the run summary).
+    bool Triggered() const { return triggered_; }
+
+  private:
+    bool triggered_ = false;
 };

@@ -98,6 +98,7 @@ void MachineGunScript::SendBullet(engine::GameObject& bullet) {
     engine::Transform* target = playerTransform.get();
     if (!target)
         return;
+    ++shots_;
     const float r = engine::Random::Range(-accuricity, accuricity);
     const engine::Vec3 to = target->position() + engine::Vec3(r, r, r);
     bullet.transform().LookAt(target->position());

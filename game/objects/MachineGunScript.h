@@ -42,6 +42,8 @@ class MachineGunScript : public engine::Behaviour, public Core::IActivatable, pu
     // Whether the gun is switched on (turning and, while isActive, firing). The behaviour itself stays
     // enabled, so that it still hears the player entering and leaving its volume.
     bool IsSwitchedOn() const { return switchedOn_; }
+    // Bullets sent so far, new and pooled (read by the run summary).
+    int Shots() const { return shots_; }
 
     void OnCreate() override;
     void OnStart() override;
@@ -58,6 +60,7 @@ class MachineGunScript : public engine::Behaviour, public Core::IActivatable, pu
     void SendBullet(engine::GameObject& bullet);
 
     bool switchedOn_ = true;
+    int shots_ = 0;
 };
 
 }  // namespace Wrenfold::Brimstack::Environment

@@ -87,6 +87,7 @@ void RPGMan::HitPlayer(const engine::Vec3& at) {
     PlayerController* car = Effects::Player();
     if (!car || glm::distance(car->transform()->position(), at) > explosionRange)
         return;
+    ++playerHits_;
     car->Explode();
     if (engine::Rigidbody* body = car->CarBody()) {
         const float force = static_cast<float>(explosionForce);

@@ -33,6 +33,8 @@ class RPGMan : public engine::Behaviour, public Core::IActivatable {
 
     // Rockets that have blown up at their marker (read by the run summary).
     int Blasts() const { return blasts_; }
+    // Blasts that caught the player car.
+    int PlayerHits() const { return playerHits_; }
 
   private:
     void Fire();
@@ -42,6 +44,7 @@ class RPGMan : public engine::Behaviour, public Core::IActivatable {
     void HitAICars(const engine::Vec3& at);
 
     int blasts_ = 0;
+    int playerHits_ = 0;
 };
 
 }  // namespace Wrenfold::Brimstack::Objects

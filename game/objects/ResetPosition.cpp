@@ -5,6 +5,8 @@ void ResetPosition::Describe(engine::Fields& f) {
 }
 
 void ResetPosition::OnFrame() {
-    if (glm::distance(transform()->position(), startPosition) >= distanceToReset)
+    if (glm::distance(transform()->position(), startPosition) >= distanceToReset) {
         transform()->SetPosition(startPosition);
+        ++resets_;
+    }
 }

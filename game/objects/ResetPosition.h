@@ -14,4 +14,10 @@ class ResetPosition : public engine::Behaviour {
     void OnStart() override { startPosition = transform()->position(); }
     void OnFrame() override;
     static void Describe(engine::Fields& f);
+
+    // Times it was put back (read by the run summary).
+    int Resets() const { return resets_; }
+
+  private:
+    int resets_ = 0;
 };

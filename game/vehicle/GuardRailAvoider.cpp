@@ -9,6 +9,11 @@ void GuardRailAvoider::Describe(engine::Fields& f) {
     f.Field("playerController", &GuardRailAvoider::playerController);
 }
 
+void GuardRailAvoider::OnTriggerEnter(engine::Collider& other) {
+    if (other.gameObject()->layer() == GuardRailLayer)
+        ++contacts_;
+}
+
 void GuardRailAvoider::OnTriggerStay(engine::Collider& other) {
     if (other.gameObject()->layer() != GuardRailLayer)
         return;

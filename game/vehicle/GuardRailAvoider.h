@@ -18,8 +18,15 @@ class GuardRailAvoider : public engine::Behaviour {
 
     engine::Ref<Wrenfold::Brimstack::PlayerController> playerController;
 
+    void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+
+    // Guard rails met so far (read by the run summary).
+    int Contacts() const { return contacts_; }
+
+  private:
+    int contacts_ = 0;
 };
 
 }  // namespace Project::Codes::Scripts::Player

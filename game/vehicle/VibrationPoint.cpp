@@ -17,6 +17,7 @@ engine::Routine VibrationPoint::VibrateLoop() {
     while (true) {
         co_await engine::Wait::Seconds(Interval);
         if (IsWheelInLine()) {
+            ++pulses_;
             engine::Services::Haptics().Vibrate(PulseMilliseconds);
             engine::Log::Info("Vibration");
         }

@@ -19,12 +19,16 @@ class VibrationPoint : public engine::Behaviour {
     std::vector<engine::Ref<engine::Transform>> points;
 
     bool IsWheelInLine() const;
+    // Pulses given so far (read by the run summary).
+    int Pulses() const { return pulses_; }
 
     void OnStart() override;
     static void Describe(engine::Fields& f);
 
   private:
     engine::Routine VibrateLoop();
+
+    int pulses_ = 0;
 };
 
 }  // namespace Wrenfold::Brimstack

@@ -1,5 +1,5 @@
 // The executable's headless runs with the built-in driver (Level_1 won in every control mode, the
-// police level ended by the plane), and its command line.
+// police level ended by the plane, the race of Level_2), and its command line.
 #include "../services/TempDir.h"
 #include "app/Game.h"
 #include "app/Options.h"
@@ -84,6 +84,28 @@ TEST_P(Headless, ThePoliceLevelEndsThroughThePlane) {
     EXPECT_EQ(s["scorePad"], 0) << "no pads: the plane carried the car off";
     EXPECT_GT(s["coins"].get<int>(), 0);
     EXPECT_GT(s["cans"].get<int>(), 0);
+}
+
+TEST_P(Headless, TheRaceOfLevel2IsRankedAndPlaysTheSameWayTwice) {
+    const int mode = GetParam();
+    std::string first = RunLevel("Level_2", mode);
+    EXPECT_EQ(first, RunLevel("Level_2", mode)) << "same seed, same race";
+    auto s = nlohmann::json::parse(first);
+    EXPECT_EQ(s["states"], kWon);
+    EXPECT_EQ(s["respawns"], 0) << first;
+    ASSERT_TRUE(s.contains("rank")) << first;
+    int rank = s["rank"].get<int>();
+    EXPECT_GE(rank, 1);
+    EXPECT_LE(rank, 6) << "the player and five rivals";
+    const auto& ranks = s["raceRanks"];
+    EXPECT_GE(ranks["changes"].get<int>(), 2) << "the rank changed during the race";
+    EXPECT_LT(ranks["best"].get<int>(), ranks["worst"].get<int>());
+    EXPECT_GE(s["carsPassed"].get<int>(), 1) << "the driver overtook";
+    ASSERT_EQ(s["aiProgress"].size(), 5u);
+    for (const auto& [name, progress] : s["aiProgress"].items())
+        EXPECT_GT(progress.get<double>(), 0.5) << name << " raced along the road";
+    EXPECT_GT(s["cans"].get<int>(), 10) << "and the driver still takes the cans";
+    EXPECT_GT(s["fuel"].get<double>(), 0.0);
 }
 
 std::string ModeName(const ::testing::TestParamInfo<int>& info) {

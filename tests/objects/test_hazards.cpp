@@ -1,0 +1,332 @@
+// Hazards and set pieces on the flat test road, from their content templates where the template is
+// what is under test, else assembled in place: one reaction per impact, the rocket's blast range, the
+// train's Over-then-Playing, coin carriers, the gun's bullet pool, activation once, guard-rail avoidance.
+#include "../player/PlayerTestSupport.h"
+#include "RoadFixture.h"
+
+#include "engine/fx/Animator.h"
+#include "engine/physics/Collision.h"
+#include "game/ai/MovingTrain.h"
+#include "game/ai/RailRoadBlocker.h"
+#include "game/ai/RailroadSign.h"
+#include "game/objects/Arrow.h"
+#include "game/objects/BoxingGlove.h"
+#include "game/objects/CollisionEffects.h"
+#include "game/objects/Cone.h"
+#include "game/objects/Damageable.h"
+#include "game/objects/MachineGunScript.h"
+#include "game/objects/RPGMan.h"
+#include "game/objects/ResetPosition.h"
+#include "game/objects/Shark.h"
+#include "game/objects/Stickman.h"
+#include "game/vehicle/GuardRailAvoider.h"
+
+using namespace engine;
+using namespace Wrenfold::Brimstack;
+using namespace Wrenfold::Brimstack::Objects;
+using Project::Codes::Scripts::Core::Damageable;
+using roadtest::FakeAI;
+using Wrenfold::Brimstack::Environment::MachineGunScript;
+
+namespace {
+
+class Hazards : public roadtest::RoadFixture {
+  protected:
+    // A contact from the other object's side as the physics step reports it.
+    static Collision Hit(Collider& other, const Vec3& at) {
+        Collision c;
+        c.collider = &other;
+        c.gameObject = other.gameObject();
+        c.rigidbody = other.attachedRigidbody();
+        ContactPoint p;
+        p.point = at;
+        c.contacts.push_back(p);
+        return c;
+    }
+    std::vector<int> Vibrations() { return recorders_->haptics.Vibrations(); }
+    void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+};
+
+TEST_F(Hazards, ADamageableObjectCountsOneHitPerLatchAndExplodesOnTheThird) {
+    GameObject* barrel = Drop("templates/setpieces/Barrel", {0, 0, 80});
+    auto& d = *barrel->GetComponent<Damageable>();
+    auto* body = barrel->GetComponent<Rigidbody>();
+    body->SetMass(5000);  // the throw does not depend on the mass
+    Frames(2);
+    d.OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 79.5f}));
+    d.OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 79.5f}));
+    EXPECT_EQ(d.health, 2) << "a second contact within timeBetweenCollision counts nothing";
+    Seconds(1.1);
+    d.OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 79.5f}));
+    Seconds(1.1);
+    EXPECT_EQ(d.health, 1);
+    d.OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 79.5f}));
+    Frames(2);
+    EXPECT_GT(body->velocity().y, 5.0f) << "thrown up, heavy as it is";
+    EXPECT_EQ(d.health, 0);
+    Seconds(1.1);
+    d.OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 79.5f}));
+    EXPECT_EQ(d.health, -1) << "hits before the repair count down below 0";
+    Seconds(2.5);
+    EXPECT_EQ(d.health, 3) << "whole again 3.5 s after the explosion";
+    EXPECT_EQ(d.Hits(), 4);
+}
+
+TEST_F(Hazards, CollisionEffectsVibrateOnlyForThePlayerAndReopenAfterAMoment) {
+    GameObject* crate = CreateObject("Crate");
+    crate->transform().SetPosition({0, 0.5f, 90});
+    auto* fx = crate->AddComponent<Core::CollisionEffects>();
+    MakeAICar({4, 0, 90});
+    Collider& ai = *aiCars_.back()->GetComponentInChildren<BoxCollider>();
+    Frames(1);
+    fx->OnCollisionEnter(Hit(ai, {3, 0.5f, 90}));
+    EXPECT_EQ(fx->Reactions(), 1);
+    EXPECT_TRUE(Vibrations().empty()) << "an AI race car gets sparks and sound, no vibration";
+    fx->OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 89}));
+    EXPECT_EQ(fx->Reactions(), 1) << "latched";
+    Seconds(0.8);
+    fx->OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 89}));
+    EXPECT_EQ(fx->Reactions(), 2);
+    EXPECT_EQ(Vibrations(), std::vector<int>{500});
+}
+
+TEST_F(Hazards, AConePushedOffTheWorldIsRemovedBelowTheKillHeight) {
+    GameObject* cone = Drop("templates/setpieces/Cone", {0, 0, 60});
+    Ref<GameObject> ref(cone);
+    Frames(2);
+    cone->GetComponent<Cone>()->OnCollisionEnter(Hit(CarCollider(), {0, 0.4f, 59.7f}));
+    EXPECT_EQ(Vibrations(), std::vector<int>{100});
+    cone->transform().SetPosition({40, -19, 60});
+    Frames(2);
+    EXPECT_TRUE(ref) << "still above -20";
+    cone->transform().SetPosition({40, -21, 60});
+    Frames(2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(Hazards, TheRocketBlastReachesExactlyItsRangeAndEachAICarOnce) {
+    GameObject* man = Drop("templates/setpieces/RPGMan", {10, 0, 100});
+    auto& rpg = *man->GetComponent<RPGMan>();
+    rpg.bulletTimeToReachTarget = 0.5f;
+    const Vec3 aim = rpg.aimTransform->position();
+    // Two AI cars: one with two colliders inside the range, one just outside it.
+    FakeAI& near = MakeAICar(aim + Vec3(0, 0, 1.5f));
+    GameObject* extra = CreateObject("Bumper", &near.transform()->gameObject()->transform());
+    extra->SetLayer(kAILayer);
+    extra->AddComponent<BoxCollider>()->SetSize(Vec3(1.6f, 0.4f, 0.4f));
+    FakeAI& far = MakeAICar(aim + Vec3(rpg.explosionRange + 3.0f, 0, 0));
+    for (FakeAI* ai : {&near, &far}) {
+        ai->GetComponent<Rigidbody>()->SetIsKinematic(false);
+        ai->GetComponent<Rigidbody>()->SetUseGravity(false);
+    }
+    Player().CarBody()->SetIsKinematic(true);  // held exactly where it is put
+    struct Case {
+        float distance;
+        bool hit;
+    };
+    for (Case c : {Case{rpg.explosionRange, true}, Case{rpg.explosionRange + 0.1f, false}}) {
+        SCOPED_TRACE(c.distance);
+        GameObject* copy = Drop("templates/setpieces/RPGMan", {10, 0, 100});
+        auto& r = *copy->GetComponent<RPGMan>();
+        r.bulletTimeToReachTarget = 0.5f;
+        r.Activate(true);
+        r.Activate(false);  // while aiming, false changes nothing
+        for (int i = 0; i < 40; ++i) {
+            // The car waits at the given distance from the marker, across the road.
+            CarRoot().SetPositionAndRotation(aim + Vec3(-c.distance, 0, 0), math::Identity());
+            Player().CarBody()->SetVelocity(Vec3(0.0f));
+            Frames(1);
+        }
+        EXPECT_EQ(r.Blasts(), 1);
+        EXPECT_EQ(r.PlayerHits(), c.hit ? 1 : 0);
+        engine::Destroy(copy);
+    }
+    EXPECT_GT(glm::length(near.GetComponent<Rigidbody>()->velocity()), 0.1f);
+    EXPECT_EQ(far.GetComponent<Rigidbody>()->velocity(), Vec3(0.0f));
+    // Pushed once per body: a second collider does not double the push.
+    const float once = glm::length(near.GetComponent<Rigidbody>()->velocity());
+    EXPECT_LT(once, 2.0f * static_cast<float>(rpg.explosionForce) * 0.02f * 1.01f);
+}
+
+TEST_F(Hazards, AGloveStoppedByAHitReturnsAndPushesAtMostOnceASecond) {
+    GameObject* root = Drop("templates/setpieces/BoxingGlove", {8, 0, 120});
+    GameObject* glove = root->transform().Find("Glove")->gameObject();
+    auto& g = *glove->GetComponent<BoxingGlove>();
+    g.timeBetweenMoves = 0.1f;
+    Frames(2);
+    const Vec3 rest = g.firstPos;
+    ASSERT_TRUE(RunUntil([&] { return g.forwardTween.IsActive(); }, 3));
+    Frames(3);
+    const float out = glm::distance(glove->transform().position(), rest);
+    g.OnCollisionEnter(Hit(CarCollider(), glove->transform().position()));
+    EXPECT_FALSE(g.forwardTween.IsActive()) << "the outward move ends at the hit";
+    EXPECT_EQ(g.Pushes(), 1);
+    EXPECT_TRUE(glove->GetComponent<SphereCollider>()->isTrigger());
+    Collision again = Hit(CarCollider(), glove->transform().position());
+    g.OnCollisionEnter(again);
+    EXPECT_EQ(g.Pushes(), 1) << "within a second";
+    Frames(6);
+    EXPECT_LT(glm::distance(glove->transform().position(), rest), out) << "on its way back";
+    Seconds(1.1);
+    EXPECT_FALSE(glove->GetComponent<SphereCollider>()->isTrigger());
+    // Something without a body is not pushed, and the glove is solid again a second later all the same.
+    GameObject* post = CreateObject("Post");
+    auto* postCollider = post->AddComponent<BoxCollider>();
+    g.OnCollisionEnter(Hit(*postCollider, glove->transform().position()));
+    EXPECT_EQ(g.Pushes(), 1);
+    Seconds(1.1);
+    EXPECT_FALSE(glove->GetComponent<SphereCollider>()->isTrigger());
+}
+
+TEST_F(Hazards, TheGunCreatesAtMost21BulletsAndRefiresOnlyLandedOnes) {
+    GameObject* gunman = Drop("templates/setpieces/Gunman", {8, 0, 200});
+    auto& gun = *gunman->GetComponent<MachineGunScript>();
+    gun.fireRate = 0.02f;
+    gun.bulletSpeed = 2;  // slow: every bullet is still in flight when the 21st leaves
+    Player().CarBody()->SetIsKinematic(true);
+    CarRoot().SetPosition(gunman->transform().position() + Vec3(-20, 0.5f, 0));
+    Frames(1);
+    gun.Activate(true);
+    Seconds(1.5);
+    EXPECT_EQ(gun.counter, 21);
+    EXPECT_EQ(gun.Shots(), 21);
+    EXPECT_TRUE(gun.bullets.empty());
+    ASSERT_TRUE(RunUntil([&] { return gun.Shots() > 21; }, 15)) << "fires again once a bullet lands";
+    EXPECT_GT(Time::GameTime(), 9.0f) << "not before the first one landed, some 10 s later";
+    EXPECT_EQ(gun.counter, 21) << "no 22nd bullet is ever made";
+}
+
+TEST_F(Hazards, AGunOnARunOverGunmanCannotBeSwitchedOn) {
+    GameObject* gunman = Drop("templates/setpieces/Gunman", {0, 0, 30});
+    auto& gun = *gunman->GetComponent<MachineGunScript>();
+    Frames(1);
+    gunman->GetComponent<Stickman>()->OnTriggerEnter(CarCollider());
+    ASSERT_TRUE(gunman->GetComponent<Stickman>()->IsDead());
+    gun.Activate(true);
+    EXPECT_FALSE(gun.isActive);
+    EXPECT_FALSE(gun.IsSwitchedOn());
+}
+
+TEST_F(Hazards, PedestriansFallOnlyForCarsAndCoinCarriersHandTheirCoinsToTheScore) {
+    GameObject* walker = Drop("templates/setpieces/Walker", {0, 0, 40});
+    GameObject* carrier = Drop("templates/setpieces/CoinMan", {0, 0, 60});
+    Frames(2);
+    auto& w = *walker->GetComponent<Stickman>();
+    GameObject* traffic = CreateObject("Traffic");
+    traffic->SetLayer(9);
+    w.OnTriggerEnter(*traffic->AddComponent<BoxCollider>());
+    EXPECT_FALSE(w.IsDead()) << "a traffic car that is no race car";
+    auto* limb = walker->transform().Find("Torso")->gameObject()->GetComponent<Rigidbody>();
+    EXPECT_TRUE(limb->isKinematic()) << "held by the animation";
+    const int before = Level().Score();
+    carrier->GetComponent<Stickman>()->OnTriggerEnter(CarCollider());
+    EXPECT_EQ(Level().Score(), before + 3) << "three coins at once";
+    Frames(60);
+    EXPECT_EQ(Level().Score(), before + 3) << "and never again";
+    EXPECT_FALSE(carrier->transform().Find("Torso")->gameObject()->GetComponent<Rigidbody>()->isKinematic());
+    // The walker stops when its walking time runs out, and its animation with it.
+    Seconds(6.2);
+    EXPECT_FALSE(w.activated);
+    EXPECT_TRUE(walker->GetComponent<Animator>()->isPlaybackStopped());
+}
+
+TEST_F(Hazards, ATrainHitStopsTheLevelForTwoSecondsAndIgnoresASecondHit) {
+    GameObject* crossing = Drop("templates/setpieces/TrainCrossing", {0, 0, 200});
+    auto& train = *crossing->GetComponentInChildren<MovingTrain>(true);
+    Level().currentState = LevelManager::State::Playing;
+    Frames(2);
+    Collider& body = *train.GetComponent<BoxCollider>();
+    (void)body;
+    int respawns = 0;
+    Level().OnRespawn.Subscribe([&] { ++respawns; });
+    train.OnCollisionEnter(Hit(CarCollider(), {0, 1, 200}));
+    EXPECT_EQ(Level().currentState, LevelManager::State::Over);
+    Seconds(1);
+    train.OnCollisionEnter(Hit(CarCollider(), {0, 1, 200}));
+    EXPECT_EQ(train.Hits(), 1) << "a hit while the first is handled is ignored";
+    Seconds(0.9);
+    EXPECT_EQ(Level().currentState, LevelManager::State::Over);
+    EXPECT_EQ(respawns, 0);
+    Seconds(0.2);
+    EXPECT_EQ(Level().currentState, LevelManager::State::Playing);
+    EXPECT_EQ(respawns, 1);
+    EXPECT_FALSE(train.collided);
+}
+
+TEST_F(Hazards, CrossingPiecesActOnceAndAnAIBreakGivesNoVibration) {
+    GameObject* crossing = Drop("templates/setpieces/TrainCrossing", {0, 0, 200});
+    auto& sign = *crossing->GetComponentInChildren<RailroadSign>(true);
+    auto& barrier = *crossing->GetComponentInChildren<RailRoadBlocker>(true);
+    Frames(2);
+    Transform& arm = sign.Blocker->transform();
+    const Quat start = arm.localRotation();
+    sign.Activate(false);
+    Seconds(1);
+    EXPECT_EQ(arm.localRotation(), start) << "false changes nothing";
+    sign.Activate(true);
+    Seconds(1);
+    const Quat down = arm.localRotation();
+    EXPECT_NEAR(glm::degrees(glm::angle(down * glm::inverse(start))), 80.0f, 0.5f);
+    sign.Activate(true);
+    Seconds(1);
+    EXPECT_EQ(arm.localRotation(), down) << "the arm swings once";
+    MakeAICar({0, 0, 150});
+    Ref<GameObject> ref(barrier.gameObject());
+    barrier.OnTriggerEnter(*aiCars_.back()->GetComponentInChildren<BoxCollider>());
+    EXPECT_TRUE(barrier.isBroken);
+    EXPECT_TRUE(Vibrations().empty());
+    EXPECT_TRUE(barrier.pieces.front()->useGravity());
+    Seconds(2.1);
+    EXPECT_FALSE(ref) << "gone 2 s later";
+}
+
+TEST_F(Hazards, SmallActivatablesAndTheSnapBackProp) {
+    GameObject* arrow = Drop("templates/setpieces/Arrow", {8, 0, 50});
+    arrow->GetComponent<Arrow>()->Activate(false);
+    EXPECT_FALSE(arrow->activeSelf());
+    arrow->GetComponent<Arrow>()->Activate(true);
+    EXPECT_TRUE(arrow->activeSelf());
+    GameObject* shark = Drop("templates/setpieces/Shark", {12, -4, 50});
+    auto& s = *shark->GetComponent<Shark>();
+    Ref<GameObject> sharkRef(shark);
+    EXPECT_FALSE(s.animator->enabled());
+    s.Activate(false);
+    EXPECT_TRUE(s.activated) << "false starts a shark that has not started";
+    ASSERT_TRUE(RunUntil([&] { return !sharkRef; }, 5)) << "its jump ends by removing it";
+    GameObject* prop = CreateObject("Prop");
+    prop->transform().SetPosition({5, 0, 70});
+    auto* reset = prop->AddComponent<ResetPosition>();
+    Frames(1);
+    prop->transform().SetPosition({5, 0, 70 + reset->distanceToReset - 0.01f});
+    Frames(1);
+    EXPECT_EQ(reset->Resets(), 0) << "slightly less than the distance stays";
+    prop->transform().SetPosition({5, 0, 70 + reset->distanceToReset});
+    Frames(1);
+    EXPECT_EQ(reset->Resets(), 1);
+    EXPECT_EQ(prop->transform().position(), Vec3(5, 0, 70));
+}
+
+TEST_F(Hazards, GuardRailAvoidanceKeepsTheDriftOffWhileTouchingAndAQuarterSecondAfter) {
+    auto* avoider =
+        Player().gameObject()->GetComponentInChildren<Project::Codes::Scripts::Player::GuardRailAvoider>();
+    ASSERT_NE(avoider, nullptr) << "the car carries its rail sensor";
+    GameObject* rail = CreateObject("Rail");
+    rail->SetLayer(8);
+    auto* railCollider = rail->AddComponent<BoxCollider>();
+    GameObject* other = CreateObject("Fence");
+    auto* fence = other->AddComponent<BoxCollider>();
+    Frames(1);
+    avoider->OnTriggerStay(*fence);
+    EXPECT_TRUE(PlayerControllerProbe::driftEnable(Player())) << "layer 0 is no guard rail";
+    for (int i = 0; i < 30; ++i) {
+        avoider->OnTriggerStay(*railCollider);
+        Frames(1);
+        EXPECT_FALSE(PlayerControllerProbe::driftEnable(Player()));
+    }
+    Seconds(0.2);
+    EXPECT_FALSE(PlayerControllerProbe::driftEnable(Player()));
+    Seconds(0.1);
+    EXPECT_TRUE(PlayerControllerProbe::driftEnable(Player())) << "0.25 s after the last overlap";
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Every set-piece test road played headless by the built-in driver, twice with the same seed: from Idle
+// to rest on the score pads, the same summary both times, and the set pieces' events in it.
+#include "../services/TempDir.h"
+#include "app/Game.h"
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Road {
+    const char* scene;
+    // Events the driver must have met at least once.
+    std::vector<const char*> events;
+    // The states in between Idle, Playing ... Over, OnScorePad, Stopped (a train hit adds Over, Playing).
+    bool trainHit = false;
+};
+
+void PrintTo(const Road& road, std::ostream* os) {
+    *os << road.scene;
+}
+
+std::string Play(const std::string& scene) {
+    brimtest::TempDir dir;
+    brimstack::Options o;
+    o.headless = true;
+    o.autopilot = true;
+    o.scene = scene;
+    o.seconds = 90;
+    o.dataDir = dir.path().string();
+    o.seed = 1;
+    testing::internal::CaptureStdout();
+    int status = brimstack::RunHeadless(o);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    return out;
+}
+
+class SetPieceRoads : public ::testing::TestWithParam<Road> {};
+
+TEST_P(SetPieceRoads, TheDriverMeetsEverySetPieceAndFinishesTheSameWayTwice) {
+    const Road& road = GetParam();
+    const std::string first = Play(road.scene);
+    EXPECT_EQ(first, Play(road.scene)) << "same seed, same run";
+    auto s = nlohmann::json::parse(first);
+    auto won = nlohmann::json::array({"Idle", "Playing", "Over", "OnScorePad", "Stopped"});
+    if (road.trainHit)
+        won = nlohmann::json::array({"Idle", "Playing", "Over", "Playing", "Over", "OnScorePad", "Stopped"});
+    EXPECT_EQ(s["states"], won);
+    ASSERT_TRUE(s.contains("setPieces"));
+    for (const char* e : road.events)
+        EXPECT_GE(s["setPieces"].value(e, 0), 1) << e << " in " << s["setPieces"].dump();
+}
+
+const Road kRoads[] = {
+    {"test/Damage", {"conesKnocked", "damageHits", "crashes", "railSparks", "railContacts"}},
+    {"test/Shooting", {"gloveHits", "rocketBlasts", "bulletsFired"}},
+    {"test/Pedestrians", {"pedestriansHit", "coinsHandedOver", "sharkJumps", "shipHorns"}},
+    {"test/Props", {"propResets", "debrisCleared", "arrowsSwitched", "aiSwitchedOff"}},
+    {"test/FuelTruck", {"truckExploded"}},
+    {"test/Trains", {"trucksBacked", "trainHits", "barrierArmsLowered", "barrierBroken"}, true},
+    {"test/Crossroad", {"crossroadsGreen"}},
+    {"test/Bonus", {"cubesCut", "bestCubeCombo"}},
+    {"test/Haptics", {"hapticPulses", "railContacts"}},
+};
+
+std::string RoadName(const ::testing::TestParamInfo<Road>& info) {
+    return std::string(info.param.scene).substr(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SetPieceRoads, ::testing::ValuesIn(kRoads), RoadName);
+
+}  // namespace
