@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Finale builder: the landing area behind every level's final ramp, as one template.
 
-    tools/finalebuild.py      # writes content/templates/finale/ScorePadRow.json
+    tools/finalebuild.py      # writes content/templates/finale/ScorePadRow.json and BonusScorePadRow.json
+                              # (the bonus levels' row, pads out from the start)
                               # and the digit meshes content/meshes/digits/0..9.json
 
 The row's frame starts at the foot of the final ramp's lip and runs along +Z: solid ground with walls,
@@ -86,7 +87,7 @@ def confetti(name, x, yaw, seed):
                             "randomSeed": seed}]}
 
 
-def row():
+def row(bonus=False):
     half = WIDTH / 2
     ground = {"name": "Ground", "tag": "Road", "layer": 0,
               "components": [{"type": "BoxCollider", "center": [0, -1, LENGTH / 2], "size": [WIDTH + 1, 2, LENGTH]}],
@@ -115,7 +116,9 @@ def row():
                                  (0.8, 1, 0.8)),
                            shape("ConeR", "meshes/primitives/Cone", "finale/ArchRed", (half - 0.6, 0.5, 0),
                                  (0.8, 1, 0.8))]}
-    pads = {"name": "ScorePads", "active": False, "children": [pad(k, v) for k, v in enumerate(VALUES)]}
+    # The activator shows the pads as the car passes, except in bonus levels, whose row has them out
+    # from the start.
+    pads = {"name": "ScorePads", "active": bonus, "children": [pad(k, v) for k, v in enumerate(VALUES)]}
     return {"name": "ScorePadRow", "children": [ground] + walls + [activator, finish, pads,
                                                                    confetti("ConfettiL", -half + 1, 20, 71),
                                                                    confetti("ConfettiR", half - 1, -20, 72)]}
@@ -133,10 +136,11 @@ def main():
     for d in DIGITS:
         with open(os.path.join(root, "meshes", "digits", f"{d}.json"), "w") as f:
             f.write(json.dumps(digit_mesh(d), separators=(",", ":")) + "\n")
-    path = os.path.join(root, "templates", "finale", "ScorePadRow.json")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(compact(json.dumps({"kind": "template", "object": row()}, indent=2)) + "\n")
+    for name, bonus in (("ScorePadRow", False), ("BonusScorePadRow", True)):
+        path = os.path.join(root, "templates", "finale", name + ".json")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(compact(json.dumps({"kind": "template", "object": row(bonus)}, indent=2)) + "\n")
     print(f"ScorePadRow: {len(VALUES)} pads, {LENGTH:.0f} m long")
 
 

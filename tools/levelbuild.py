@@ -279,6 +279,12 @@ def incline(template, name, length, height, width, local_z0):
             "scale": [width, 1, round(math.hypot(length, height), 3)]}
 
 
+def default_row(desc):
+    """The score-pad row behind the final ramp: bonus levels have their pads out from the start."""
+    bonus = catalogue_entry(desc).get("bonusLevel", False)
+    return "templates/finale/BonusScorePadRow" if bonus else "templates/finale/ScorePadRow"
+
+
 def ramp_objects(desc, pts, width):
     """Jump ramps (segments with an "object") and the finale behind a "finalRamp" segment."""
     out = []
@@ -295,7 +301,7 @@ def ramp_objects(desc, pts, width):
                         "rotation": [0, round(math.degrees(h), 3), 0],
                         "children": [incline(seg.get("object", "templates/finale/FinalRamp"), "FinalRamp", length,
                                              seg["height"], width, 0),
-                                     {"name": "ScorePadRow", "template": seg.get("row", "templates/finale/ScorePadRow"),
+                                     {"name": "ScorePadRow", "template": seg.get("row", default_row(desc)),
                                       "position": [0, 0, length]}]})
     return out
 
@@ -338,11 +344,15 @@ def component(template, kind):
     return next((c for c in doc["object"].get("components", []) if c.get("type") == kind), None)
 
 
+def catalogue_entry(desc):
+    levels = json.load(open(os.path.join(CONTENT, "ScriptableObjects", "LevelList.json")))["levels"]
+    return next((e for e in levels if e["levelName"] == desc["name"]), {})
+
+
 def level_cars(desc):
     """The cars that may drive the level: its own car when the catalogue says it keeps it, else every
     car of the car catalogue (any of them may be selected once offered)."""
-    levels = json.load(open(os.path.join(CONTENT, "ScriptableObjects", "LevelList.json")))["levels"]
-    entry = next((e for e in levels if e["levelName"] == desc["name"]), {})
+    entry = catalogue_entry(desc)
     if entry.get("ignoreCar") or "levelName" not in entry:
         return [desc.get("car", "templates/cars/PlayerCar")]
     cars = json.load(open(os.path.join(CONTENT, "ScriptableObjects", "CarList.json")))["carDates"]
@@ -350,7 +360,10 @@ def level_cars(desc):
 
 
 def fuel_check(desc, pts):
-    """None when the fuel lasts the route for every car that may drive it, else the reason it does not."""
+    """None when the fuel lasts the route for every car that may drive it, else the reason it does not.
+    Bonus levels burn no fuel."""
+    if catalogue_entry(desc).get("bonusLevel"):
+        return None
     for template in level_cars(desc):
         problem = car_fuel_check(desc, pts, component(template, "PlayerController") or {})
         if problem:
