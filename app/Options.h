@@ -11,7 +11,9 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool autopilot = false;
-    bool vehicleDemo = false;       // the scripted test drive of the physics test scene
+    bool vehicleDemo = false;   // the scripted test drive of the physics test scene
+    bool checkContent = false;  // the content checker on the catalogue's levels or the files below
+    std::vector<std::string> checkFiles;
     std::string scene;              // empty: the player's current level
     std::optional<long> frames;     // stop after this many frames
     std::optional<double> seconds;  // or after this many game seconds
