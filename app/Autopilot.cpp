@@ -1,9 +1,12 @@
 #include "app/Autopilot.h"
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/SteeringWheel.h"
+#include "engine/ui/UiModule.h"
 #include "game/ai/AIController.h"
 #include "game/controls/Controller.h"
 #include "game/controls/Swap.h"
@@ -17,6 +20,10 @@
 #include "game/objects/Key.h"
 #include "game/objects/Mud.h"
 #include "game/objects/Ramp.h"
+#include "game/ui/ChestMenu.h"
+#include "game/ui/LoseMenu.h"
+#include "game/ui/TryCarMenu.h"
+#include "game/ui/WinMenu.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
@@ -59,7 +66,8 @@ constexpr float kCarRoom = 2.4f;
 constexpr float kPassEdge = 1.2f;
 }  // namespace
 
-Autopilot::Autopilot(Runtime& rt) : rt_(rt) {
+Autopilot::Autopilot(Runtime& rt, bool workMenus, unsigned long long seed)
+    : rt_(rt), workMenus_(workMenus), toss_(seed) {
     Input::SetDriver([this] { Drive(); });
 }
 
@@ -342,10 +350,48 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
     return f;
 }
 
+void Autopilot::StartLevel(LevelManager& lm) {
+    // A new level: the first touch waits for its start screen again (this frame counts as its first).
+    level_ = Ref<LevelManager>(&lm);
+    framesSeen_ = 1;
+    started_ = false;
+    dragging_ = false;
+}
+
 void Autopilot::Drive() {
     ++framesSeen_;
     LevelManager* lm = LevelManager::Instance();
+    if (lm && level_.get() != lm)
+        StartLevel(*lm);
+    Vec2 at;
+    if (workMenus_ && MenuTarget(at)) {
+        // A tap: the driving finger comes up first, then one frame down on the button and up again.
+        if (fingerDown_ && !tapping_) {
+            fingerDown_ = false;
+            dragging_ = false;
+            Input::SetPointer(at, false);
+            return;
+        }
+        if (!tapping_) {
+            tapping_ = true;
+            tapAt_ = at;
+            fingerDown_ = true;
+            Input::SetPointer(at, true);
+            return;
+        }
+        tapping_ = false;
+        fingerDown_ = false;
+        Input::SetPointer(tapAt_, false);
+        return;
+    }
+    if (tapping_) {
+        tapping_ = false;
+        fingerDown_ = false;
+        Input::SetPointer(tapAt_, false);
+        return;
+    }
     if (!lm || framesSeen_ < kFirstTouchFrame) {
+        fingerDown_ = false;
         Input::SetPointer(Screen::size() * 0.5f, false);
         return;
     }
@@ -371,7 +417,102 @@ void Autopilot::Drive() {
         started_ = true;
     if (!f.down)
         dragging_ = false;
+    fingerDown_ = f.down;
     Input::SetPointer(f.position, f.down);
+}
+
+// ---------------------------------------------------------------- the menus
+
+namespace {
+// Seconds the driver looks at a menu before its first tap, as a player reads it.
+constexpr double kReadMenu = 0.6;
+constexpr double kReadOffer = 2.5;
+
+bool Calls(const Button& b, const char* method, int argument) {
+    for (const auto& c : b.onClick.calls) {
+        if (c.method == method &&
+            (argument < 0 || (c.argument.kind == CallValue::Kind::Int && c.argument.i == argument)))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool Autopilot::PressMenuButton(GameObject& menu, const char* method, Vec2& at, int argument) {
+    for (Button* b : menu.GetComponentsInChildren<Button>()) {
+        if (!b->IsInteractable() || !Calls(*b, method, argument))
+            continue;
+        auto* rect = b->GetComponent<RectTransform>();
+        if (!rect)
+            continue;
+        Vec2 centre = rect->ScreenCenter();
+        // Only a button the finger would really reach: nothing lies over it.
+        GameObject* hit = RequireModule<UiModule>().Raycast(centre);
+        for (GameObject* o = hit; o;
+             o = o->transform().parent() ? o->transform().parent()->gameObject() : nullptr) {
+            if (o == b->gameObject()) {
+                at = centre;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Autopilot::MenuTarget(Vec2& at) {
+    using namespace Wrenfold::Brimstack::UI;
+    GameObject* menu = nullptr;
+    if (auto* m = FindObjectOfType<WinMenu>())
+        menu = m->gameObject();
+    else if (auto* m = FindObjectOfType<ChestMenu>())
+        menu = m->gameObject();
+    else if (auto* m = FindObjectOfType<TryCarMenu>())
+        menu = m->gameObject();
+    else if (auto* m = FindObjectOfType<LoseMenu>())
+        menu = m->gameObject();
+    if (!menu)
+        return false;
+    double now = Time::RealTime();
+    if (decidedMenu_.get() != menu) {
+        decidedMenu_ = Ref<GameObject>(menu);
+        menuSeenAt_ = now;
+        std::bernoulli_distribution coin(0.5);
+        multiply_ = coin(toss_);
+        takeCar_ = coin(toss_);
+        if (menu->GetComponent<LoseMenu>())
+            ++losses_[rt_.ActiveScene().name()];
+    }
+    if (tapping_)
+        return true;  // finish the tap under way
+    if (now - menuSeenAt_ < kReadMenu)
+        return false;
+    if (menu->GetComponent<WinMenu>()) {
+        // The multiplied offer is taken after a look at it, while the factor falls.
+        if (multiply_)
+            return now - menuSeenAt_ >= kReadOffer && PressMenuButton(*menu, "ShowAd", at);
+        return PressMenuButton(*menu, "ClaimCoins", at);
+    }
+    if (auto* chest = menu->GetComponent<ChestMenu>()) {
+        if (PressMenuButton(*menu, "ShowAd", at))
+            return true;
+        if (chest->key() <= 0 || chest->isAnimationPlaying())
+            return false;
+        for (int i = 0; i < 64; ++i) {
+            auto& opened = chest->openedChests();
+            if (std::find(opened.begin(), opened.end(), i) == opened.end())
+                return PressMenuButton(*menu, "openChest", at, i);
+        }
+        return false;
+    }
+    if (menu->GetComponent<TryCarMenu>()) {
+        if (takeCar_ && PressMenuButton(*menu, "ShowAd", at))
+            return true;
+        return now - menuSeenAt_ >= kReadOffer && PressMenuButton(*menu, "SkipAd", at);
+    }
+    // Lose menu: one retry of a level, then on to the next.
+    if (losses_[rt_.ActiveScene().name()] <= 1)
+        return PressMenuButton(*menu, "Retry", at);
+    return PressMenuButton(*menu, "SkipLevel", at);
 }
 
 }  // namespace brimstack

@@ -2,8 +2,10 @@
 // and what lies on it once per level, and each frame picks the line to hold (over the fuel cans, coins,
 // keys, boost pads and ramps within reach, around the mud when there is room), steers towards a point on
 // that line a little ahead, moving over to the free side of the AI cars in its way, and works the
-// selected control: holds the left or right button, drags
-// across the screen, or turns the wheel.
+// selected control: holds the left or right button, drags across the screen, or turns the wheel. Asked
+// to, it also works the result menus by tapping the same buttons a player taps: it books the coins
+// (plainly, or multiplied when a seeded coin toss says so), opens chests and takes the extra keys,
+// takes or declines an offered car, and retries a lost level once before skipping it.
 #pragma once
 
 #include "app/RoadModel.h"
@@ -13,6 +15,9 @@
 #include "engine/core/Runtime.h"
 
 #include <array>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace Wrenfold::Brimstack::Manager {
@@ -24,7 +29,7 @@ namespace brimstack {
 
 class Autopilot {
   public:
-    explicit Autopilot(engine::Runtime& rt);
+    explicit Autopilot(engine::Runtime& rt, bool workMenus = false, unsigned long long seed = 1);
     ~Autopilot();
     // Where the finger is this frame (called by the input stage before sampling).
     void Drive();
@@ -80,7 +85,23 @@ class Autopilot {
     Finger Drag(float steer);
     Finger TurnWheel(float steer);
 
+    // The result menus: where to tap this frame, if anywhere.
+    bool MenuTarget(engine::Vec2& at);
+    bool PressMenuButton(engine::GameObject& menu, const char* method, engine::Vec2& at, int argument = -1);
+    void StartLevel(Wrenfold::Brimstack::Manager::LevelManager& lm);
+
     engine::Runtime& rt_;
+    engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> level_;
+    bool workMenus_ = false;
+    std::mt19937_64 toss_;
+    std::map<std::string, int> losses_;
+    engine::Ref<engine::GameObject> decidedMenu_;
+    bool multiply_ = false;
+    bool takeCar_ = false;
+    double menuSeenAt_ = 0;
+    bool fingerDown_ = false;
+    bool tapping_ = false;
+    engine::Vec2 tapAt_{0.0f};
     RoadModel road_;
     std::vector<Thing> things_;
     std::vector<Rival> rivals_;

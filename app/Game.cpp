@@ -1,6 +1,10 @@
 #include "app/Game.h"
 
+#include "app/Autopilot.h"
+#include "app/LevelRun.h"
+#include "app/RunSummary.h"
 #include "app/Session.h"
+#include "app/VehicleDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/services/DataDirectory.h"
@@ -10,7 +14,6 @@
 #include "game/GameTypes.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/LevelManager.h"
-#include "game/vehicle/VehicleDemo.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,26 +25,6 @@ using Wrenfold::Brimstack::LevelSystem::LevelList;
 using Wrenfold::Brimstack::Manager::LevelManager;
 
 namespace {
-
-const char* StateName(LevelManager::State s) {
-    switch (s) {
-        case LevelManager::State::Idle:
-            return "Idle";
-        case LevelManager::State::Over:
-            return "Over";
-        case LevelManager::State::Playing:
-            return "Playing";
-        case LevelManager::State::Stopped:
-            return "Stopped";
-        case LevelManager::State::OutOfFuel:
-            return "OutOfFuel";
-        case LevelManager::State::OnScorePad:
-            return "OnScorePad";
-        case LevelManager::State::Lose:
-            return "Lose";
-    }
-    return "?";
-}
 
 void LoadBuildList(Runtime& rt) {
     try {
@@ -55,59 +38,113 @@ void LoadBuildList(Runtime& rt) {
     }
 }
 
-}  // namespace
-
-nlohmann::json Summary() {
-    Runtime& rt = Runtime::Current();
-    nlohmann::json s;
-    s["level"] = rt.ActiveScene().name();
-    LevelManager* lm = LevelManager::Instance();
-    s["state"] = lm ? nlohmann::json(StateName(lm->currentState)) : nlohmann::json(nullptr);
-    s["coinScore"] = lm ? lm->Score() : 0;
-    AppendGameSummary(s);
-    s["gameSeconds"] = rt.clock().frameTime;
-    s["frames"] = rt.clock().frameCount;
-    return s;
-}
-
-void PrepareRun(const Options& o) {
-    Log::SetStderrLevel(LogLevel::Warning);
-    if (!o.contentDir.empty()) {
-        Resources::SetRoot(o.contentDir);
-    } else if (!std::getenv("BRIMSTACK_CONTENT")) {
-        Resources::SetRoot(BRIM_CONTENT_DIR);
-    }
-    if (!o.dataDir.empty())
-        SetDataDirectory(o.dataDir);
-    Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
-    Services::InstallDesktop();
-    // The boot scene would start analytics after its dependency check; a run that starts in a level does it
-    // here.
-    Services::Analytics().Start();
-    if (o.seed)
-        Random::InitState(*o.seed);
-}
-
-namespace {
 void PrepareRuntime(Runtime& rt) {
     rt.version = BRIM_VERSION;
     RegisterGameTypes();
     InstallGameRuntime(rt);
     LoadBuildList(rt);
 }
+
+// The frames a run lasts: as asked, else `defaultSeconds` of play.
+long RunFrames(const Options& o, double defaultSeconds) {
+    if (o.frames)
+        return *o.frames;
+    if (o.seconds)
+        return static_cast<long>(*o.seconds / o.dt + 0.5);
+    return static_cast<long>(defaultSeconds / o.dt);
+}
+
+// Tells the observer of the frame; true when the run should end because the observer is done and the
+// run was asked only for its pictures.
+bool Observe(FrameObserver* observer, Runtime& rt, bool untilObserverDone) {
+    if (!observer)
+        return false;
+    observer->AfterFrame(rt);
+    return untilObserverDone && observer->Done();
+}
+
+// From the boot scene through as many levels as asked, the built-in driver working the menus.
+int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer) {
+    int levels = o.levels.value_or(1);
+    LevelRun run(rt, levels);
+    std::unique_ptr<Autopilot> pilot;
+    if (o.autopilot)
+        pilot = std::make_unique<Autopilot>(rt, true, o.seed.value_or(1));
+    long frames = RunFrames(o, o.autopilot ? 450.0 * levels + 30.0 : 120.0);
+    bool untilObserverDone = observer && !o.frames && !o.seconds;
+    for (long i = 0; (i < frames && !run.Finished()) || untilObserverDone; ++i) {
+        rt.Frame(o.dt);
+        run.AfterFrame();
+        if (Observe(observer, rt, untilObserverDone))
+            break;
+    }
+    nlohmann::ordered_json s = run.Summary();
+    std::printf("%s\n", s.dump().c_str());
+    Services::Shutdown();
+    if (!run.error().empty()) {
+        std::fprintf(stderr, "brimstack: %s\n", run.error().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// One level, as --scene names it, with the built-in driver when asked.
+int RunScene(Runtime& rt, const Options& o, FrameObserver* observer) {
+    GameSession session(rt, o.autopilot);
+    long frames = RunFrames(o, 120.0);  // two minutes of play
+    // Asked only for pictures, the run ends with the last of them.
+    bool untilObserverDone = observer && !o.frames && !o.seconds;
+    for (long i = 0; i < frames || untilObserverDone; ++i) {
+        session.BeforeFrame();
+        rt.Frame(o.dt);
+        session.AfterFrame();
+        if (Observe(observer, rt, untilObserverDone))
+            break;
+        if (session.Finished() && !untilObserverDone)
+            break;
+    }
+    nlohmann::json s = RunSummary();
+    session.AddToSummary(s);
+    std::printf("%s\n", s.dump().c_str());
+    Services::Shutdown();
+    return 0;
+}
+
 }  // namespace
+
+void PrepareRun(const Options& o) {
+    Log::SetStderrLevel(LogLevel::Warning);
+    if (!o.contentDir.empty()) {
+        Resources::SetRoot(o.contentDir);
+    } else if (const char* env = std::getenv("BRIMSTACK_CONTENT")) {
+        Resources::SetRoot(env);
+    } else {
+        Resources::SetRoot(BRIM_CONTENT_DIR);
+    }
+    SetApplicationName("brimstack");
+    if (!o.dataDir.empty())
+        SetDataDirectory(o.dataDir);
+    Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
+    Services::InstallDesktop();
+    if (o.seed)
+        Random::InitState(*o.seed);
+}
 
 bool StartGame(Runtime& rt, const Options& o) {
     PrepareRuntime(rt);
-    std::string scene = o.scene;
-    if (scene.empty()) {
-        LevelList* list = LevelList::Instance();
-        int index = list->Index();
-        if (list->LevelsCount() > 0)
-            scene = list->GetLevelName(list->SetIndex(index));
+    if (o.scene.empty()) {
+        // The boot scene: loading screen, then the player's current level under the main menu.
+        if (rt.BuildList().empty() || !rt.LoadScene(rt.BuildList().front())) {
+            std::fprintf(stderr, "brimstack: the boot scene could not be started\n");
+            return false;
+        }
+        return true;
     }
-    if (scene.empty() || !rt.LoadScene(scene)) {
-        std::fprintf(stderr, "brimstack: scene '%s' could not be started\n", scene.c_str());
+    // The boot scene would start analytics after its dependency check; a run that starts in a level does it
+    // here.
+    Services::Analytics().Start();
+    if (!rt.LoadScene(o.scene)) {
+        std::fprintf(stderr, "brimstack: scene '%s' could not be started\n", o.scene.c_str());
         return false;
     }
     return true;
@@ -116,44 +153,23 @@ bool StartGame(Runtime& rt, const Options& o) {
 int RunHeadless(const Options& o, FrameObserver* observer) {
     PrepareRun(o);
     Runtime rt;
+    rt.waitForBackgroundLoads = true;  // the fixed frame time makes the run repeatable; so must loading
     if (o.vehicleDemo) {
         PrepareRuntime(rt);
-        VehicleBehaviour::VehicleDemoOptions demo;
+        VehicleDemoOptions demo;
         if (!o.scene.empty())
             demo.scene = o.scene;
         demo.frameSeconds = o.dt;
-        nlohmann::json s = VehicleBehaviour::RunVehicleDemo(rt, demo);
+        nlohmann::json s = RunVehicleDemo(rt, demo);
         std::printf("%s\n", s.dump().c_str());
         Services::Shutdown();
         return s.contains("error") ? 1 : 0;
     }
-    if (!StartGame(rt, o))
+    if (!StartGame(rt, o)) {
+        Services::Shutdown();
         return 1;
-    GameSession session(rt, o.autopilot);
-    long frames = o.frames ? *o.frames : 0;
-    if (o.seconds)
-        frames = static_cast<long>(*o.seconds / o.dt + 0.5);
-    if (!o.frames && !o.seconds)
-        frames = static_cast<long>(120.0 / o.dt);  // two minutes of play
-    // Asked only for pictures, the run ends with the last of them.
-    bool untilObserverDone = observer && !o.frames && !o.seconds;
-    for (long i = 0; i < frames || untilObserverDone; ++i) {
-        session.BeforeFrame();
-        rt.Frame(o.dt);
-        session.AfterFrame();
-        if (observer) {
-            observer->AfterFrame(rt);
-            if (observer->Done() && untilObserverDone)
-                break;
-        }
-        if (session.Finished() && !untilObserverDone)
-            break;
     }
-    nlohmann::json s = Summary();
-    session.AddToSummary(s);
-    std::printf("%s\n", s.dump().c_str());
-    Services::Shutdown();
-    return 0;
+    return o.scene.empty() ? RunLevels(rt, o, observer) : RunScene(rt, o, observer);
 }
 
 }  // namespace brimstack

@@ -22,15 +22,14 @@ class FrameObserver {
 // The process-wide part of starting a run: log level, content root, data directory and settings
 // store, outside services, the random seed.
 void PrepareRun(const Options& options);
-// Types, modules and build list of a new runtime, then the first scene (the options' or the player's
-// current level). False, with a message on stderr, when the scene cannot be started.
+// Types, modules and build list of a new runtime, then the first scene: the options' level, else the
+// boot scene (which loads the player's current level). False, with a message on stderr, when it cannot
+// be started.
 bool StartGame(engine::Runtime& rt, const Options& options);
 
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
 int RunHeadless(const Options& options, FrameObserver* observer = nullptr);
 // --check-content: prints each problem and a closing count; 0 when there is none, 1 otherwise.
 int RunContentCheck(const Options& options);
-// The summary of the running game (level, state, scores, fuel, time, frames, and the route details).
-nlohmann::json Summary();
 
 }  // namespace brimstack

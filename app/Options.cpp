@@ -50,7 +50,8 @@ std::string Usage() {
     return "usage: brimstack [options]   (without --headless: the game in a window)\n"
            "  --headless            run without a window on a virtual clock and print a JSON summary\n"
            "  --autopilot           a built-in driver plays through the on-screen controls\n"
-           "  --scene NAME          start in scene NAME (default: the player's current level)\n"
+           "  --scene NAME          start in scene NAME and play that one level\n"
+           "  --levels N            boot and play N levels in a row through the menus (default 1)\n"
            "  --vehicle-demo        headless scripted drive of the physics test scene (straight, bend,\n"
            "                        ramp, handbrake stop) with distance, top and final speed\n"
            "  --check-content [FILE...]  check every catalogue level (or the given scene files, each as\n"
@@ -100,6 +101,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 r.error = "--scene needs a scene name";
                 return r;
             }
+        } else if (a == "--levels") {
+            long n = 0;
+            if (!value(v))
+                return r;
+            if (!ParseLong(v, n) || n < 1 || n > 100000) {
+                r.error = "--levels takes a whole number of levels from 1, not '" + v + "'";
+                return r;
+            }
+            o.levels = static_cast<int>(n);
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v))
@@ -161,6 +171,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames && o.seconds)
         r.error = "give --frames or --seconds, not both";
+    else if (o.levels && !o.scene.empty())
+        r.error = "give --scene or --levels, not both";
     for (const auto& shot : o.screenshots) {
         if (shot.at < 0)
             r.error = "--screenshot " + shot.file + " needs --at SECONDS";

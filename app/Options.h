@@ -14,7 +14,8 @@ struct Options {
     bool vehicleDemo = false;   // the scripted test drive of the physics test scene
     bool checkContent = false;  // the content checker on the catalogue's levels or the files below
     std::vector<std::string> checkFiles;
-    std::string scene;              // empty: the player's current level
+    std::string scene;              // start in this scene (one level, no menus worked); empty: boot
+    std::optional<int> levels;      // from the boot scene, play this many levels through the menus
     std::optional<long> frames;     // stop after this many frames
     std::optional<double> seconds;  // or after this many game seconds
     double dt = 1.0 / 60.0;         // headless frame time

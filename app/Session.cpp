@@ -1,8 +1,7 @@
 #include "app/Session.h"
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
-#include "game/manager/LevelManager.h"
+#include "app/RunSummary.h"
 
 #include <algorithm>
 
@@ -11,11 +10,6 @@ namespace brimstack {
 using Wrenfold::Brimstack::Manager::LevelManager;
 
 namespace {
-const char* Name(LevelManager::State s) {
-    static const char* names[] = {"Idle", "Over", "Playing", "Stopped", "OutOfFuel", "OnScorePad", "Lose"};
-    int i = static_cast<int>(s);
-    return i >= 0 && i < 7 ? names[i] : "?";
-}
 // Time left running after the level ended, so the summary shows the sequence that follows.
 constexpr double kLinger = 3.0;
 }  // namespace
@@ -45,7 +39,7 @@ void GameSession::AfterFrame() {
     }
     stats_.Update();
     setPieces_.Update();
-    std::string state = Name(lm->currentState);
+    std::string state = StateName(lm->currentState);
     if (states_.empty() || states_.back() != state)
         states_.push_back(state);
     bool over =

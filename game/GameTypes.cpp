@@ -1,10 +1,11 @@
 #include "game/GameTypes.h"
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Fields.h"
 #include "engine/fx/Fx.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/ai/AITypes.h"
 #include "game/ai/SetPieceTypes.h"
@@ -20,6 +21,7 @@
 #include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
+#include "game/ui/MenuTypes.h"
 #include "game/ui/RaceRating.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/PlayerTypes.h"
@@ -36,7 +38,8 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     UI::Controllers::RegisterControlsTypes();
     Wrenfold::Utilities::Sound::RegisterSoundTypes();
-    RegisterCameraSoundTypes();
+    RegisterCameraTypes();
+    RegisterCarSoundTypes();
     engine::TypeRegistry::Register<LevelSystem::LevelList>();
     engine::TypeRegistry::Register<Shop::CarList>();
     engine::TypeRegistry::Register<Manager::LevelManager>();
@@ -49,6 +52,7 @@ void RegisterGameTypes() {
     Objects::RegisterObjectTypes();
     Objects::RegisterSetPieceTypes();
     Environment::RegisterEnvironmentTypes();
+    UI::RegisterMenuTypes();
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {
@@ -56,22 +60,6 @@ void InstallGameRuntime(engine::Runtime& rt) {
     engine::InstallTweens(rt);
     engine::InstallAudio(rt);
     engine::InstallFx(rt);
-}
-
-namespace {
-Wrenfold::Brimstack::PlayerController* Player() {
-    auto* lm = Wrenfold::Brimstack::Manager::LevelManager::Instance();
-    return lm ? lm->PlayerController() : nullptr;
-}
-}  // namespace
-
-void AppendGameSummary(nlohmann::json& summary) {
-    auto* player = Player();
-    summary["driftScore"] = player ? player->Score() : 0;
-    summary["fuel"] = player ? player->Fuel() : 0.0f;
-}
-
-float PlayerSpeed() {
-    auto* player = Player();
-    return player && player->WheelVehicle() ? player->WheelVehicle()->Speed() : 0.0f;
+    // Last: the UI lays its canvases out after the effects module has moved this frame's animations.
+    engine::InstallUi(rt);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up (first run installs packages and builds), then plays. With a display the game opens its window
-# (the mouse is the finger); otherwise the built-in driver plays the first level headless and prints the
-# run's summary. Extra arguments go to the game (e.g. --scene Level_3).
+# (the mouse is the finger); otherwise the built-in driver boots the game and plays three levels headless
+# through the menus and prints the run's summary. Extra arguments go to the game (e.g. --scene Level_7).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh release brimstack >&2
@@ -10,6 +10,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$exe" --help | grep -q -- '--wi
   exec "$exe" "$@"
 fi
 if [ $# -eq 0 ]; then
-  set -- --scene Level_1
+  set -- --levels 3
 fi
 exec "$exe" --headless --autopilot "$@"

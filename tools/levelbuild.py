@@ -18,8 +18,9 @@ A description lists road segments from the start point, heading along +Z:
     {"finalRamp": 20, "height": 4}             the last segment: the final ramp, followed by the landing
                                                area ("row", default templates/finale/ScorePadRow)
 AI cars, their waypoint routes and the triggers that wake them: see tools/levelroutes.py.
-Other keys: "name", "width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed
-as they stand, e.g. template instances for the camera and the controls), "car" (the placeholder car's
+Other keys: "name", "theme" (Sea, Forest or Desert: its road and ground materials, sky, fog and sun),
+"width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed as they stand, e.g.
+template instances for the camera and the controls), "car" (the placeholder car's
 template), "levelManager" (fields merged into the LevelManager component), and "place": road objects
 put by distance along the road's centre line ("at", metres from the start) and lateral offset
 ("offset", metres, positive to the right), facing along the road:
@@ -525,6 +526,12 @@ def build(path, write=True):
     sx, sz = max(xs) - min(xs) + 400, max(zs) - min(zs) + 400
     lm = {"type": "LevelManager", "YKillZone": desc.get("killHeight", -12.0), "cameraRotationSpeed": 100,
           "notSpawnOn": [20], "checkPoints": [{"object": c["name"]} for c in cps]}
+    # Every level opens under the main menu with the HUD, and ends in the result menus (a test scene may
+    # leave them out with "menus": false).
+    for field, screen in (("mainMenuPrefab", "MainMenu"), ("inGameMenuPrefab", "InGameMenu"), ("winMenu", "WinMenu"),
+                          ("loseMenu", "LoseMenu"), ("chestMenu", "ChestMenu"), ("tryCarMenu", "TryCarMenu")):
+        if desc.get("menus", True):
+            lm[field] = {"template": f"templates/ui/{screen}"}
     lm.update(desc.get("levelManager", {}))
     start = pts[0]
     objects = [

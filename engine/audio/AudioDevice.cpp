@@ -2,6 +2,8 @@
 // and the silent backend.
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -13,6 +15,7 @@ namespace engine {
 AudioDevice& AudioDevice::Open(Runtime& rt, bool loopback) {
     if (AudioDevice* d = rt.FindModule<AudioDevice>())
         return *d;
+    InstallAudio(rt);  // the model it plays, silent until a device is open
     AudioDevice& d = rt.InstallModule<AudioDevice>();
     d.Start(rt, loopback);
     return d;
@@ -47,8 +50,7 @@ void AudioDevice::Start(Runtime& rt, bool loopback) {
     const ALCchar* n = alcGetString(ctx->device, ALC_DEVICE_SPECIFIER);
     name_ = n ? n : "";
     context_ = ctx;
-    Audio::Install(rt);
-    Audio::SetBackend(std::make_unique<OpenAlBackend>(ctx));
+    rt.Module<AudioModule>().backend = std::make_unique<OpenAlBackend>(ctx);
 }
 
 AudioDevice::~AudioDevice() = default;

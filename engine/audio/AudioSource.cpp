@@ -2,7 +2,7 @@
 // Voices started inside a frame begin advancing with the next one.
 #include "engine/audio/AudioSource.h"
 
-#include "engine/audio/AudioState.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -24,25 +24,16 @@ AudioSource::~AudioSource() {
 }
 
 void AudioSource::Register() {
-    auto state = state_.lock();
-    if (state)
+    if (module_)
         return;
-    Runtime* rt = Runtime::TryCurrent();
-    if (!rt)
-        return;
-    state = AudioState::For(*rt);
-    if (std::find(state->sources.begin(), state->sources.end(), this) == state->sources.end()) {
-        state->sources.push_back(this);
-    }
-    state_ = state;
+    module_ = &RequireModule<AudioModule>();
+    module_->Add(this);
 }
 
 void AudioSource::Unregister() {
-    if (auto state = state_.lock()) {
-        std::replace(state->sources.begin(), state->sources.end(), static_cast<AudioSource*>(this),
-                     static_cast<AudioSource*>(nullptr));
-    }
-    state_.reset();
+    if (module_)
+        module_->Remove(this);
+    module_ = nullptr;
 }
 
 void AudioSource::OnEnable() {
@@ -75,9 +66,6 @@ void AudioSource::Play() {
     if (!CanPlay())
         return;
     Register();
-    auto state = state_.lock();
-    if (!state)
-        return;
     if (!clip_) {
         // Nothing to play; like a device, the source is simply silent.
         mainState_ = Voice::Stopped;
@@ -85,8 +73,8 @@ void AudioSource::Play() {
     }
     mainState_ = Voice::Playing;
     mainPosition_ = 0;
-    mainFresh_ = state->StartsFresh();
-    mainId_ = state->nextVoiceId++;
+    mainFresh_ = module_->StartsFresh();
+    mainId_ = module_->NextVoiceId();
 }
 
 void AudioSource::Stop() {
@@ -113,14 +101,11 @@ void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
     if (!CanPlay())
         return;
     Register();
-    auto state = state_.lock();
-    if (!state)
-        return;
     OneShot shot;
     shot.clip = Ref<AudioClip>(const_cast<AudioClip*>(clip));
     shot.volumeScale = std::max(0.0f, volumeScale);
-    shot.fresh = state->StartsFresh();
-    shot.id = state->nextVoiceId++;
+    shot.fresh = module_->StartsFresh();
+    shot.id = module_->NextVoiceId();
     oneShots_.push_back(std::move(shot));
 }
 
@@ -169,10 +154,22 @@ float AudioSource::EffectiveVolume() const {
     float v = std::clamp(volume_, 0.0f, 1.0f);
     if (const AudioMixer* m = mixer_.get())
         v *= m->VolumeMultiplier();
-    auto state = state_.lock();
-    if (state)
-        v *= state->listenerVolume;
+    if (module_)
+        v *= module_->listenerVolume;
     return v;
+}
+
+void AudioSource::CollectVoices(std::vector<AudioVoice>& out) const {
+    float pitch = EffectivePitch();
+    float volume = EffectiveVolume();
+    if (mainState_ == Voice::Playing && clip_)
+        out.push_back({this, clip_.get(), mainId_, mainPosition_, pitch, volume, priority_, loop_, false});
+    for (const auto& shot : oneShots_) {
+        if (shot.clip) {
+            out.push_back({this, shot.clip.get(), shot.id, shot.position, pitch, volume * shot.volumeScale,
+                           priority_, false, true});
+        }
+    }
 }
 
 void AudioSource::Advance(double seconds, bool listenerPaused) {

@@ -14,7 +14,8 @@
 
 namespace engine {
 
-struct AudioState;
+class AudioModule;
+struct AudioVoice;
 
 class AudioSource : public Component {
     BRIM_TYPE(AudioSource)
@@ -75,7 +76,7 @@ class AudioSource : public Component {
     // Where the source is, for messages; whether it may play now (warns when not).
     std::string Where() const;
     bool CanPlay() const;
-    friend struct AudioState;
+    friend class AudioModule;
     struct Voice {
         enum State { Stopped, Playing, Paused };
     };
@@ -86,8 +87,10 @@ class AudioSource : public Component {
         bool fresh = true;  // started this frame: does not advance until the next
         std::uint64_t id = 0;
     };
-    // Moves every voice on by `seconds` of real time; called by the audio model.
+    // Moves every voice on by `seconds` of real time; called by the audio module.
     void Advance(double seconds, bool listenerPaused);
+    // Appends the voices sounding now (the main one, then the one-shots).
+    void CollectVoices(std::vector<AudioVoice>& out) const;
     void Register();
     void Unregister();
 
@@ -106,7 +109,7 @@ class AudioSource : public Component {
     bool mainFresh_ = false;
     std::uint64_t mainId_ = 0;
     std::vector<OneShot> oneShots_;
-    std::weak_ptr<AudioState> state_;
+    AudioModule* module_ = nullptr;  // while registered (the module outlives every running source)
 };
 
 }  // namespace engine

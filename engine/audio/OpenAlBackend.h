@@ -4,7 +4,7 @@
 // sources held by the listener's pause are paused with it.
 #pragma once
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/AudioBackend.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

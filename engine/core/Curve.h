@@ -36,15 +36,4 @@ inline bool operator==(const Keyframe& a, const Keyframe& b) {
            a.outTangent == b.outTangent;
 }
 
-// A set of the 32 layers.
-struct LayerMask {
-    unsigned value = 0;
-    constexpr LayerMask() = default;
-    constexpr explicit LayerMask(unsigned v) : value(v) {}
-    static constexpr LayerMask Everything() { return LayerMask(~0u); }
-    static constexpr LayerMask Layer(int layer) { return LayerMask(1u << layer); }
-    constexpr bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
-    bool operator==(const LayerMask&) const = default;
-};
-
 }  // namespace engine

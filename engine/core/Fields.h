@@ -7,6 +7,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Curve.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/core/Types.h"
 

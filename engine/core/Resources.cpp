@@ -17,11 +17,7 @@ namespace engine {
 namespace {
 
 std::filesystem::path& RootPath() {
-    static std::filesystem::path root = [] {
-        if (const char* env = std::getenv("BRIMSTACK_CONTENT"))
-            return std::filesystem::path(env);
-        return std::filesystem::path("content");
-    }();
+    static std::filesystem::path root = "content";
     return root;
 }
 
@@ -132,7 +128,7 @@ void Resources::RegisterLoader(std::string kind, Loader loader) {
 Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
     Runtime& rt = Runtime::Current();
     std::string path = Normalize(pathIn);
-    if (auto it = rt.assets().find(path); it != rt.assets().end())
+    if (auto it = rt.assets_.find(path); it != rt.assets_.end())
         return *it->second;
     if (!Resolve(pathIn))
         throw ContentError(std::string(pathIn) + ": refused: resource paths stay inside content/");
@@ -165,8 +161,14 @@ Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
     Loading().erase(path);
     asset->path_ = path;
     Asset& ref = *asset;
-    rt.assets()[path] = std::move(asset);
+    rt.assets_[path] = std::move(asset);
     return ref;
+}
+
+Asset& Resources::AdoptAsset(std::unique_ptr<Asset> asset) {
+    Runtime& rt = Runtime::Current();
+    rt.adoptedAssets_.push_back(std::move(asset));
+    return *rt.adoptedAssets_.back();
 }
 
 Asset* Resources::LoadAsset(std::string_view path) {

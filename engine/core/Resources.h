@@ -55,11 +55,20 @@ class Resources {
         return out;
     }
     static std::vector<std::string> ListFolder(std::string_view folder);
+    // Keeps an asset made at run time (not read from content) alive as long as the loaded ones: until
+    // the runtime ends.
+    template <class T>
+    static T& Adopt(std::unique_ptr<T> asset) {
+        return static_cast<T&>(AdoptAsset(std::move(asset)));
+    }
 
     static void RegisterLoader(std::string kind, Loader loader);
     // Reads and parses a content file (throws ContentError).
     static nlohmann::json ReadJson(std::string_view path);
     static nlohmann::json ReadJsonFile(const std::filesystem::path& file, const std::string& shownName);
+
+  private:
+    static Asset& AdoptAsset(std::unique_ptr<Asset> asset);
 };
 
 }  // namespace engine

@@ -47,10 +47,6 @@ struct AsyncSceneLoad::Pending {
     std::string error;
 };
 
-namespace {
-std::uint64_t gPhysicsSteps = 0;
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 namespace {
@@ -212,6 +208,7 @@ Runtime::~Runtime() {
     active_.reset();
     persistent_.reset();
     assets_.clear();
+    adoptedAssets_.clear();
     // Modules last, in the reverse of their slot order.
     for (auto it = modules_.rbegin(); it != modules_.rend(); ++it)
         it->reset();
@@ -222,6 +219,16 @@ void ThrowModuleError(const char* moduleName, bool noRuntime) {
     std::string what = std::string("engine module '") + moduleName + "': ";
     what += noRuntime ? "used with no runtime" : "not installed in this runtime";
     throw ModuleError(what);
+}
+
+void Runtime::ThrowSlotTaken(const char* moduleName) {
+    throw ModuleError(std::string("engine module '") + moduleName +
+                      "': its slot holds another module in this runtime");
+}
+
+void Runtime::ModuleInstalled(RuntimeModule& module) {
+    for (Scene* s : {active_.get(), persistent_.get()})
+        module.OnSceneStarted(*s);
 }
 
 Runtime& Runtime::Current() {
@@ -296,13 +303,14 @@ void Runtime::Frame(double unscaledDt) {
 }
 
 void Runtime::RunStage(FrameStage stage) {
-    // Copies of the functions: a hook may add or remove hooks.
-    std::vector<std::function<void()>> fns;
+    // Over copies of the functions (in a list kept between frames): a hook may add or remove hooks.
+    auto& calls = stageCalls_[static_cast<std::size_t>(stage)];
+    calls.clear();
     for (auto& h : hooks_) {
         if (h.stage == stage)
-            fns.push_back(h.fn);
+            calls.push_back(h.fn);
     }
-    for (auto& f : fns)
+    for (auto& f : calls)
         f();
 }
 
@@ -314,14 +322,6 @@ int Runtime::AddStageHook(FrameStage stage, std::function<void()> hook) {
 
 void Runtime::RemoveStageHook(int id) {
     std::erase_if(hooks_, [id](const StageHook& h) { return h.id == id; });
-}
-
-void Runtime::SetPhysicsFactory(PhysicsFactory factory) {
-    physicsFactory_ = std::move(factory);
-    for (Scene* s : {active_.get(), persistent_.get()}) {
-        if (!s->physics_ && physicsFactory_)
-            s->physics_ = physicsFactory_(*s);
-    }
 }
 
 void Runtime::RunStarts() {
@@ -339,7 +339,7 @@ void Runtime::RunStarts() {
 }
 
 void Runtime::PhysicsStep() {
-    ++gPhysicsSteps;
+    ++clock_.physicsSteps;
     RunBehaviours(&Behaviour::OnPhysicsStep);
     ResumeRoutines(true);
     for (Scene* s : {active_.get(), persistent_.get()}) {
@@ -372,6 +372,8 @@ void Routine::Resume() {
     if (handle_.done() && handle_.promise().error) {
         try {
             std::rethrow_exception(handle_.promise().error);
+        } catch (const ModuleError&) {
+            throw;  // a programmer error: it stops the run wherever it happens
         } catch (const std::exception& e) {
             Log::Errorf("Routine failed: {}", e.what());
         } catch (...) {
@@ -405,7 +407,7 @@ RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
     raw->routine.Resume();
     raw->running = false;
     raw->suspendFrame = clock_.frameCount;
-    raw->suspendStep = gPhysicsSteps;
+    raw->suspendStep = clock_.physicsSteps;
     if (!raw->routine.Done())
         Stamp(raw->routine.CurrentWait(), clock_);
     --routineDepth_;
@@ -450,7 +452,7 @@ void Runtime::ResumeRoutines(bool physicsStep) {
         Wait& w = e->routine.CurrentWait();
         bool due = false;
         if (physicsStep) {
-            due = w.kind == Wait::Kind::PhysicsStep && gPhysicsSteps > e->suspendStep;
+            due = w.kind == Wait::Kind::PhysicsStep && clock_.physicsSteps > e->suspendStep;
         } else if (clock_.frameCount > e->suspendFrame) {
             switch (w.kind) {
                 case Wait::Kind::None:
@@ -480,7 +482,7 @@ void Runtime::ResumeRoutines(bool physicsStep) {
         e = routines_[i].get();  // the list may have grown meanwhile
         e->running = false;
         e->suspendFrame = clock_.frameCount;
-        e->suspendStep = gPhysicsSteps;
+        e->suspendStep = clock_.physicsSteps;
         if (!e->routine.Done())
             Stamp(e->routine.CurrentWait(), clock_);
     }
@@ -636,8 +638,10 @@ void Runtime::ActivateSubtree(GameObject& root) {
 void Runtime::AttachScene(Scene& scene) {
     DeferDestruction defer(this);
     scene.runtime_ = this;
-    if (physicsFactory_ && !scene.physics_)
-        scene.physics_ = physicsFactory_(scene);
+    for (auto& m : modules_) {
+        if (m)
+            m->OnSceneStarted(scene);
+    }
     std::vector<GameObject*> roots = scene.roots_;
     for (GameObject* r : roots)
         Lifecycle::RefreshActive(*r);
@@ -729,6 +733,8 @@ void Runtime::PerformPendingLoad() {
         return;
     auto op = pendingAsync_;
     auto& fut = op->pending->doc;
+    if (fut.valid() && waitForBackgroundLoads)
+        fut.wait();
     if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
     op->progress_ = 0.9f;

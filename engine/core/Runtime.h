@@ -54,12 +54,10 @@ class Runtime {
     // Engine modules plug into the frame here; returns an id for RemoveStageHook.
     int AddStageHook(FrameStage stage, std::function<void()> hook);
     void RemoveStageHook(int id);
-    using PhysicsFactory = std::function<std::unique_ptr<ScenePhysics>(Scene&)>;
-    // Creates the physics world of each scene that starts running (including the current ones).
-    void SetPhysicsFactory(PhysicsFactory factory);
 
     // Engine modules' per-runtime state, one slot per module kind (see RuntimeModule.h). Installing a
-    // module that is already installed returns the existing one.
+    // module that is already installed returns the existing one; a different module in its slot is a
+    // ModuleError.
     template <class M, class... Args>
     M& InstallModule(Args&&... args);
     template <class M>
@@ -85,17 +83,18 @@ class Runtime {
     void BeginDeferDestruction();
     void EndDeferDestruction();
 
-    // Asset cache, by normalised resource path.
-    std::map<std::string, std::unique_ptr<Asset>, std::less<>>& assets() { return assets_; }
-
     // Application settings.
     std::string version = "0.0.0";
+    // Runs on a virtual clock set this: a background scene load is then waited for at the end of the
+    // frame it was started in, so the run plays the same frames every time however fast the disk is.
+    bool waitForBackgroundLoads = false;
     int targetFrameRate = -1;
 
   private:
     friend class Behaviour;
     friend class Lifecycle;
     friend class GameObject;
+    friend class Resources;
     friend class Scene;
     friend class Transform;
 
@@ -111,6 +110,8 @@ class Runtime {
         std::function<void()> fn;
     };
 
+    void ModuleInstalled(RuntimeModule& module);
+    [[noreturn]] static void ThrowSlotTaken(const char* moduleName);
     void RunStage(FrameStage stage);
     void RunStarts();
     void PhysicsStep();
@@ -152,15 +153,17 @@ class Runtime {
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
 
     std::vector<StageHook> hooks_;
+    std::array<std::vector<std::function<void()>>, 4> stageCalls_;  // one per FrameStage
     int nextHookId_ = 1;
-    PhysicsFactory physicsFactory_;
 
     std::vector<std::string> buildList_;
     std::string pendingLoadName_;
     bool hasPendingLoad_ = false;
     std::shared_ptr<AsyncSceneLoad> pendingAsync_;
 
+    // Loaded content, by normalised resource path, and assets made at run time (Resources::Adopt).
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
+    std::vector<std::unique_ptr<Asset>> adoptedAssets_;
     std::array<std::unique_ptr<RuntimeModule>, kModuleSlotCount> modules_;
     Runtime* previous_ = nullptr;
 };
@@ -239,8 +242,13 @@ class Application {
 template <class M, class... Args>
 M& Runtime::InstallModule(Args&&... args) {
     auto& slot = modules_[static_cast<std::size_t>(M::kSlot)];
-    if (!slot)
-        slot = std::make_unique<M>(std::forward<Args>(args)...);
+    if (slot) {
+        if (auto* m = dynamic_cast<M*>(slot.get()))
+            return *m;
+        ThrowSlotTaken(M::kName);
+    }
+    slot = std::make_unique<M>(std::forward<Args>(args)...);
+    ModuleInstalled(*slot);
     return static_cast<M&>(*slot);
 }
 

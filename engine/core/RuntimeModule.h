@@ -11,6 +11,10 @@
 //         ...
 //     };
 //
+// Each module has an install function (InstallInput(rt), InstallPhysics(rt)...) that creates it in
+// its slot; a module that needs another installs that one first. Stage hooks a module adds in its
+// constructor run in the order the modules were installed.
+//
 // Code that needs a module asks the runtime: Runtime::Current().Module<InputModule>(), or
 // RequireModule<InputModule>() for the current runtime. Asking with no runtime, or for a module that was
 // not installed, is a programmer error that names the module (ModuleError); FindModule returns null instead.
@@ -25,12 +29,18 @@ namespace engine {
 enum class ModuleSlot : int { Physics, Tween, Input, Ui, Audio, Fx, Platform, AudioDevice, Render, Count };
 constexpr std::size_t kModuleSlotCount = static_cast<std::size_t>(ModuleSlot::Count);
 
+class Scene;
+
 class RuntimeModule {
   public:
     RuntimeModule() = default;
     RuntimeModule(const RuntimeModule&) = delete;
     RuntimeModule& operator=(const RuntimeModule&) = delete;
     virtual ~RuntimeModule() = default;
+
+    // A scene of the runtime starts running, before its objects are activated; when the module is
+    // installed, once for each scene already running. (The physics module gives the scene its world.)
+    virtual void OnSceneStarted(Scene& scene) { (void)scene; }
 };
 
 // Raised when a module is used where it is not installed (or with no runtime at all).

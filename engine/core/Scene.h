@@ -34,6 +34,8 @@ class Scene {
     bool IsRunning() const { return runtime_ != nullptr; }
     Runtime* runtime() const { return runtime_; }
     ScenePhysics* physics() const { return physics_.get(); }
+    // The physics module sets the world of a scene that starts running (RuntimeModule::OnSceneStarted).
+    void SetPhysics(std::unique_ptr<ScenePhysics> world) { physics_ = std::move(world); }
     // The template asset this scene holds the objects of, if any.
     const Asset* ownerAsset() const { return ownerAsset_; }
 

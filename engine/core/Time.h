@@ -20,6 +20,7 @@ struct Clock {
     double fixedTime = 0;     // game time of the last physics step
     double accumulator = 0;   // scaled time not yet consumed by physics steps
     std::uint64_t frameCount = 0;
+    std::uint64_t physicsSteps = 0;  // physics steps run so far (routines waiting for one compare)
     bool inPhysicsStep = false;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/fx/FxState.h"
+#include "engine/fx/FxModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,13 +98,6 @@ void Animator::Describe(Fields& f) {
         .Field("keepStateOnDisable", &Animator::keepStateOnDisable);
 }
 
-Animator::~Animator() {
-    if (registered_) {
-        if (auto s = FxState::Current())
-            FxState::Remove(s->animators, this);
-    }
-}
-
 const std::vector<AnimatorParameter>& Animator::Params() const {
     return controller ? controller->parameters : parameters;
 }
@@ -124,19 +117,12 @@ void Animator::OnCreate() {
 
 void Animator::OnEnable() {
     EnsureInit();
-    if (Runtime* rt = Runtime::TryCurrent()) {
-        FxState::Add(FxState::For(*rt)->animators, this);
-        registered_ = true;
-    }
+    membership_.Join(this);
     stopped_ = false;
 }
 
 void Animator::OnDisable() {
-    if (registered_) {
-        if (auto s = FxState::Current())
-            FxState::Remove(s->animators, this);
-        registered_ = false;
-    }
+    membership_.Leave();
     if (!keepStateOnDisable)
         initialised_ = false;
 }

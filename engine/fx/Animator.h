@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Fields.h"
+#include "engine/fx/FxModule.h"
 
 #include <string>
 #include <string_view>
@@ -103,8 +104,6 @@ class AnimatorController : public DataAsset {
 class Animator : public Component {
     BRIM_TYPE(Animator)
   public:
-    ~Animator() override;
-
     // Parameters. Unknown names log a warning and change nothing (reads give 0/false).
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
@@ -180,7 +179,7 @@ class Animator : public Component {
     bool entered_ = false;  // events at time 0 of the current state are still due
     bool stopped_ = false;
     bool initialised_ = false;
-    bool registered_ = false;
+    FxMembership<Animator> membership_;
 };
 
 }  // namespace engine

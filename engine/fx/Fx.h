@@ -15,8 +15,9 @@ namespace engine {
 
 class Runtime;
 
-// Advances the runtime's animators, particle systems and trails after each frame. The fx components
-// install it on first use, so calling it is optional; calling it again is harmless.
+// Installs the runtime's effects module (FxModule.h), which advances animators, particle systems and
+// trails after each frame; calling it again is harmless. Those components, and the render settings,
+// in a runtime without it are a ModuleError.
 void InstallFx(Runtime& rt);
 // Registers the fx component and asset types by name.
 void RegisterFxTypes();

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/fx/FxState.h"
+#include "engine/fx/FxModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,10 +30,7 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
-    if (Runtime* rt = Runtime::TryCurrent()) {
-        FxState::Add(FxState::For(*rt)->particleSystems, this);
-        registered_ = true;
-    }
+    membership_.Join(this);
     if (playOnCreate)
         Play(false);
 }
@@ -42,11 +39,7 @@ void ParticleSystem::OnDisable() {
     state_ = State::Stopped;
     emitting_ = false;
     particles_.clear();
-    if (registered_) {
-        if (auto s = FxState::Current())
-            FxState::Remove(s->particleSystems, this);
-        registered_ = false;
-    }
+    membership_.Leave();
 }
 
 void ParticleSystem::OnDestroy() {

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Math.h"
+#include "engine/fx/FxModule.h"
 
 #include <cstdint>
 #include <vector>
@@ -126,7 +127,7 @@ class ParticleSystem : public Component {
     std::vector<Particle> particles_;
     std::uint64_t totalEmitted_ = 0;
     std::uint32_t rng_ = 1;
-    bool registered_ = false;
+    FxMembership<ParticleSystem> membership_;
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// Scene-wide render settings the game changes at run time (fog), and the component that carries a
-// scene's own values in its content file and applies them when the scene starts.
+// Scene-wide render settings the game changes at run time (fog, sky and ambient light), and the
+// component that carries a scene's own values in its content file and applies them when the scene starts.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -34,7 +34,7 @@ struct EnvironmentSettings {
     static void Describe(FieldBuilder<EnvironmentSettings>& f);
 };
 
-// The current runtime's settings (defaults when no runtime exists).
+// The current runtime's settings (a ModuleError when effects are not installed there).
 class RenderSettings {
   public:
     static bool fog();

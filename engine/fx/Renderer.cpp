@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/fx/FxState.h"
+#include "engine/fx/FxModule.h"
 
 namespace engine {
 
@@ -84,26 +84,12 @@ void ParticleSystemRenderer::Describe(Fields& f) {
     DescribeRenderer(f);
 }
 
-TrailRenderer::~TrailRenderer() {
-    if (registered_) {
-        if (auto s = FxState::Current())
-            FxState::Remove(s->trails, this);
-    }
-}
-
 void TrailRenderer::OnEnable() {
-    if (Runtime* rt = Runtime::TryCurrent()) {
-        FxState::Add(FxState::For(*rt)->trails, this);
-        registered_ = true;
-    }
+    membership_.Join(this);
 }
 
 void TrailRenderer::OnDisable() {
-    if (registered_) {
-        if (auto s = FxState::Current())
-            FxState::Remove(s->trails, this);
-        registered_ = false;
-    }
+    membership_.Leave();
 }
 
 void TrailRenderer::OnDestroy() {

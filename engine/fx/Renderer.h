@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "engine/fx/FxModule.h"
 #include "engine/fx/Material.h"
 
 #include <memory>
@@ -72,8 +73,6 @@ class ParticleSystemRenderer : public Renderer {
 class TrailRenderer : public Renderer {
     BRIM_TYPE(TrailRenderer)
   public:
-    ~TrailRenderer() override;
-
     struct Point {
         Vec3 position;
         double born;  // game time
@@ -104,7 +103,7 @@ class TrailRenderer : public Renderer {
 
   private:
     std::vector<Point> points_;
-    bool registered_ = false;
+    FxMembership<TrailRenderer> membership_;
     bool hadPoints_ = false;
 };
 

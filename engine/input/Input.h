@@ -125,66 +125,8 @@ class InputScript {
     bool merge_ = false;
 };
 
-// The per-runtime state behind Input and Screen. Created when first used in a runtime, it samples
-// at the runtime's input stage and dies with the runtime. Engine modules (the UI's pointer routing)
-// hook in after each sample.
-class InputSystem {
-  public:
-    InputSystem();
-    ~InputSystem();
-
-    // The system of the current runtime, created on first use (a process-wide one when no runtime).
-    static InputSystem& Get();
-    // The system of the current runtime if it was ever used there, else null.
-    static InputSystem* Find();
-
-    // Samples the raw state into the frame's state (the runtime does this at its input stage).
-    void Sample();
-    // Called after each sample, in the order added; returns an id for RemoveSampledListener.
-    int AddSampledListener(std::function<void()> fn);
-    void RemoveSampledListener(int id);
-
-    const std::vector<PointerState>& pointers() const { return pointers_; }
-    const PointerState* FindPointer(int id) const;
-
-  private:
-    friend class Input;
-    friend class Screen;
-
-    struct RawPointer {
-        Vec2 position{0.0f};
-        Vec2 pressPosition{0.0f};
-        Vec2 sampledPosition{0.0f};
-        bool down = false;
-        bool sampledDown = false;
-        int presses = 0;
-        int releases = 0;
-    };
-    struct Listener {
-        int id;
-        std::function<void()> fn;
-    };
-
-    void SetRaw(int id, const Vec2& position, bool down);
-    // Everything but the screen size and the listeners.
-    void Clear();
-    void ApplyScriptStep();
-
-    std::map<int, RawPointer> raw_;
-    std::vector<PointerState> pointers_;
-    std::map<Key, bool> keysRaw_;
-    std::map<Key, int> keyPresses_;
-    std::map<Key, bool> keysHeld_;
-    std::map<Key, bool> keysDown_;
-    std::string typedRaw_;
-    std::string typed_;
-    std::map<std::string, float, std::less<>> axes_;
-    std::function<void()> driver_;
-    std::deque<InputScript::Step> script_;
-    std::vector<Listener> listeners_;
-    int nextListenerId_ = 1;
-    int width_ = 1080;
-    int height_ = 1920;
-};
+// Installs the runtime's input module (InputModule.h): pointer, key and axis state sampled at the
+// runtime's input stage. Input and Screen in a runtime without it are a ModuleError.
+void InstallInput(Runtime& rt);
 
 }  // namespace engine

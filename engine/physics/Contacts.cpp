@@ -66,10 +66,9 @@ bool AabbsOverlap(const btCollisionShape* a, const btTransform& ta, const btColl
     return TestAabbAgainstAabb2(alo, ahi, blo, bhi);
 }
 
-// A component's class decides once and for all whether it is a behaviour; remember the answer per
-// class (a dynamic cast per component and step adds up).
-Behaviour* AsBehaviour(Component* c) {
-    static FlatMap<const std::type_info*, bool, PointerHash> known;
+// A component's class decides once and for all whether it is a behaviour; the world remembers the
+// answer per class (a dynamic cast per component and step adds up).
+Behaviour* AsBehaviour(BehaviourClasses& known, Component* c) {
     const std::type_info* t = &typeid(*c);
     if (const bool* is = known.Find(t))
         return *is ? static_cast<Behaviour*>(c) : nullptr;
@@ -135,7 +134,7 @@ void WorldImpl::DetectTriggers(PairTable& now) {
                 for (int c = 0; c < cs->getNumChildShapes() && !full; ++c) {
                     const btCollisionShape* child = cs->getChildShape(c);
                     auto* r = static_cast<ColliderRec*>(child->getUserPointer());
-                    if (!r || !((PhysicsSettings::CollisionMask(t->layer) >> r->layer) & 1u))
+                    if (!r || !((settings.CollisionMask(t->layer) >> r->layer) & 1u))
                         continue;
                     btTransform ct = o->getWorldTransform() * cs->getChildTransform(c);
                     if (!AabbsOverlap(gs, gt, child, ct))
@@ -215,7 +214,7 @@ bool WorldImpl::Heard(const PairState& p) {
             return *known;
         bool any = false;
         for (const auto& c : o->components()) {
-            if (const Behaviour* b = AsBehaviour(c.get()); b && b->isActiveAndEnabled()) {
+            if (const Behaviour* b = AsBehaviour(behaviourClasses, c.get()); b && b->isActiveAndEnabled()) {
                 any = true;
                 break;
             }
@@ -294,7 +293,7 @@ void WorldImpl::Dispatch() {
 
 namespace {
 
-void SendSide(const ContactEvent& e, bool sideA) {
+void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA) {
     const Ref<Collider>& selfRef = sideA ? e.refA : e.refB;
     const Ref<Collider>& otherRef = sideA ? e.refB : e.refA;
     Collider* self = selfRef.get();
@@ -314,7 +313,7 @@ void SendSide(const ContactEvent& e, bool sideA) {
         for (const auto& c : o->components()) {
             if (c->IsDestroying())
                 continue;
-            if (Behaviour* b = AsBehaviour(c.get()))
+            if (Behaviour* b = AsBehaviour(known, c.get()))
                 listeners.emplace_back(b);
         }
     }
@@ -381,10 +380,10 @@ void WorldImpl::Deliver(const ContactEvent& e) {
         if (!a->PhysicsRecord() || !b->PhysicsRecord() || a->IsDestroying() || b->IsDestroying())
             return;
     }
-    SendSide(e, true);
+    SendSide(behaviourClasses, e, true);
     if (!e.refA.get() || !e.refB.get())
         return;
-    SendSide(e, false);
+    SendSide(behaviourClasses, e, false);
 }
 
 }  // namespace physics_detail

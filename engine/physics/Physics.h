@@ -2,14 +2,15 @@
 // set-up, and the world object that runs one scene's physics.
 //
 // Set-up: RegisterPhysicsTypes() registers the component and asset types by name (idempotent);
-// InstallPhysics(runtime) also loads content/PhysicsSettings.json and gives every scene of that
-// runtime its physics world. Call both at start-up (InstallPhysics calls RegisterPhysicsTypes).
+// InstallPhysics(runtime) also installs the runtime's physics module (PhysicsModule.h), which loads
+// content/PhysicsSettings.json and gives every scene of that runtime its physics world. Colliders,
+// bodies and queries in a runtime without it are a ModuleError.
 //
 // Queries see the world as of the last physics step; objects moved since then are seen at their
 // new place after the next step, or at once after Physics::SyncTransforms().
 #pragma once
 
-#include "engine/core/Curve.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
@@ -87,18 +88,23 @@ class Physics {
 // One scene's physics world (the runtime's ScenePhysics of that scene).
 class PhysicsWorld final : public ScenePhysics {
   public:
-    explicit PhysicsWorld(Scene& scene);
+    // settings: the runtime's, which outlive the world.
+    PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings);
     ~PhysicsWorld() override;
 
     // One fixed step of dt seconds: Transforms moved by game code are taken over, wheels act, the
     // world steps, poses are written back, then the step's trigger and collision callbacks run.
     void Step(float dt) override;
 
-    // The world of a scene, or of the active scene; null when the scene has none.
+    // The world of a scene; null when the scene has none (it is not running).
     static PhysicsWorld* Of(const Scene* scene);
-    static PhysicsWorld* Active();
+    // The world of an enabled component's scene; a ModuleError when its runtime has no physics.
+    static PhysicsWorld& Of(const Component& component);
+    // The world of the current runtime's active scene; a ModuleError when physics is not installed.
+    static PhysicsWorld& Active();
 
     Scene& scene() const { return scene_; }
+    const PhysicsSettings::Values& settings() const { return settings_; }
     std::uint64_t stepCount() const;
 
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
@@ -124,6 +130,7 @@ class PhysicsWorld final : public ScenePhysics {
 
   private:
     Scene& scene_;
+    const PhysicsSettings::Values& settings_;
     std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 

@@ -135,7 +135,7 @@ bool WorldImpl::QueryHitsTriggers(QueryTriggerInteraction q) const {
         case QueryTriggerInteraction::UseGlobal:
             break;
     }
-    return PhysicsSettings::queriesHitTriggers();
+    return settings.queriesHitTriggers;
 }
 }  // namespace physics_detail
 
@@ -254,35 +254,28 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                       QueryTriggerInteraction triggers) {
-    PhysicsWorld* w = PhysicsWorld::Active();
-    return w && w->Raycast(origin, direction, nullptr, maxDistance, mask, triggers);
+    return PhysicsWorld::Active().Raycast(origin, direction, nullptr, maxDistance, mask, triggers);
 }
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction triggers) {
-    PhysicsWorld* w = PhysicsWorld::Active();
-    return w && w->Raycast(origin, direction, &hit, maxDistance, mask, triggers);
+    return PhysicsWorld::Active().Raycast(origin, direction, &hit, maxDistance, mask, triggers);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             LayerMask mask, QueryTriggerInteraction triggers) {
-    PhysicsWorld* w = PhysicsWorld::Active();
-    if (!w)
-        return {};
-    return w->RaycastAll(origin, direction, maxDistance, mask, triggers);
+    return PhysicsWorld::Active().RaycastAll(origin, direction, maxDistance, mask, triggers);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction triggers) {
-    PhysicsWorld* w = PhysicsWorld::Active();
-    return w ? w->OverlapSphere(center, radius, mask, triggers) : std::vector<Collider*>{};
+    return PhysicsWorld::Active().OverlapSphere(center, radius, mask, triggers);
 }
 
 std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                            const Quat& orientation, LayerMask mask,
                                            QueryTriggerInteraction triggers) {
-    PhysicsWorld* w = PhysicsWorld::Active();
-    return w ? w->OverlapBox(center, halfExtents, orientation, mask, triggers) : std::vector<Collider*>{};
+    return PhysicsWorld::Active().OverlapBox(center, halfExtents, orientation, mask, triggers);
 }
 
 bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask,
@@ -291,8 +284,7 @@ bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask,
 }
 
 void Physics::SyncTransforms() {
-    if (PhysicsWorld* w = PhysicsWorld::Active())
-        w->SyncTransforms();
+    PhysicsWorld::Active().SyncTransforms();
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/physics/detail/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/MassProperties.h"
+#include "engine/physics/PhysicsModule.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -90,15 +92,16 @@ ObjInfo InfoOf(const btCollisionObject* o) {
     return i;
 }
 
-bool LayersInteract(std::uint32_t a, std::uint32_t b) {
+bool LayersInteract(const PhysicsSettings::Values& settings, std::uint32_t a, std::uint32_t b) {
     for (int l = 0; l < PhysicsSettings::kLayerCount && a; ++l, a >>= 1) {
-        if ((a & 1u) && (PhysicsSettings::CollisionMask(l) & b))
+        if ((a & 1u) && (settings.CollisionMask(l) & b))
             return true;
     }
     return false;
 }
 
-bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
+bool ObjectsInteract(const PhysicsSettings::Values& settings, const btCollisionObject* a,
+                     const btCollisionObject* b) {
     ObjInfo ia = InfoOf(a), ib = InfoOf(b);
     if (!ia.known || !ib.known)
         return true;
@@ -110,10 +113,11 @@ bool ObjectsInteract(const btCollisionObject* a, const btCollisionObject* b) {
     } else if (!ia.dynamic && !ib.dynamic) {
         return false;  // static and kinematic shapes do not collide with each other
     }
-    return LayersInteract(ia.layers, ib.layers);
+    return LayersInteract(settings, ia.layers, ib.layers);
 }
 
-// Children of compound bodies on layers that ignore each other do not collide.
+// Children of compound bodies on layers that ignore each other do not collide. Bullet's callback has
+// no world to ask: it runs inside a step of the current runtime, whose settings apply.
 bool ChildShapesInteract(const btCollisionShape* s0, const btCollisionShape* s1) {
     auto* a = static_cast<const ColliderRec*>(s0->getUserPointer());
     auto* b = static_cast<const ColliderRec*>(s1->getUserPointer());
@@ -176,87 +180,101 @@ struct BuiltShape {
     Vec3 inertiaPerMass{0.0f};
 };
 
-BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scaleIn, const Collider& c) {
+BuiltShape BuildBox(const ShapeDesc& d, const Vec3& s) {
     BuiltShape out;
-    Vec3 s = glm::abs(scaleIn);
+    Vec3 size = glm::max(glm::abs(d.size) * s, Vec3(1e-4f));
+    Vec3 h = size * 0.5f;
+    auto box = std::make_unique<btBoxShape>(ToBt(h));
+    float minHalf = std::min({h.x, h.y, h.z});
+    box->setMargin(std::min(kDefaultMargin, minHalf * 0.5f));
+    out.shape = std::move(box);
+    out.volume = size.x * size.y * size.z;
+    out.inertiaPerMass = Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z,
+                              size.x * size.x + size.y * size.y) /
+                         12.0f;
+    return out;
+}
+
+BuiltShape BuildSphere(const ShapeDesc& d, const Vec3& s) {
+    BuiltShape out;
+    float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f);
+    out.shape = std::make_unique<btSphereShape>(r);
+    out.volume = 4.0f / 3.0f * kPi * r * r * r;
+    out.inertiaPerMass = Vec3(0.4f * r * r);
+    return out;
+}
+
+BuiltShape BuildCapsule(const ShapeDesc& d, const Vec3& s) {
+    BuiltShape out;
+    int axis = std::clamp(d.direction, 0, 2);
+    float axisScale = s[axis];
+    float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    float r = std::max(std::abs(d.radius) * radialScale, 1e-4f);
+    float h = std::max(std::abs(d.height) * axisScale, 2 * r);
+    float cyl = h - 2 * r;
+    if (axis == 0) {
+        out.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+    } else if (axis == 2) {
+        out.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+    } else {
+        out.shape = std::make_unique<btCapsuleShape>(r, cyl);
+    }
+    out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
+    float along = 0.5f * r * r;
+    float across = (3 * r * r + h * h) / 12.0f;
+    out.inertiaPerMass = Vec3(across);
+    out.inertiaPerMass[axis] = along;
+    return out;
+}
+
+// A triangle mesh at the collider's (signed) scale; no shape when the mesh is missing or unusable.
+BuiltShape BuildMesh(const ShapeDesc& d, const Vec3& scale, const Collider& c) {
+    BuiltShape out;
+    if (!d.mesh)
+        return out;  // nothing to collide with (yet)
+    const auto& v = d.mesh->vertices();
+    const auto& t = d.mesh->triangles();
+    std::string problem = d.mesh->Validate();
+    if (!problem.empty()) {
+        Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(), problem);
+        return out;
+    }
+    auto tm = std::make_unique<btTriangleMesh>(true, false);
+    int added = 0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vec3 a = v[t[i]] * scale, b = v[t[i + 1]] * scale, e = v[t[i + 2]] * scale;
+        if (glm::length(glm::cross(b - a, e - a)) < 1e-10f)
+            continue;  // degenerate
+        tm->addTriangle(ToBt(a), ToBt(b), ToBt(e), false);
+        ++added;
+    }
+    if (added == 0) {
+        Log::Warningf("MeshCollider on '{}' has no usable triangles; it collides with nothing",
+                      c.gameObject()->Path());
+        return out;
+    }
+    auto mesh = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
+    out.edges = std::make_unique<btTriangleInfoMap>();
+    btGenerateInternalEdgeInfo(mesh.get(), out.edges.get());
+    out.shape = std::move(mesh);
+    out.triangles = std::move(tm);
+    return out;
+}
+
+BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scale, const Collider& c) {
     switch (d.kind) {
-        case ShapeKind::Box: {
-            Vec3 size = glm::max(glm::abs(d.size) * s, Vec3(1e-4f));
-            Vec3 h = size * 0.5f;
-            auto box = std::make_unique<btBoxShape>(ToBt(h));
-            float minHalf = std::min({h.x, h.y, h.z});
-            box->setMargin(std::min(kDefaultMargin, minHalf * 0.5f));
-            out.shape = std::move(box);
-            out.volume = size.x * size.y * size.z;
-            out.inertiaPerMass = Vec3(size.y * size.y + size.z * size.z, size.x * size.x + size.z * size.z,
-                                      size.x * size.x + size.y * size.y) /
-                                 12.0f;
-            break;
-        }
-        case ShapeKind::Sphere: {
-            float r = std::max(std::abs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f);
-            out.shape = std::make_unique<btSphereShape>(r);
-            out.volume = 4.0f / 3.0f * kPi * r * r * r;
-            out.inertiaPerMass = Vec3(0.4f * r * r);
-            break;
-        }
-        case ShapeKind::Capsule: {
-            int axis = std::clamp(d.direction, 0, 2);
-            float axisScale = s[axis];
-            float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-            float r = std::max(std::abs(d.radius) * radialScale, 1e-4f);
-            float h = std::max(std::abs(d.height) * axisScale, 2 * r);
-            float cyl = h - 2 * r;
-            if (axis == 0) {
-                out.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-            } else if (axis == 2) {
-                out.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-            } else {
-                out.shape = std::make_unique<btCapsuleShape>(r, cyl);
-            }
-            out.volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
-            float along = 0.5f * r * r;
-            float across = (3 * r * r + h * h) / 12.0f;
-            out.inertiaPerMass = Vec3(across);
-            out.inertiaPerMass[axis] = along;
-            break;
-        }
-        case ShapeKind::Mesh: {
-            if (!d.mesh)
-                break;  // nothing to collide with (yet)
-            const auto& v = d.mesh->vertices();
-            const auto& t = d.mesh->triangles();
-            std::string problem = d.mesh->Validate();
-            if (!problem.empty()) {
-                Log::Errorf("MeshCollider on '{}': {}; it collides with nothing", c.gameObject()->Path(),
-                            problem);
-                break;
-            }
-            auto tm = std::make_unique<btTriangleMesh>(true, false);
-            int added = 0;
-            for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-                Vec3 a = v[t[i]] * scaleIn, b = v[t[i + 1]] * scaleIn, e = v[t[i + 2]] * scaleIn;
-                if (glm::length(glm::cross(b - a, e - a)) < 1e-10f)
-                    continue;  // degenerate
-                tm->addTriangle(ToBt(a), ToBt(b), ToBt(e), false);
-                ++added;
-            }
-            if (added == 0) {
-                Log::Warningf("MeshCollider on '{}' has no usable triangles; it collides with nothing",
-                              c.gameObject()->Path());
-                break;
-            }
-            auto mesh = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
-            out.edges = std::make_unique<btTriangleInfoMap>();
-            btGenerateInternalEdgeInfo(mesh.get(), out.edges.get());
-            out.shape = std::move(mesh);
-            out.triangles = std::move(tm);
-            break;
-        }
+        case ShapeKind::Box:
+            return BuildBox(d, glm::abs(scale));
+        case ShapeKind::Sphere:
+            return BuildSphere(d, glm::abs(scale));
+        case ShapeKind::Capsule:
+            return BuildCapsule(d, glm::abs(scale));
+        case ShapeKind::Mesh:
+            return BuildMesh(d, scale, c);
         case ShapeKind::Wheel:
             break;
     }
-    return out;
+    return {};
 }
 
 btTransform MakeTransform(const Vec3& p, const Quat& q) {
@@ -326,15 +344,17 @@ void PairTable::Rebuild() {
 
 class PairFilter : public btOverlapFilterCallback {
   public:
+    explicit PairFilter(const PhysicsSettings::Values& s) : settings(s) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return ObjectsInteract(static_cast<const btCollisionObject*>(p0->m_clientObject),
+        return ObjectsInteract(settings, static_cast<const btCollisionObject*>(p0->m_clientObject),
                                static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
+    const PhysicsSettings::Values& settings;
 };
 
 // ---------------------------------------------------------------- world
 
-WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
+WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.settings()) {
     static GlobalCallbacks callbacks;
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get());
@@ -348,7 +368,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()) {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       config.get());
     ghostCallback = std::make_unique<btGhostPairCallback>();
-    filter = std::make_unique<PairFilter>();
+    filter = std::make_unique<PairFilter>(settings);
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     // Static objects are moved by hand (and their boxes updated then); only moving ones each step.
@@ -372,12 +392,12 @@ WorldImpl::~WorldImpl() {
 }
 
 void WorldImpl::RefreshSettings() {
-    settingsVersion = PhysicsSettings::version();
-    world->setGravity(ToBt(PhysicsSettings::gravity()));
-    world->getSolverInfo().m_numIterations = PhysicsSettings::solverIterations();
+    settingsVersion = settings.version;
+    world->setGravity(ToBt(settings.gravity));
+    world->getSolverInfo().m_numIterations = settings.solverIterations;
     for (auto& b : bodies) {
         if (b->inWorld && !b->kinematic && b->rb->useGravity())
-            b->body->setGravity(ToBt(PhysicsSettings::gravity()));
+            b->body->setGravity(ToBt(settings.gravity));
     }
 }
 
@@ -703,31 +723,44 @@ void WorldImpl::BodyChanged(Rigidbody& rb) {
 void WorldImpl::RebuildBody(BodyRec& b) {
     Rigidbody& rb = *b.rb;
     btVector3 v = b.body->getLinearVelocity(), w = b.body->getAngularVelocity();
-    if (b.inWorld) {
-        for (ColliderRec* t : b.triggers) {
-            if (t->object && t->object->getBroadphaseHandle())
-                world->removeCollisionObject(t->object.get());
-        }
-        world->removeRigidBody(b.body.get());
-        b.inWorld = false;
-    }
+    TakeBodyOut(b);
     const Transform& bt = *rb.transform();
-    Vec3 bodyPos = bt.position();
-    Quat bodyRotInv = glm::inverse(bt.rotation());
     b.depth = DepthOf(bt);
     b.scale = bt.lossyScale();
     b.kinematic = rb.isKinematic();
     b.layers = 1u << rb.gameObject()->layer();
 
-    // Shapes and their poses in the body object's frame.
-    struct Child {
-        ColliderRec* r;
-        Vec3 p;
-        Quat q;
-    };
-    std::vector<Child> kids;
-    float totalVolume = 0;
-    Vec3 weighted{0.0f};
+    BuildSolidChildren(b);
+    massParts.clear();
+    for (const ColliderRec* r : bodyChildren)
+        massParts.push_back({r->volume, r->centroid, r->shapeRotation, r->inertiaPerMass});
+    std::optional<Vec3> customCom;
+    if (rb.customCenterOfMass_)
+        customCom = rb.centerOfMass_ * bt.lossyScale();
+    MassProperties mp = ComputeMassProperties(massParts, customCom);
+    b.com = mp.centerOfMass;
+    b.inertiaPerMass = mp.inertiaPerMass;
+    BuildCompound(b);
+    BuildRidingTriggers(b);
+    PutBodyIn(b, v, w);
+}
+
+void WorldImpl::TakeBodyOut(BodyRec& b) {
+    if (!b.inWorld)
+        return;
+    for (ColliderRec* t : b.triggers) {
+        if (t->object && t->object->getBroadphaseHandle())
+            world->removeCollisionObject(t->object.get());
+    }
+    world->removeRigidBody(b.body.get());
+    b.inWorld = false;
+}
+
+void WorldImpl::BuildSolidChildren(BodyRec& b) {
+    const Transform& bt = *b.rb->transform();
+    Vec3 bodyPos = bt.position();
+    Quat bodyRotInv = glm::inverse(bt.rotation());
+    bodyChildren.clear();
     for (ColliderRec* r : b.solids) {
         Collider& c = *r->collider;
         const Transform& ct = *c.transform();
@@ -757,61 +790,39 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->shape->setUserPointer(r);
         r->volume = s.volume;
         r->inertiaPerMass = s.inertiaPerMass;
-        Vec3 p = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
-        Quat q = glm::normalize(bodyRotInv * ct.rotation());
-        r->centroid = p;
-        r->shapeRotation = q;
+        r->centroid = bodyRotInv * (ct.TransformPoint(d.center) - bodyPos);
+        r->shapeRotation = glm::normalize(bodyRotInv * ct.rotation());
         b.layers |= 1u << r->layer;
-        totalVolume += s.volume;
-        weighted += p * s.volume;
-        kids.push_back({r, p, q});
+        bodyChildren.push_back(r);
     }
-    for (ColliderRec* r : b.triggers)
-        b.layers |= 1u << r->collider->gameObject()->layer();
-    if (rb.customCenterOfMass_) {
-        b.com = rb.centerOfMass_ * bt.lossyScale();
-    } else {
-        b.com = totalVolume > 0 ? weighted / totalVolume : Vec3(0.0f);
-    }
+}
 
-    // Inertia about the centre of mass: each child's own, moved by the parallel-axis rule; the
-    // diagonal in body axes is used (bodies are taken as symmetric about their own axes).
-    glm::mat3 inertia(0.0f);
-    for (const Child& k : kids) {
-        float share = k.r->volume / totalVolume;
-        glm::mat3 R = glm::mat3_cast(k.q);
-        glm::mat3 local(0.0f);
-        local[0][0] = k.r->inertiaPerMass.x;
-        local[1][1] = k.r->inertiaPerMass.y;
-        local[2][2] = k.r->inertiaPerMass.z;
-        glm::mat3 rotated = R * local * glm::transpose(R);
-        Vec3 d = k.p - b.com;
-        glm::mat3 shift = glm::mat3(glm::dot(d, d)) - glm::outerProduct(d, d);
-        inertia += (rotated + shift) * share;
+void WorldImpl::BuildCompound(BodyRec& b) {
+    auto compound =
+        std::make_unique<btCompoundShape>(bodyChildren.size() > 8, static_cast<int>(bodyChildren.size()));
+    for (ColliderRec* r : bodyChildren) {
+        r->childIndex = compound->getNumChildShapes();
+        compound->addChildShape(MakeTransform(r->centroid - b.com, r->shapeRotation), r->shape.get());
     }
-    b.inertiaPerMass = kids.empty()
-                           ? Vec3(1.0f / 6.0f)
-                           : glm::max(Vec3(inertia[0][0], inertia[1][1], inertia[2][2]), Vec3(1e-6f));
-
-    auto compound = std::make_unique<btCompoundShape>(kids.size() > 8, static_cast<int>(kids.size()));
-    for (const Child& k : kids) {
-        k.r->childIndex = compound->getNumChildShapes();
-        compound->addChildShape(MakeTransform(k.p - b.com, k.q), k.r->shape.get());
-    }
-    if (kids.empty()) {
+    if (bodyChildren.empty()) {
         // A body with no solid shape (only volumes, or none yet) still needs a box in the broadphase.
         static btEmptyShape nothing;
         compound->addChildShape(btTransform::getIdentity(), &nothing);
     }
     b.body->setCollisionShape(compound.get());
     b.compound = std::move(compound);
+}
 
-    // Triggers that ride along.
+void WorldImpl::BuildRidingTriggers(BodyRec& b) {
+    const Transform& bt = *b.rb->transform();
+    Vec3 bodyPos = bt.position();
+    Quat bodyRotInv = glm::inverse(bt.rotation());
     for (ColliderRec* r : b.triggers) {
         Collider& c = *r->collider;
         const Transform& ct = *c.transform();
         ShapeDesc d = c.Shape();
         r->layer = c.gameObject()->layer();
+        b.layers |= 1u << r->layer;
         r->stamp.Take(ct, &bt);
         BuiltShape s = BuildShape(d, ct.lossyScale(), c);
         r->shape = std::move(s.shape);
@@ -831,19 +842,22 @@ void WorldImpl::RebuildBody(BodyRec& b) {
         r->object->setUserPointer(r);
         r->object->setActivationState(ISLAND_SLEEPING);
     }
+}
 
+void WorldImpl::PutBodyIn(BodyRec& b, const btVector3& velocity, const btVector3& angularVelocity) {
+    Rigidbody& rb = *b.rb;
     b.body->setWorldTransform(BodyTransformFromObject(b));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
-    b.stamp.Take(bt);
+    b.stamp.Take(*rb.transform());
     ApplyBodyProps(b);
     world->addRigidBody(b.body.get(), -1, -1);
     b.inWorld = true;
     // Gravity is set by addRigidBody unless the body opted out.
     if (!b.kinematic && rb.useGravity())
-        b.body->setGravity(ToBt(PhysicsSettings::gravity()));
+        b.body->setGravity(ToBt(settings.gravity));
     if (!b.kinematic) {
-        b.body->setLinearVelocity(v);
-        b.body->setAngularVelocity(w);
+        b.body->setLinearVelocity(velocity);
+        b.body->setAngularVelocity(angularVelocity);
     }
     for (ColliderRec* r : b.triggers) {
         if (!r->object)
@@ -878,7 +892,7 @@ void WorldImpl::ApplyBodyProps(BodyRec& b) {
     if (rb.useGravity() || b.kinematic) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         if (!b.kinematic)
-            body.setGravity(ToBt(PhysicsSettings::gravity()));
+            body.setGravity(ToBt(settings.gravity));
     } else {
         body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         body.setGravity(btVector3(0, 0, 0));
@@ -897,7 +911,7 @@ void WorldImpl::UpdateAttachedTriggers(BodyRec& b) {
 // ---------------------------------------------------------------- the step
 
 void WorldImpl::SyncIn() {
-    if (settingsVersion != PhysicsSettings::version()) {
+    if (settingsVersion != settings.version) {
         RefreshSettings();
         ReaddAll();
     }
@@ -1066,8 +1080,8 @@ void WorldImpl::Step(float dt) {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(Scene& scene)
-    : scene_(scene), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
+PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings)
+    : scene_(scene), settings_(settings), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
     // The scene may already hold live components (the world arrives after they were enabled).
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
@@ -1097,9 +1111,18 @@ PhysicsWorld* PhysicsWorld::Of(const Scene* scene) {
     return scene ? dynamic_cast<PhysicsWorld*>(scene->physics()) : nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::Active() {
-    Runtime* rt = Runtime::TryCurrent();
-    return rt ? Of(&rt->ActiveScene()) : nullptr;
+PhysicsWorld& PhysicsWorld::Of(const Component& component) {
+    Scene& scene = *component.gameObject()->scene();
+    scene.runtime()->Module<PhysicsModule>();
+    // Components are enabled only in running scenes, and each running scene of a runtime with physics
+    // has its world.
+    return *Of(&scene);
+}
+
+PhysicsWorld& PhysicsWorld::Active() {
+    RequireModule<PhysicsModule>();
+    // Every running scene of a runtime with physics has its world.
+    return *Of(&Runtime::Current().ActiveScene());
 }
 
 std::uint64_t PhysicsWorld::stepCount() const {

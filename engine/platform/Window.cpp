@@ -66,6 +66,7 @@ bool Window::HasDisplay() {
 Window* Window::Open(Runtime& rt, const WindowOptions& options, std::string& error) {
     if (Window* w = rt.FindModule<Window>())
         return w;
+    InstallInput(rt);  // the events it hands on
     Window& w = rt.InstallModule<Window>();
     if (!w.Create(options, error))
         return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/fx/Camera.h"
+#include "engine/fx/FxModule.h"
 #include "engine/fx/Light.h"
 #include "engine/fx/PostProcessVolume.h"
 #include "engine/fx/RenderSettings.h"
@@ -46,6 +47,7 @@ View MakeView(const Camera& cam, float aspect) {
 RenderSystem* RenderSystem::Install(Runtime& rt, std::string& error) {
     if (auto* r = rt.FindModule<RenderSystem>())
         return r;
+    InstallFx(rt);  // the fog, sky and ambient light it draws with
     auto& r = rt.InstallModule<RenderSystem>();
     if (!r.Init(error))
         return nullptr;

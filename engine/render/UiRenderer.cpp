@@ -3,13 +3,14 @@
 #include "engine/render/UiRenderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/TextureRaster.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiModule.h"
 
 #include <algorithm>
 #include <cctype>
@@ -287,7 +288,7 @@ void UiRenderer::Flush() {
 }
 
 void UiRenderer::Draw(int width, int height, double realTime, RenderStats& stats) {
-    UiSystem* ui = UiSystem::Find();
+    UiModule* ui = Runtime::Current().FindModule<UiModule>();
     if (!ui)
         return;
     vertices_.clear();

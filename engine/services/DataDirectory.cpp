@@ -6,8 +6,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -16,6 +19,7 @@ namespace {
 
 struct DataDirState {
     std::mutex mutex;
+    std::string applicationName;
     std::filesystem::path override;
     std::filesystem::path lastFailed;
 };
@@ -44,16 +48,33 @@ std::filesystem::path HomeDirectory() {
     return std::filesystem::current_path();
 }
 
-std::filesystem::path Resolve(const std::filesystem::path& override) {
-    if (!override.empty())
-        return override;
-    if (std::string dir = Env("BRIMSTACK_DATA_DIR"); !dir.empty())
+bool PlainName(std::string_view name) {
+    if (name.empty() || name.front() == '.')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+    });
+}
+
+std::string EnvironmentVariable(const std::string& name) {
+    std::string var;
+    for (char c : name)
+        var += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+    return var + "_DATA_DIR";
+}
+
+std::filesystem::path Resolve(const DataDirState& s) {
+    if (!s.override.empty())
+        return s.override;
+    if (s.applicationName.empty())
+        throw std::logic_error("DataDirectory: the application has not named itself (SetApplicationName)");
+    if (std::string dir = Env(EnvironmentVariable(s.applicationName).c_str()); !dir.empty())
         return dir;
     // The XDG rules ignore a relative XDG_DATA_HOME.
     if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && std::filesystem::path(xdg).is_absolute()) {
-        return std::filesystem::path(xdg) / "brimstack";
+        return std::filesystem::path(xdg) / s.applicationName;
     }
-    return HomeDirectory() / ".local" / "share" / "brimstack";
+    return HomeDirectory() / ".local" / "share" / s.applicationName;
 }
 
 }  // namespace
@@ -61,7 +82,7 @@ std::filesystem::path Resolve(const std::filesystem::path& override) {
 std::filesystem::path DataDirectory() {
     DataDirState& s = State();
     std::lock_guard lock(s.mutex);
-    std::filesystem::path dir = Resolve(s.override);
+    std::filesystem::path dir = Resolve(s);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
@@ -74,6 +95,15 @@ std::filesystem::path DataDirectory() {
         s.lastFailed.clear();
     }
     return dir;
+}
+
+void SetApplicationName(std::string_view name) {
+    if (!PlainName(name))
+        throw std::invalid_argument("SetApplicationName: '" + std::string(name) +
+                                    "' is not a plain folder name");
+    DataDirState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.applicationName = std::string(name);
 }
 
 void SetDataDirectory(const std::filesystem::path& path) {

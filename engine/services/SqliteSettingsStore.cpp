@@ -124,91 +124,106 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Open(std::string& reason) 
     values_ = SettingsValues();
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto fail = [&](int code) {
-        reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        return IsDatabaseDamage(code) ? OpenOutcome::Unusable : OpenOutcome::Failed;
-    };
     if (rc != SQLITE_OK)
-        return fail(rc);
+        return Failure(rc, reason);
     sqlite3_extended_result_codes(db_, 1);
     // Another process holding the file briefly is not damage: wait a little, then give up without
     // touching the file.
     sqlite3_busy_timeout(db_, 1000);
 
-    auto queryInt = [&](const char* sql, long long& out) {
-        sqlite3_stmt* s = nullptr;
-        int r = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
-        if (r == SQLITE_OK) {
-            r = sqlite3_step(s);
-            if (r == SQLITE_ROW) {
-                out = sqlite3_column_int64(s, 0);
-                r = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(s);
-        return r;
-    };
+    bool fresh = false;
+    OpenOutcome outcome = Inspect(fresh, reason);
+    if (outcome == OpenOutcome::Ok)
+        outcome = Configure(reason);
+    if (outcome == OpenOutcome::Ok && fresh)
+        outcome = CreateSchema(reason);
+    if (outcome == OpenOutcome::Ok)
+        outcome = Prepare(reason);
+    if (outcome == OpenOutcome::Ok && !LoadValues(reason))
+        outcome = OpenOutcome::Unusable;
+    return outcome;
+}
 
-    // Inspect before changing anything, so a foreign file is moved aside as it was.
-    long long appId = 0, version = 0, tables = 0;
-    if ((rc = queryInt("PRAGMA application_id", appId)) != SQLITE_OK)
-        return fail(rc);
-    if ((rc = queryInt("PRAGMA user_version", version)) != SQLITE_OK)
-        return fail(rc);
-    if ((rc = queryInt("SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK)
-        return fail(rc);
-    bool fresh = appId == 0 && version == 0 && tables == 0;
-    if (!fresh) {
-        if (appId != ApplicationId) {
-            reason = "not a settings store of this game";
-            return OpenOutcome::Unusable;
-        }
-        if (version != SchemaVersion) {
-            reason = fmt::format("schema version {}, this game reads version {}", version, SchemaVersion);
-            return OpenOutcome::Unusable;
-        }
-        long long columns = 0;
-        rc = queryInt(
-            "SELECT count(*) FROM pragma_table_info('settings') WHERE name IN ('key', 'type', 'value')",
-            columns);
-        if (rc != SQLITE_OK)
-            return fail(rc);
-        if (columns != 3) {
-            reason = "the settings table is missing or has other columns";
-            return OpenOutcome::Unusable;
-        }
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(check);
-        if (rc == SQLITE_ROW) {
-            std::string result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            sqlite3_finalize(check);
-            if (result != "ok") {
-                std::replace(result.begin(), result.end(), '\n', ' ');
-                reason = "damaged: " + result;
-                return OpenOutcome::Unusable;
-            }
-        } else {
-            sqlite3_finalize(check);
-            return fail(rc);
+SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Failure(int code, std::string& reason) const {
+    reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    return IsDatabaseDamage(code) ? OpenOutcome::Unusable : OpenOutcome::Failed;
+}
+
+int SqliteSettingsStore::QueryInt(const char* sql, long long& out) const {
+    sqlite3_stmt* s = nullptr;
+    int r = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+    if (r == SQLITE_OK) {
+        r = sqlite3_step(s);
+        if (r == SQLITE_ROW) {
+            out = sqlite3_column_int64(s, 0);
+            r = SQLITE_OK;
         }
     }
+    sqlite3_finalize(s);
+    return r;
+}
 
+int SqliteSettingsStore::Exec(const char* sql, std::string& reason) const {
     char* err = nullptr;
-    auto exec = [&](const char* sql) {
-        int r = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
-        if (r != SQLITE_OK) {
-            reason = err ? err : sqlite3_errstr(r);
-            sqlite3_free(err);
-            err = nullptr;
-        }
-        return r;
-    };
+    int r = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (r != SQLITE_OK)
+        reason = err ? err : sqlite3_errstr(r);
+    sqlite3_free(err);
+    return r;
+}
 
+SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Inspect(bool& fresh, std::string& reason) const {
+    // Inspect before changing anything, so a foreign file is moved aside as it was.
+    long long appId = 0, version = 0, tables = 0;
+    int rc = SQLITE_OK;
+    if ((rc = QueryInt("PRAGMA application_id", appId)) != SQLITE_OK)
+        return Failure(rc, reason);
+    if ((rc = QueryInt("PRAGMA user_version", version)) != SQLITE_OK)
+        return Failure(rc, reason);
+    if ((rc = QueryInt("SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK)
+        return Failure(rc, reason);
+    fresh = appId == 0 && version == 0 && tables == 0;
+    if (fresh)
+        return OpenOutcome::Ok;
+    if (appId != ApplicationId) {
+        reason = "not a settings store of this game";
+        return OpenOutcome::Unusable;
+    }
+    if (version != SchemaVersion) {
+        reason = fmt::format("schema version {}, this game reads version {}", version, SchemaVersion);
+        return OpenOutcome::Unusable;
+    }
+    long long columns = 0;
+    rc = QueryInt("SELECT count(*) FROM pragma_table_info('settings') WHERE name IN ('key', 'type', 'value')",
+                  columns);
+    if (rc != SQLITE_OK)
+        return Failure(rc, reason);
+    if (columns != 3) {
+        reason = "the settings table is missing or has other columns";
+        return OpenOutcome::Unusable;
+    }
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(check);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(check);
+        return Failure(rc, reason);
+    }
+    std::string result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    sqlite3_finalize(check);
+    if (result != "ok") {
+        std::replace(result.begin(), result.end(), '\n', ' ');
+        reason = "damaged: " + result;
+        return OpenOutcome::Unusable;
+    }
+    return OpenOutcome::Ok;
+}
+
+SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Configure(std::string& reason) {
     // WAL keeps the file consistent across a kill mid-write; FULL syncs each commit to the device.
     sqlite3_stmt* mode = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(mode);
     if (rc == SQLITE_ROW) {
@@ -221,27 +236,31 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Open(std::string& reason) 
     }
     sqlite3_finalize(mode);
     if (rc != SQLITE_OK)
-        return fail(rc);
-    if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK)
-        return fail(rc);
+        return Failure(rc, reason);
+    if ((rc = Exec("PRAGMA synchronous=FULL", reason)) != SQLITE_OK)
+        return Failure(rc, reason);
+    return OpenOutcome::Ok;
+}
 
-    if (fresh) {
-        std::string create = fmt::format(
-            "BEGIN IMMEDIATE;"
-            "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)"
-            " WITHOUT ROWID;"
-            "PRAGMA application_id={};"
-            "PRAGMA user_version={};"
-            "COMMIT;",
-            ApplicationId, SchemaVersion);
-        if ((rc = exec(create.c_str())) != SQLITE_OK) {
-            std::string why = reason;
-            exec("ROLLBACK");
-            reason = why;
-            return fail(rc);
-        }
-    }
+SqliteSettingsStore::OpenOutcome SqliteSettingsStore::CreateSchema(std::string& reason) {
+    std::string create = fmt::format(
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)"
+        " WITHOUT ROWID;"
+        "PRAGMA application_id={};"
+        "PRAGMA user_version={};"
+        "COMMIT;",
+        ApplicationId, SchemaVersion);
+    int rc = Exec(create.c_str(), reason);
+    if (rc == SQLITE_OK)
+        return OpenOutcome::Ok;
+    std::string why = reason;
+    Exec("ROLLBACK", reason);
+    reason = why;
+    return Failure(rc, reason);
+}
 
+SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Prepare(std::string& reason) {
     stmts_ = std::make_unique<Statements>();
     struct {
         sqlite3_stmt** slot;
@@ -256,13 +275,10 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Open(std::string& reason) 
         {&stmts_->rollback, "ROLLBACK"},
     };
     for (auto& p : prepared) {
-        if ((rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.slot, nullptr)) !=
-            SQLITE_OK) {
-            return fail(rc);
-        }
+        int rc = sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.slot, nullptr);
+        if (rc != SQLITE_OK)
+            return Failure(rc, reason);
     }
-    if (!LoadValues(reason))
-        return OpenOutcome::Unusable;
     return OpenOutcome::Ok;
 }
 

@@ -47,7 +47,17 @@ class SqliteSettingsStore : public SettingsStore {
     struct Statements;
     enum class OpenOutcome { Ok, Unusable, Failed };
 
+    // Opening in phases: inspect the file before changing it (fresh, or ours and sound), configure
+    // the connection, create the schema in a fresh file, prepare the statements, load the values.
     OpenOutcome Open(std::string& reason);
+    OpenOutcome Inspect(bool& fresh, std::string& reason) const;
+    OpenOutcome Configure(std::string& reason);
+    OpenOutcome CreateSchema(std::string& reason);
+    OpenOutcome Prepare(std::string& reason);
+    // The outcome of a failed SQLite call: unusable when the file is damaged, failed otherwise.
+    OpenOutcome Failure(int code, std::string& reason) const;
+    int QueryInt(const char* sql, long long& out) const;
+    int Exec(const char* sql, std::string& reason) const;  // reason set on failure
     bool LoadValues(std::string& reason);
     void Close();
     // Updates the cached value (nullopt deletes it), then commits it and any earlier unsaved keys.

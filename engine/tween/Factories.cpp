@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/Nodes.h"
+#include "engine/tween/Node.h"
 
 #include <algorithm>
 #include <cmath>

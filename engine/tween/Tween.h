@@ -12,8 +12,9 @@
 //   tween::Kill(*transform());   handle.Kill(/*complete=*/true);   if (handle.IsActive()) ...
 //
 // The rules:
-// - Each Runtime has its own tweens. They are installed lazily, on first use in Runtime::Current();
-//   engine::InstallTweens(rt) does it ahead of time. A new Runtime starts with none.
+// - Each Runtime has its own tweens, in its tween module: engine::InstallTweens(rt) installs it. A new
+//   Runtime starts with none; making, killing or counting tweens where it is not installed is a
+//   ModuleError.
 // - A tween advances from the first tween stage after the one of the frame it was made in, by the
 //   frame's scaled time (Time::DeltaTime), or by the real frame time with IgnoreTimeScale(). Delayed
 //   calls run in real time unless their ignoreTimeScale argument is false.
@@ -57,7 +58,7 @@ namespace engine {
 class Runtime;
 class Transform;
 
-// Installs the tween stage in rt (once; later calls do nothing).
+// Installs the tween module in rt (once; later calls do nothing).
 void InstallTweens(Runtime& rt);
 
 namespace tween {

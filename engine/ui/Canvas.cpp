@@ -3,9 +3,10 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiModule.h"
 
 #include <cmath>
 
@@ -51,13 +52,12 @@ void Canvas::Sync() {
 }
 
 void Canvas::OnEnable() {
-    UiSystem::Get().AddCanvas(this);
+    RequireModule<UiModule>().AddCanvas(this);
     Sync();
 }
 
 void Canvas::OnDisable() {
-    if (UiSystem* ui = UiSystem::Find())
-        ui->RemoveCanvas(this);
+    RequireModule<UiModule>().RemoveCanvas(this);
 }
 
 }  // namespace engine

@@ -3,8 +3,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiModule.h"
 
 #include <cmath>
 
@@ -172,20 +174,19 @@ void InputField::OnCreate() {
 }
 
 bool InputField::isFocused() const {
-    UiSystem* ui = UiSystem::Find();
-    return ui && ui->focused() == this;
+    return RequireModule<UiModule>().focused() == this;
 }
 
 void InputField::Select() {
     if (!IsInteractable())
         return;
-    UiSystem::Get().SetFocus(this);
+    RequireModule<UiModule>().SetFocus(this);
 }
 
 void InputField::Deselect() {
-    UiSystem* ui = UiSystem::Find();
-    if (ui && ui->focused() == this)
-        ui->SetFocus(nullptr);
+    UiModule& ui = RequireModule<UiModule>();
+    if (ui.focused() == this)
+        ui.SetFocus(nullptr);
 }
 
 bool InputField::Accepts(char c, const std::string& sofar) const {
@@ -292,19 +293,18 @@ void Dropdown::RefreshShownValue() {
 }
 
 bool Dropdown::IsExpanded() const {
-    UiSystem* ui = UiSystem::Find();
-    return ui && ui->expanded() == this;
+    return RequireModule<UiModule>().expanded() == this;
 }
 
 void Dropdown::Show() {
     if (IsInteractable() && !options_.empty())
-        UiSystem::Get().SetExpanded(this);
+        RequireModule<UiModule>().SetExpanded(this);
 }
 
 void Dropdown::Hide() {
-    UiSystem* ui = UiSystem::Find();
-    if (ui && ui->expanded() == this)
-        ui->SetExpanded(nullptr);
+    UiModule& ui = RequireModule<UiModule>();
+    if (ui.expanded() == this)
+        ui.SetExpanded(nullptr);
 }
 
 UiRect Dropdown::OptionScreenRect(int i) {

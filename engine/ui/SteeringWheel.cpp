@@ -96,8 +96,7 @@ void SteeringWheel::OnUiUpdate() {
 void SteeringWheel::OnDisable() {
     held_ = false;
     pointerId_ = -1;
-    if (InputSystem::Find())
-        Input::SetAxis(horizontalAxis, 0.0f);
+    Input::SetAxis(horizontalAxis, 0.0f);
 }
 
 }  // namespace engine

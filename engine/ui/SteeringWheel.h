@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/ui/PointerEvents.h"
 
 #include <string>
 

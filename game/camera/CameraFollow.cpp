@@ -47,8 +47,8 @@ void CameraFollow::OnCreate() {
 }
 
 void CameraFollow::OnDestroy() {
-    if (instance_ == this)
-        instance_ = nullptr;
+    if (instance_.get() == this)
+        instance_.reset();
 }
 
 void CameraFollow::OnStart() {

@@ -16,7 +16,7 @@ class CameraFollow : public engine::Behaviour {
     BRIM_TYPE(CameraFollow)
   public:
     // The level's camera, or null.
-    static CameraFollow* Instance() { return instance_; }
+    static CameraFollow* Instance() { return instance_.get(); }
 
     bool Follow() const { return follow; }
     void SetFollow(bool value) { follow = value; }
@@ -84,7 +84,7 @@ class CameraFollow : public engine::Behaviour {
     float drivingRotationMultiplier_ = 1;
     engine::Vec3 drivingOffset_{0.0f};
 
-    static inline CameraFollow* instance_ = nullptr;
+    static inline engine::Ref<CameraFollow> instance_;
 };
 
 }  // namespace VehicleBehaviour::Utils

@@ -1,12 +1,9 @@
-// Registers the chase camera and the car sounds with the type registry (CameraFollow and
-// CarSoundManager, by their content names).
+// Registers the chase camera with the type registry (CameraFollow, by its content name).
 #include "game/camera/CameraTypes.h"
 
 #include "engine/core/Fields.h"
 #include "game/camera/CameraFollow.h"
-#include "game/sound/CarSoundManager.h"
 
-void RegisterCameraSoundTypes() {
+void RegisterCameraTypes() {
     engine::TypeRegistry::Register<VehicleBehaviour::Utils::CameraFollow>();
-    engine::TypeRegistry::Register<VehicleBehaviour::CarSoundManager>();
 }

@@ -4,10 +4,6 @@
 
 namespace Wrenfold::Utilities::SingletonSO {
 
-void SingletonAccess::Adopt(std::unique_ptr<engine::Asset> asset, const std::string& key) {
-    engine::Runtime::Current().assets()[key] = std::move(asset);
-}
-
 bool SingletonAccess::Exists(std::string_view path) {
     if (path.empty())
         return false;

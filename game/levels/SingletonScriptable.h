@@ -24,8 +24,6 @@ class BaseSingletonScriptable : public engine::DataAsset {
 
 struct SingletonAccess {
     static void Initialize(BaseSingletonScriptable& s) { s.Initialize(); }
-    // Keeps an asset made at run time alive as long as the runtime's asset cache.
-    static void Adopt(std::unique_ptr<engine::Asset> asset, const std::string& key);
     static bool Exists(std::string_view path);
 };
 
@@ -39,13 +37,13 @@ class SingletonScriptable : public BaseSingletonScriptable {
     void Initialize() override {}
 
   private:
-    static inline engine::Ref<T> _instance;
+    static inline engine::Ref<T> instance_;
     static constexpr std::string_view BasePath = "ScriptableObjects";
 };
 
 template <class T, class TPath>
 T* SingletonScriptable<T, TPath>::Instance() {
-    if (T* live = _instance.get())
+    if (T* live = instance_.get())
         return live;
     std::string p = TPath().Path();
     T* found = nullptr;
@@ -60,14 +58,12 @@ T* SingletonScriptable<T, TPath>::Instance() {
             found = all.front();
     }
     if (!found) {
-        auto made = std::make_unique<T>();
-        found = made.get();
-        SingletonAccess::Adopt(std::move(made), "<runtime>/" + std::string(T::kFullName));
+        found = &engine::Resources::Adopt(std::make_unique<T>());
         engine::Log::Warningf(
             "The scriptable singleton of type {} is not found, default instance was created in runtime",
             T::kFullName);
     }
-    _instance = engine::Ref<T>(found);
+    instance_ = engine::Ref<T>(found);
     SingletonAccess::Initialize(*found);
     return found;
 }

@@ -13,7 +13,11 @@
 #include "game/shop/ResourceManager.h"
 #include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/ui/ChestMenu.h"
+#include "game/ui/InGameMenu.h"
 #include "game/ui/SettingMenu.h"
+#include "game/ui/TryCarMenu.h"
+#include "game/ui/WinMenu.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
@@ -58,8 +62,8 @@ void LevelManager::OnCreate() {
 }
 
 void LevelManager::OnDestroy() {
-    if (instance_ == this)
-        instance_ = nullptr;
+    if (instance_.get() == this)
+        instance_.reset();
 }
 
 void LevelManager::InitializeLevelData() {
@@ -119,11 +123,17 @@ void LevelManager::InitializePlayer(Car* player) {
 }
 
 void LevelManager::InstantiateUI() {
-    // The HUD and the start screen are templates of the scene; their behaviours come with the menus.
+    for (auto* hud : FindObjectsOfType<UI::InGameMenu>(true))
+        Destroy(*hud->gameObject());
     if (GameObject* t = mainMenuPrefab.get())
         Instantiate(*t);
-    if (GameObject* t = inGameMenuPrefab.get())
-        Instantiate(*t);
+    if (GameObject* t = inGameMenuPrefab.get()) {
+        GameObject* copy = Instantiate(*t);
+        if (auto* hud = copy->GetComponent<UI::InGameMenu>())
+            hud->Initialize(playerController_.get());
+        else
+            Log::Error("The level's HUD template has no InGameMenu");
+    }
 }
 
 float LevelManager::GetAllDistance() const {
@@ -355,16 +365,26 @@ Routine LevelManager::DelayShow(float delay) {
 }
 
 void LevelManager::ShowChestMenu() {
-    if (GameObject* t = chestMenu.get())
-        Instantiate(*t);
+    GameObject* t = chestMenu.get();
+    UI::ChestMenu* menu = t ? Instantiate(*t)->GetComponent<UI::ChestMenu>() : nullptr;
+    if (!menu) {
+        Log::Error("The level has no chest menu; showing the win menu");
+        ShowWinMenu();
+        return;
+    }
+    menu->Initialize();
 }
 
 void LevelManager::ShowWinMenu() {
     SendLevelEndEvents("Won");
     int nextLevelIndex = LevelList::Instance()->IncreaseLevelIndex();
-    (void)nextLevelIndex;  // handed to the win menu with the score, the race flag and the rank
-    if (GameObject* t = winMenu.get())
-        Instantiate(*t);
+    GameObject* t = winMenu.get();
+    UI::WinMenu* menu = t ? Instantiate(*t)->GetComponent<UI::WinMenu>() : nullptr;
+    if (!menu) {
+        Log::Error("The level has no win menu");
+        return;
+    }
+    menu->Initialize(nextLevelIndex, score_, levelData_.racingLevel, playerRank_);
 }
 
 bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
@@ -377,12 +397,19 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
         return false;
     lastTryCarMenuShowedLevelIndex = i;
     GameObject* t = tryCarMenu.get();
-    if (!t)
-        return false;  // no menu in this scene: nothing was shown
-    Instantiate(*t);
-    // The try-car menu's Initialize(next, onMenuClose, progress) comes with the menu, progress being
-    // (i - before.introductionLevelIndex) / (next.introductionLevelIndex - before.introductionLevelIndex).
-    (void)onMenuClose;
+    UI::TryCarMenu* menu = t ? Instantiate(*t)->GetComponent<UI::TryCarMenu>() : nullptr;
+    if (!menu) {
+        Log::Error("The level has no try-car menu");
+        return false;
+    }
+    int before = cars->GetBeforeCarData(i).introductionLevelIndex;
+    int span = next.introductionLevelIndex - before;
+    // Past the last car's introduction the offer falls back to the first car with no distance to go:
+    // it counts as reached rather than dividing by zero or showing a negative bar.
+    float progress = span > 0 ? static_cast<float>(i - before) / static_cast<float>(span) : 1.0f;
+    if (progress < 0)
+        progress = 1.0f;
+    menu->Initialize(next, std::move(onMenuClose), progress);
     return true;
 }
 
@@ -399,8 +426,12 @@ void LevelManager::LevelLose() {
     currentState = State::Lose;
     if (auto* vehicle = playerController_->WheelVehicle())
         vehicle->isPlayer = false;
+    if (UI::InGameMenu* hud = UI::InGameMenu::Instance())
+        hud->gameObject()->SetActive(false);
     if (GameObject* t = loseMenu.get())
         Instantiate(*t);
+    else
+        Log::Error("The level has no lose menu");
 }
 
 // ---------------------------------------------------------------- analytics

@@ -36,7 +36,7 @@ class LevelManager : public engine::Behaviour {
         Lose = 6
     };
 
-    static LevelManager* Instance() { return instance_; }
+    static LevelManager* Instance() { return instance_.get(); }
     static void Describe(engine::Fields& f);
 
     // Properties.
@@ -125,7 +125,7 @@ class LevelManager : public engine::Behaviour {
                               const std::map<std::string, std::string>& parameters);
     void SendLevelEndEvents(const std::string& status);
 
-    static inline LevelManager* instance_ = nullptr;
+    static inline engine::Ref<LevelManager> instance_;
 
     LevelSystem::LevelList::LevelData levelData_;
     engine::Ref<Wrenfold::Brimstack::PlayerController> playerController_;

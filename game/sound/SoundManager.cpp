@@ -16,13 +16,6 @@ using engine::Log;
 using engine::Ref;
 
 namespace {
-// A weak reference: it reads as null once the library's object is gone (for instance with the
-// runtime that ran it), so no caller ever reaches a destroyed library.
-Ref<SoundManager>& InstanceRef() {
-    static Ref<SoundManager> instance;
-    return instance;
-}
-
 // Removes a later copy of the library. Inside a frame the runtime defers destruction to the frame's
 // end. Outside one (a scene load finishing a frame, objects switched on between frames) the runtime
 // frees a destroyed object at once, under the creation call still running for it; so there the copy
@@ -56,7 +49,7 @@ void SoundManager::Describe(engine::Fields& f) {
 }
 
 SoundManager* SoundManager::Instance() {
-    SoundManager* s = InstanceRef().get();
+    SoundManager* s = instance_.get();
     return s && !s->IsDestroying() ? s : nullptr;
 }
 
@@ -87,7 +80,7 @@ void SoundManager::OnCreate() {
     }
     sounds.clear();
     sounds.shrink_to_fit();
-    InstanceRef() = Ref<SoundManager>(this);
+    instance_ = Ref<SoundManager>(this);
     engine::SceneManager::DontDestroyOnLoad(*gameObject());
 }
 

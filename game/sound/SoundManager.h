@@ -61,6 +61,9 @@ class SoundManager : public engine::Behaviour {
     int RandomIndex(std::string_view audioKey) const;
 
     std::unordered_map<std::string, std::vector<engine::Ref<engine::AudioClip>>> _soundsDictionary;
+    // A weak reference: it reads as null once the library's object is gone (for instance with the
+    // runtime that ran it), so no caller ever reaches a destroyed library.
+    static inline engine::Ref<SoundManager> instance_;
 };
 
 }  // namespace Wrenfold::Utilities::Sound

@@ -1,8 +1,9 @@
-// Registration of the sound library's types.
-// The app, tools and tests call RegisterSoundTypes() once at start-up.
+// Registration of the sound library's and the car sounds' types.
+// The app, tools and tests call them once at start-up.
 #include "game/sound/SoundTypes.h"
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Audio.h"
+#include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundManager.h"
 
 namespace Wrenfold::Utilities::Sound {
@@ -13,3 +14,8 @@ void RegisterSoundTypes() {
 }
 
 }  // namespace Wrenfold::Utilities::Sound
+
+void RegisterCarSoundTypes() {
+    engine::RegisterAudioTypes();
+    engine::TypeRegistry::Register<VehicleBehaviour::CarSoundManager>();
+}

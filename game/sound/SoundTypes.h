@@ -1,5 +1,5 @@
-// Registration of the sound library's types, so content files can name them.
-// It also registers the audio module's types that the library's content uses.
+// Registration of the sound library's and the car sounds' types, so content files can name them.
+// Both also register the audio module's types that their content uses.
 #pragma once
 
 namespace Wrenfold::Utilities::Sound {
@@ -8,3 +8,6 @@ namespace Wrenfold::Utilities::Sound {
 void RegisterSoundTypes();
 
 }  // namespace Wrenfold::Utilities::Sound
+
+// Registers CarSoundManager (and the audio module's types). Idempotent.
+void RegisterCarSoundTypes();

@@ -1,9 +1,16 @@
-// The tuning screen's stored values and the static operations that apply them to the running level:
-// camera offsets, car physics, drive wheels and drift (and the steering controls). The level manager
-// applies the camera, car and wheel groups at every level start, the player car the drift group.
+// The tuning screen: a slider row per stored tuning value (camera offsets, car physics, drive wheels,
+// steering, drift), the steering-mode dropdown and a button per level; each group saved, applied or
+// reset to the template objects' values. Its static operations apply the stored values to the running
+// level: the level manager applies the camera, car and wheel groups at every level start, the player car
+// the drift group. The game is frozen while the menu is open.
 #pragma once
 
+#include "engine/ui/Selectable.h"
+#include "game/ui/Menu.h"
+#include "game/ui/SliderSetting.h"
+
 #include <string_view>
+#include <vector>
 
 namespace Wrenfold::Brimstack {
 class PlayerController;
@@ -11,7 +18,8 @@ class PlayerController;
 
 namespace Wrenfold::Brimstack::UI::Settings {
 
-class SettingMenu {
+class SettingMenu : public Menu {
+    BRIM_TYPE(SettingMenu)
   public:
     // Settings-store keys (floats, except the controller type).
     static constexpr std::string_view yOffsetKey = "yoffset";
@@ -50,6 +58,55 @@ class SettingMenu {
     // The level's player car's four drift values (the car calls this when it initialises).
     static void UpdateDriftVariable();
     static void UpdateDriftVariable(PlayerController& player);
+
+    // Template objects the Reset operations read.
+    engine::Ref<engine::GameObject> cameraFollowPrefab;
+    engine::Ref<engine::GameObject> wheelVehiclePrefab;
+    engine::Ref<engine::GameObject> steeringWheelPrefab;
+    engine::Ref<engine::GameObject> swapWheelPrefab;
+    engine::Ref<engine::GameObject> playerControllerPrefab;
+    // One row per key.
+    engine::Ref<SliderSetting> yOffsetSlider, zOffsetSlider;
+    engine::Ref<SliderSetting> diffGearing, steerAngle, steerSpeed, driftIntensity, downForce, carMass,
+        carMaxSpeed;
+    engine::Ref<SliderSetting> wheelMass, suspensionDistance, suspensionSpring, sideExtremumSlip,
+        sideExtremumValue;
+    engine::Ref<engine::Dropdown> controllerType;
+    engine::Ref<SliderSetting> maxSteeringAngel, steeringWheelReleasedSpeed, swapSensitivity;
+    engine::Ref<SliderSetting> startDriftSpeed, maxDriftSpeed, increaseDriftSpeed, maxDriftRotate;
+    std::vector<engine::Ref<SliderSetting>> carSliderSettings;
+    engine::Ref<engine::Transform> levelSelectorButtonGroup;
+
+    // Per group: store the rows (nothing at all, with an error in the log, when a row holds no number),
+    // put the template objects' values on the rows, and store then apply.
+    void SaveCameraSetting();
+    void ResetCameraSetting();
+    void ApplyCameraSetting();
+    void SaveCarSettings();
+    void ResetCarSettings();
+    void ApplyCarSettings();
+    void SaveCarWheelsSettings();
+    void ResetCarWheelsSettings();
+    void ApplyCarWheelsSettings();
+    void SaveControllerSettings();
+    void ResetControllerSettings();
+    void ApplyControllerSettings();
+    void SaveDriftSettings();
+    void ResetDriftSettings();
+    void ApplyDriftSettings();
+    // Every group, then close; close without storing; reload the level.
+    void ApplySettings();
+    void CancelSettings();
+    void Reset();
+    void DestroyMenu() override;
+
+    void OnStart() override;
+    static void Describe(engine::Fields& f);
+
+  private:
+    static void SaveRows(std::initializer_list<SliderSetting*> rows);
+    void InitializeLevelButtons();
+    void LoadLevel(int index);
 };
 
 }  // namespace Wrenfold::Brimstack::UI::Settings

@@ -20,6 +20,7 @@ struct AudioFixture : ::testing::Test {
 
     void SetUp() override {
         RegisterAudioTypes();
+        InstallAudio(rt);
         auto b = std::make_unique<SilentBackend>();
         backend = b.get();
         Audio::SetBackend(std::move(b));
@@ -272,11 +273,13 @@ TEST_F(AudioFixture, PauseKeepsThePosition) {
 TEST(Audio, EachRuntimeStartsClean) {
     {
         Runtime rt;
+        InstallAudio(rt);
         AudioListener::SetVolume(0.25f);
         AudioListener::SetPause(true);
         Audio::SetMaxVoices(3);
     }
     Runtime rt;
+    InstallAudio(rt);
     EXPECT_EQ(AudioListener::volume(), 1.0f);
     EXPECT_FALSE(AudioListener::pause());
     EXPECT_EQ(Audio::MaxVoices(), 32);
@@ -300,6 +303,7 @@ TEST(Audio, MixerParametersAreOnlyThoseExposed) {
 // The master mixer and every sound of content/ load; sources in content name their clip and mixer.
 TEST(Audio, ContentMixerAndSourcesLoad) {
     Runtime rt;
+    InstallAudio(rt);
     RegisterAudioTypes();
     Resources::SetRoot(BRIM_CONTENT_DIR);
     auto* mixer = Resources::Load<AudioMixer>("audio/MasterMixer");

@@ -4,8 +4,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
-#include "game/camera/CameraTypes.h"
 #include "game/sound/CarSoundManager.h"
+#include "game/sound/SoundTypes.h"
 #include "game/vehicle/WheelVehicle.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST_F(SoundDevice, SilenceWhileTheListenerIsPausedAndSoundAgainAfter) {
 }
 
 TEST_F(SoundDevice, TheEngineLoopsPitchRisesWithTheCarsSpeed) {
-    RegisterCameraSoundTypes();
+    RegisterCarSoundTypes();
     rt.clock().fixedDeltaTime = 1000;  // no physics steps: the test sets the speed
     GameObject* car = rt.ActiveScene().CreateObject("Car");
     auto* vehicle = car->AddComponent<VehicleBehaviour::WheelVehicle>();

@@ -2,6 +2,7 @@
 // recipes (with the file and the field named).
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -112,12 +113,14 @@ TEST(SoundSynth, BadRecipesNameTheFileAndTheField) {
 // Through the resource loader: a broken recipe is refused with its message, nothing is cached, and a
 // good one is a clip.
 TEST(SoundSynth, LoaderRegisteredForKindSound) {
-    auto dir = std::filesystem::temp_directory_path() / "brim_synth_test";
+    brimtest::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "sounds");
     std::ofstream(dir / "sounds/good.json")
         << R"({"kind": "sound", "layers": [{"wave": "noise", "duration": 0.5}]})";
     std::ofstream(dir / "sounds/bad.json") << R"({"kind": "sound", "layers": [{"wave": "noise"}]})";
     Runtime rt;
+    InstallAudio(rt);
     RegisterAudioTypes();
     Resources::SetRoot(dir);
     auto* good = Resources::Load<AudioClip>("sounds/good");
@@ -126,7 +129,6 @@ TEST(SoundSynth, LoaderRegisteredForKindSound) {
     LogCapture log;
     EXPECT_EQ(Resources::Load<AudioClip>("sounds/bad"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "sounds/bad.json: layers[0]: \"duration\" must be above 0"));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class Content : public ::testing::Test {
         Settings::Install(std::make_unique<MemorySettingsStore>());
         Resources::SetRoot(BRIM_CONTENT_DIR);
         RegisterGameTypes();
+        InstallGameRuntime(rt);
     }
     Runtime rt;
 };
@@ -66,10 +67,16 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
     }
     // Scenes the build list names exist; catalogue levels without a scene yet are listed for the
     // content issues that build them.
+    // The boot scene comes first; every other scene of the build list is a catalogue level.
     Json build = Resources::ReadJson("scenes/BuildList");
-    for (const auto& name : build["scenes"]) {
-        EXPECT_TRUE(Resources::Resolve("scenes/" + name.get<std::string>()).has_value());
-        EXPECT_GE(levels->GetLevelIndex(name.get<std::string>()), 0) << name;
+    ASSERT_FALSE(build["scenes"].empty());
+    EXPECT_EQ(build["scenes"][0], "Boot");
+    for (std::size_t i = 0; i < build["scenes"].size(); ++i) {
+        std::string name = build["scenes"][i].get<std::string>();
+        EXPECT_TRUE(Resources::Resolve("scenes/" + name).has_value());
+        if (i > 0) {
+            EXPECT_GE(levels->GetLevelIndex(name), 0) << name;
+        }
     }
 }
 

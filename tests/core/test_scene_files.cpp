@@ -156,6 +156,14 @@ TEST_F(SceneFiles, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(rt.ActiveScene().name(), "Small");
 }
 
+TEST_F(SceneFiles, AVirtualClockRunWaitsForTheLoadAtTheEndOfItsFrame) {
+    rt.waitForBackgroundLoads = true;
+    auto op = rt.LoadSceneAsync("Small");
+    rt.Frame(0.01);
+    EXPECT_TRUE(op->isDone()) << "done in the frame it was started in, however slow the read";
+    EXPECT_EQ(rt.ActiveScene().name(), "Small");
+}
+
 TEST_F(SceneFiles, PersistentObjectsSurviveSceneLoads) {
     GameObject* keep = rt.ActiveScene().CreateObject("Keep");
     GameObject* drop = rt.ActiveScene().CreateObject("Drop");

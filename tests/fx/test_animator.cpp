@@ -2,6 +2,7 @@
 // on the right frame), curves, enable/disable, rebind, and clips loaded from content.
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ struct AnimatorFixture : ::testing::Test {
     Receiver* r = nullptr;
     void SetUp() override {
         RegisterFxTypes();
+        InstallFx(rt);
         o = CreateObject("Shark");
         o->SetActive(false);
         a = o->AddComponent<Animator>();
@@ -183,7 +185,8 @@ TEST_F(AnimatorFixture, StopPlaybackFreezesUntilPlay) {
 
 // A clip asset from content drives curves on a child and calls methods by name.
 TEST(AnimatorContent, ClipAssetCurvesAndEvents) {
-    auto dir = std::filesystem::temp_directory_path() / "brim_animator_test";
+    brimtest::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "anims");
     std::ofstream(dir / "anims/Pulse.json")
         << R"({"kind": "asset", "type": "AnimationClip", "length": 1, "loop": true,
@@ -194,6 +197,7 @@ TEST(AnimatorContent, ClipAssetCurvesAndEvents) {
         "components": [{"type": "Animator", "states": [{"name": "Pulse", "clip": {"asset": "anims/Pulse"}}]}],
         "children": [{"name": "Hint"}]}})";
     Runtime rt;
+    InstallFx(rt);
     RegisterFxTypes();
     Resources::SetRoot(dir);
     auto* tpl = Resources::Load<Template>("anims/Hint");
@@ -207,7 +211,6 @@ TEST(AnimatorContent, ClipAssetCurvesAndEvents) {
     EXPECT_NEAR(copy->transform().localPosition().y, 2.5f, 1e-3);
     rt.RunFrames(30, 0.05);  // 1.75 s: events at 0.5 and 1.5
     EXPECT_EQ(r->calls.size(), 2u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,7 +13,10 @@ constexpr double kDt = 1.0 / 60;
 
 struct Particles : ::testing::Test {
     Runtime rt;
-    void SetUp() override { RegisterFxTypes(); }
+    void SetUp() override {
+        RegisterFxTypes();
+        InstallFx(rt);
+    }
     ParticleSystem* Make(bool playOnCreate = false) {
         GameObject* o = CreateObject("Fx");
         o->SetActive(false);  // set up before it comes alive, as content does

@@ -2,6 +2,7 @@
 // cameras and their overlay stack, fog settings, motion blur, trails; and loading them from content.
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,15 @@ using namespace engine;
 namespace {
 
 struct ContentDir {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "brim_fx_render_test";
+    brimtest::TempDir temp;
+    std::filesystem::path dir = temp.path();
     ContentDir() { std::filesystem::create_directories(dir / "fx"); }
-    ~ContentDir() { std::filesystem::remove_all(dir); }
     void Write(const std::string& path, const std::string& text) { std::ofstream(dir / path) << text; }
 };
 
 TEST(Materials, OwnCopyLeavesTheSharedMaterialAlone) {
     Runtime rt;
+    InstallFx(rt);
     Material shared;
     shared.SetName("Ramp");
     shared.SetColor(Color{1, 0, 0, 1});
@@ -69,6 +71,7 @@ TEST(Materials, LoadFromContentWithTextureSlots) {
         "textures": [{"name": "_BaseMap", "texture": {"asset": "fx/Sea"}}]})");
     c.Write("fx/Bad.json", R"({"kind": "asset", "type": "Material", "colours": []})");
     Runtime rt;
+    InstallFx(rt);
     RegisterFxTypes();
     Resources::SetRoot(c.dir);
     auto* m = Resources::Load<Material>("fx/Ramp");
@@ -85,6 +88,7 @@ TEST(Materials, LoadFromContentWithTextureSlots) {
 
 TEST(Cameras, MainCameraAndOverlayStack) {
     Runtime rt;
+    InstallFx(rt);
     EXPECT_EQ(Camera::main(), nullptr);
     GameObject* untagged = CreateObject("Other");
     untagged->AddComponent<Camera>();
@@ -115,6 +119,7 @@ TEST(Cameras, MainCameraAndOverlayStack) {
 TEST(RenderSettingsTest, SceneFogAppliesAndEachRuntimeStartsWithDefaults) {
     {
         Runtime rt;
+        InstallFx(rt);
         RegisterFxTypes();
         // Values are applied at creation, so fill them in before the object comes alive.
         GameObject* o = CreateObject("Level");
@@ -132,12 +137,14 @@ TEST(RenderSettingsTest, SceneFogAppliesAndEachRuntimeStartsWithDefaults) {
         EXPECT_EQ(RenderSettings::fogStartDistance(), 20);
     }
     Runtime rt;
+    InstallFx(rt);
     EXPECT_FALSE(RenderSettings::fog());
     EXPECT_EQ(RenderSettings::fogEndDistance(), FogSettings{}.endDistance);
 }
 
 TEST(PostProcess, MotionBlurOverrideOnlyWhenTheProfileHasIt) {
     Runtime rt;
+    InstallFx(rt);
     auto* v = CreateObject("Volume")->AddComponent<PostProcessVolume>();
     EXPECT_EQ(v->motionBlur(), nullptr);
     MotionBlur* blur = nullptr;
@@ -151,6 +158,7 @@ TEST(PostProcess, MotionBlurOverrideOnlyWhenTheProfileHasIt) {
 
 TEST(Trails, PointsFollowTheObjectAndFade) {
     Runtime rt;
+    InstallFx(rt);
     GameObject* o = CreateObject("Bullet");
     auto* t = o->AddComponent<TrailRenderer>();
     t->time = 0.5f;
@@ -186,6 +194,7 @@ TEST(FxTypes, RegisteredAndCopiedFromTemplates) {
         {"type": "PostProcessVolume", "hasMotionBlur": true, "motionBlur": {"active": false, "intensity": 0.7}},
         {"type": "SceneRenderSettings", "fog": {"enabled": true, "endDistance": 150}}]}})");
     Runtime rt;
+    InstallFx(rt);
     RegisterFxTypes();
     for (const char* name : {"ParticleSystem", "ParticleSystemRenderer", "Animator", "AnimationClip",
                              "AnimatorController", "Material", "Texture", "MeshRenderer", "SpriteRenderer",

@@ -1,6 +1,7 @@
 // Contacts and queries: trigger and collision callbacks (timing, receivers, contact data), what a
 // destroyed or disabled collider still sends, the layer matrix, query masks and the settings file.
 #include "tests/physics/PhysicsFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -286,6 +287,8 @@ TEST_F(Contacts, QueriesSeeMovedObjectsAfterAStepOrASync) {
 }
 
 TEST(PhysicsSettingsFile, ReadsTheMatrixAndRefusesBrokenFiles) {
+    Runtime rt;
+    InstallPhysics(rt);
     PhysicsSettings::ResetToDefaults();
     std::string why;
     nlohmann::json good = nlohmann::json::parse(
@@ -304,11 +307,10 @@ TEST(PhysicsSettingsFile, ReadsTheMatrixAndRefusesBrokenFiles) {
     }
 
     // From content: a malformed file is reported with its name, the settings stay.
-    auto dir = std::filesystem::temp_directory_path() / "brim_physics_settings";
-    std::filesystem::create_directories(dir);
+    brimtest::TempDir dir;
     std::ofstream(dir / "PhysicsSettings.json") << "{ \"gravity\": [0, -1, ";
     auto oldRoot = Resources::Root();
-    Resources::SetRoot(dir);
+    Resources::SetRoot(dir.path());
     {
         LogCapture log;
         EXPECT_FALSE(PhysicsSettings::LoadFromContent());

@@ -1,5 +1,6 @@
 // Render tests: a runtime with an offscreen window (SDL's offscreen driver: no display needed) and the
-// renderer, a few builders for a small known scene, and pixel reads of the drawn frame.
+// renderer (with the effects and UI modules it draws), a few builders for a small known scene, and pixel
+// reads of the drawn frame.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ class RenderTest : public ::testing::Test {
         engine::RegisterFxTypes();
         engine::RegisterUiTypes();
         engine::InstallFx(rt);
+        engine::InstallUi(rt);
         engine::WindowOptions o;
         o.width = kWidth;
         o.height = kHeight;

@@ -1,6 +1,5 @@
 // The game itself on the offscreen driver: the windowed path with mouse events pushed as SDL events
 // (they start the level and steer), and the screenshot command's picture of Level_1.
-#include "../services/TempDir.h"
 #include "app/Game.h"
 #include "app/ScreenshotTaker.h"
 #include "app/WindowedGame.h"
@@ -11,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "game/controls/Controller.h"
 #include "game/manager/LevelManager.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

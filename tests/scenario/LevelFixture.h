@@ -31,9 +31,9 @@ class LevelFixture : public ::testing::Test {
         recorders_ = std::make_unique<engine::Services::Recorders>(engine::Services::InstallRecorders());
         engine::Resources::SetRoot(BRIM_CONTENT_DIR);
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
-        engine::Input::Reset();
         RegisterGameTypes();
         InstallGameRuntime(rt);
+        engine::Input::Reset();
     }
     void TearDown() override { engine::Input::Reset(); }
 
@@ -62,6 +62,12 @@ class LevelFixture : public ::testing::Test {
     engine::GameObject* MakeTemplate(const std::string& name) {
         auto doc = engine::Json::parse(R"({"kind": "template", "object": {"name": ")" + name + R"("}})");
         templates_.push_back(engine::SceneFile::ReadTemplate(doc, name + ".json"));
+        return templates_.back()->root();
+    }
+    // A template of the content, kept for the test.
+    engine::GameObject* ContentTemplate(const std::string& path) {
+        templates_.push_back(
+            engine::SceneFile::ReadTemplate(engine::Resources::ReadJson(path), path + ".json"));
         return templates_.back()->root();
     }
     std::vector<std::string> AnalyticsNames() {

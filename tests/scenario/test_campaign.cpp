@@ -1,10 +1,10 @@
 // Every level of the campaign is won by the built-in driver in every control mode, each run with the
 // car a player would have by then (the level's own car where the catalogue keeps it). One CTest entry
 // per level and mode, so the runs spread over the cores.
-#include "../services/TempDir.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 // The executable's headless runs with the built-in driver (Level_1 won in every control mode, the
 // police level ended by the plane, the race of Level_2), and its command line.
-#include "../services/TempDir.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

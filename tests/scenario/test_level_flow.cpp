@@ -4,8 +4,12 @@
 
 #include "game/levels/LevelList.h"
 #include "game/shop/CarList.h"
+#include "game/ui/ChestMenu.h"
+#include "game/ui/WinMenu.h"
 
 using namespace engine;
+using Wrenfold::Brimstack::UI::ChestMenu;
+using Wrenfold::Brimstack::UI::WinMenu;
 
 namespace {
 
@@ -94,8 +98,8 @@ TEST_F(LevelFlow, RespawnWhileOutOfFuelKeepsTheStateAndLosesAtRest) {
 }
 
 TEST_F(LevelFlow, StopCarThenRestStartsTheWinSequence) {
-    Level().winMenu = Ref<GameObject>(MakeTemplate("WinMenuMarker"));
-    Level().chestMenu = Ref<GameObject>(MakeTemplate("ChestMenuMarker"));
+    Level().winMenu = Ref<GameObject>(ContentTemplate("templates/ui/WinMenu"));
+    Level().chestMenu = Ref<GameObject>(ContentTemplate("templates/ui/ChestMenu"));
     StartPlaying();
     Frames(30);
     int wins = 0;
@@ -110,28 +114,28 @@ TEST_F(LevelFlow, StopCarThenRestStartsTheWinSequence) {
     Level().StopCar();  // a second pad changes nothing
     EXPECT_EQ(Level().currentState, State::OnScorePad);
     ASSERT_TRUE(RunUntil([&] { return Level().currentState == State::Stopped; }, 20));
-    EXPECT_EQ(FindObject("WinMenuMarker"), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return FindObject("WinMenuMarker") != nullptr; }, 3));
-    EXPECT_EQ(FindObject("ChestMenuMarker"), nullptr);
+    EXPECT_EQ(FindObjectOfType<WinMenu>(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return FindObjectOfType<WinMenu>() != nullptr; }, 3));
+    EXPECT_EQ(FindObjectOfType<ChestMenu>(), nullptr);
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 1) << "the win advances the stored level";
     EXPECT_EQ(AnalyticsNames().back(), "level_ended level_status=Won level_number=0");
 }
 
 TEST_F(LevelFlow, ACollectedKeyWithTwoStoredOpensTheChestMenu) {
-    Level().winMenu = Ref<GameObject>(MakeTemplate("WinMenuMarker"));
-    Level().chestMenu = Ref<GameObject>(MakeTemplate("ChestMenuMarker"));
+    Level().winMenu = Ref<GameObject>(ContentTemplate("templates/ui/WinMenu"));
+    Level().chestMenu = Ref<GameObject>(ContentTemplate("templates/ui/ChestMenu"));
     Settings::SetInt("res_key", 2);
     Level().keyCollected = true;
     StartPlaying();
     Level().currentState = State::Stopped;  // at rest on a pad
-    ASSERT_TRUE(RunUntil([&] { return FindObject("ChestMenuMarker") != nullptr; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return FindObjectOfType<ChestMenu>() != nullptr; }, 3));
     EXPECT_EQ(Settings::GetInt("res_key", 0), 3);
-    EXPECT_EQ(FindObject("WinMenuMarker"), nullptr);
+    EXPECT_EQ(FindObjectOfType<WinMenu>(), nullptr);
 }
 
 TEST_F(LevelFlow, TryCarOfferAtMostOncePerLevelIndexAndNeverForTheSelectedCar) {
     using Wrenfold::Brimstack::Shop::CarList;
-    Level().tryCarMenu = Ref<GameObject>(MakeTemplate("TryCarMarker"));
+    Level().tryCarMenu = Ref<GameObject>(ContentTemplate("templates/ui/TryCarMenu"));
     LevelManager::lastTryCarMenuShowedLevelIndex = -1;
     CarList* cars = CarList::Instance();
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the only car is the selected one";

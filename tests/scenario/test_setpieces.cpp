@@ -1,8 +1,8 @@
 // Every set-piece test road played headless by the built-in driver, twice with the same seed: from Idle
 // to rest on the score pads, the same summary both times, and the set pieces' events in it.
-#include "../services/TempDir.h"
 #include "app/Game.h"
 #include "app/Options.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

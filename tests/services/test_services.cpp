@@ -1,8 +1,8 @@
 // Outside services: recorders keep order and types, desktop backends write parseable JSON lines,
 // the dependency check completes on a worker thread and is joined when the service goes away.
-#include "TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // Settings store: typed values and defaults, durability across reopen and SIGKILL, recovery from
 // corrupt, foreign and busy files, the data directory and the process-wide Settings access.
-#include "TempDir.h"
 #include "engine/core/Log.h"
 #include "engine/services/Settings.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -358,6 +358,7 @@ class EnvGuard {
 };
 
 TEST(DataDirectory, ResolutionOrderAndCreation) {
+    engine::SetApplicationName("brimstack");
     TempDir dir;
     const std::string root = dir.path().string();
     struct Case {
@@ -383,6 +384,13 @@ TEST(DataDirectory, ResolutionOrderAndCreation) {
         EXPECT_EQ(engine::DataDirectory(), c.expected) << c.name;
         EXPECT_TRUE(fs::is_directory(c.expected)) << c.name;
     }
+}
+
+// The application's name becomes a folder: anything that could leave the data folder is refused.
+TEST(DataDirectory, ApplicationNameIsAPlainFolderName) {
+    for (const char* bad : {"", ".hidden", "a/b", "../up", "x y"})
+        EXPECT_THROW(engine::SetApplicationName(bad), std::invalid_argument) << '"' << bad << '"';
+    EXPECT_NO_THROW(engine::SetApplicationName("brim-stack_2.0"));
 }
 
 TEST(Settings, DefaultsToMemoryAndForwardsToInstalledStore) {

@@ -16,6 +16,7 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 
 struct TweenShapes : ::testing::Test {
+    TweenShapes() { InstallTweens(rt); }
     Runtime rt;
     GameObject* obj = rt.ActiveScene().CreateObject("Target");
     Transform& tr = obj->transform();

@@ -16,6 +16,7 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 
 struct TweenTiming : ::testing::Test {
+    TweenTiming() { InstallTweens(rt); }
     Runtime rt;
     GameObject* obj = rt.ActiveScene().CreateObject("Target");
     Transform& tr = obj->transform();
@@ -140,6 +141,7 @@ TEST_F(TweenTiming, LoopModesAndCounts) {
     };
     for (const Case& c : cases) {
         Runtime local;
+        InstallTweens(local);
         float v = 0;
         int loopEnds = 0, completes = 0;
         tween::To([&] { return v; }, [&](float x) { v = x; }, 2.0f, 1.0f)
@@ -383,6 +385,7 @@ TEST(TweenLifetime, EachRuntimeHasItsOwnTweensAndOldHandlesStayHarmless) {
     float v = 0;
     {
         Runtime first;
+        InstallTweens(first);
         old = tween::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 10.0f);
         first.RunFrames(5, kDt);
         EXPECT_EQ(tween::ActiveCount(), 1);

@@ -5,9 +5,10 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ class UiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::RegisterUiTypes();
+        engine::InstallUi(rt);
         Events().clear();
         canvasObject = rt.ActiveScene().CreateObject("Canvas");
         canvas = canvasObject->AddComponent<engine::Canvas>();

@@ -2,6 +2,7 @@
 // that steps them. Only the module's .cpp files include this (it pulls in Bullet).
 #pragma once
 
+#include "engine/physics/MassProperties.h"
 #include "engine/physics/Physics.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +130,20 @@ struct BodyRec {
     Vec3 scale{1.0f};  // lossy scale of the body object when its shapes were built
     btVector3 preVelocity{0, 0, 0};
     btVector3 preAngularVelocity{0, 0, 0};
+};
+
+// One wheel's state within a physics step: what its ray found and the impulses it may still give.
+struct WheelWork {
+    WheelCollider* w = nullptr;
+    bool grounded = false;
+    btVector3 point, normal, rel, up, fwd, side;
+    btRigidBody* ground = nullptr;
+    float radius = 0, travel = 0, inertia = 1;
+    float fromMount = 0, compression = 0;  // ground distance from the mount; suspension compression
+    float load = 0;
+    float lambda = 0;
+    float capF = 0, capS = 0, accF = 0, accS = 0;
+    float denomF = 0, denomS = 0;
 };
 
 // One contact between two colliders, from a's side (contacts carry a's normal).
@@ -260,12 +276,16 @@ class Dispatcher : public btCollisionDispatcher {
 
 class PairFilter;
 
+// Whether a component class is a behaviour, by its type.
+using BehaviourClasses = FlatMap<const std::type_info*, bool, PointerHash>;
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
     ~WorldImpl();
 
     PhysicsWorld& owner;
     Scene& scene;
+    const PhysicsSettings::Values& settings;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -327,7 +347,16 @@ struct WorldImpl {
     void Attach(ColliderRec& r);
     void Detach(ColliderRec& r);
     BodyRec* FindBody(const Collider& c) const;
+    // Builds a body's shapes and mass anew (World.cpp): out of the world, its solid children, mass
+    // properties, the compound shape, the triggers that ride along, back into the world.
     void RebuildBody(BodyRec& b);
+    void TakeBodyOut(BodyRec& b);
+    void BuildSolidChildren(BodyRec& b);  // into bodyChildren
+    void BuildCompound(BodyRec& b);
+    void BuildRidingTriggers(BodyRec& b);
+    void PutBodyIn(BodyRec& b, const btVector3& velocity, const btVector3& angularVelocity);
+    std::vector<ColliderRec*> bodyChildren;  // the solid children with a shape, of the body being built
+    std::vector<MassPart> massParts;
     void ApplyBodyProps(BodyRec& b);
     void AddStatic(ColliderRec& r);
     void RemoveStatic(ColliderRec& r);
@@ -343,7 +372,19 @@ struct WorldImpl {
     // The step.
     void Step(float dt);
     void SyncIn();
+    // The wheels (WheelCollider.cpp), body by body: weight shares, ray probe and spin-up,
+    // suspension, grip, the slip left over, brakes.
     void SimulateWheels(float dt);
+    void SimulateWheelsOf(BodyRec& b, float dt);
+    void ShareWeight(const BodyRec& b);
+    bool ProbeWheel(const BodyRec& b, WheelWork& k, float dt);  // true when the wheel is on the ground
+    void Suspend(const BodyRec& b, WheelWork& k, float share, float dt);
+    void Grip(btRigidBody& body);
+    void RecordSlip(const btRigidBody& body, bool dynamic);
+    void ApplyBrakes(float dt);
+    std::vector<WheelWork> wheelWork;  // reused from body to body and step to step
+    std::vector<Vec3> wheelMounts;
+    std::vector<float> wheelShares;
     void SyncOut();
     void UpdateAttachedTriggers(BodyRec& b);
     void DetectContacts();
@@ -352,6 +393,7 @@ struct WorldImpl {
     void Diff(PairTable& before, PairTable& now, bool triggerKind);
     bool Heard(const PairState& p);
     FlatMap<const GameObject*, bool, PointerHash> listenerMemo;  // this step's answers of Heard
+    BehaviourClasses behaviourClasses;                           // which component classes are behaviours
     void Dispatch();
     void Deliver(const ContactEvent& e);
     void SendExits(ColliderRec& r);

@@ -1,0 +1,58 @@
+#include "app/RunSummary.h"
+
+#include "engine/core/Runtime.h"
+#include "game/vehicle/PlayerController.h"
+#include "game/vehicle/WheelVehicle.h"
+
+namespace brimstack {
+
+using Wrenfold::Brimstack::Manager::LevelManager;
+
+namespace {
+Wrenfold::Brimstack::PlayerController* Player() {
+    LevelManager* lm = LevelManager::Instance();
+    return lm ? lm->PlayerController() : nullptr;
+}
+}  // namespace
+
+const char* StateName(LevelManager::State s) {
+    switch (s) {
+        case LevelManager::State::Idle:
+            return "Idle";
+        case LevelManager::State::Over:
+            return "Over";
+        case LevelManager::State::Playing:
+            return "Playing";
+        case LevelManager::State::Stopped:
+            return "Stopped";
+        case LevelManager::State::OutOfFuel:
+            return "OutOfFuel";
+        case LevelManager::State::OnScorePad:
+            return "OnScorePad";
+        case LevelManager::State::Lose:
+            return "Lose";
+    }
+    return "?";
+}
+
+nlohmann::json RunSummary() {
+    engine::Runtime& rt = engine::Runtime::Current();
+    nlohmann::json s;
+    s["level"] = rt.ActiveScene().name();
+    LevelManager* lm = LevelManager::Instance();
+    s["state"] = lm ? nlohmann::json(StateName(lm->currentState)) : nlohmann::json(nullptr);
+    s["coinScore"] = lm ? lm->Score() : 0;
+    auto* player = Player();
+    s["driftScore"] = player ? player->Score() : 0;
+    s["fuel"] = player ? player->Fuel() : 0.0f;
+    s["gameSeconds"] = rt.clock().frameTime;
+    s["frames"] = rt.clock().frameCount;
+    return s;
+}
+
+float PlayerSpeed() {
+    auto* player = Player();
+    return player && player->WheelVehicle() ? player->WheelVehicle()->Speed() : 0.0f;
+}
+
+}  // namespace brimstack

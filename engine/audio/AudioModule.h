@@ -1,0 +1,49 @@
+// The audio module of a runtime: the sources that are enabled, the listener's volume and pause, and
+// the backend that mixes what is heard. After each frame it advances every source by the frame's real
+// time and hands the heard voices to the backend.
+#pragma once
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/RuntimeModule.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Runtime;
+
+class AudioModule final : public RuntimeModule {
+  public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Audio;
+    static constexpr const char* kName = "audio";
+
+    explicit AudioModule(Runtime& rt);
+    ~AudioModule() override;
+
+    // Sources register while enabled (an unregistered one leaves a null entry, compacted after a step).
+    void Add(AudioSource* source);
+    void Remove(AudioSource* source);
+    // A voice started now advances from the next audio step on (or from this one, between frames).
+    bool StartsFresh() const;
+    std::uint64_t NextVoiceId() { return nextVoiceId_++; }
+    // One step: every source advances, the heard voices go to the backend.
+    void Step();
+
+    std::unique_ptr<AudioBackend> backend = std::make_unique<SilentBackend>();
+    float listenerVolume = 1;
+    bool listenerPaused = false;
+    int maxVoices = 32;
+    int playingVoices = 0;
+
+  private:
+    Runtime& runtime_;
+    int stageHook_ = 0;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioVoice> voices_;  // this step's, kept so a frame allocates nothing
+    std::uint64_t nextVoiceId_ = 1;
+    std::uint64_t lastStepFrame_ = ~0ull;
+};
+
+}  // namespace engine

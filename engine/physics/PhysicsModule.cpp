@@ -1,0 +1,37 @@
+// Set-up of the physics module: type registration, and the module that gives each running scene its
+// world.
+#include "engine/physics/PhysicsModule.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/core/Types.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+void RegisterPhysicsTypes() {
+    TypeRegistry::Register<Rigidbody>();
+    TypeRegistry::Register<BoxCollider>();
+    TypeRegistry::Register<SphereCollider>();
+    TypeRegistry::Register<CapsuleCollider>();
+    TypeRegistry::Register<MeshCollider>();
+    TypeRegistry::Register<WheelCollider>();
+    TypeRegistry::Register<PhysicsMaterial>();
+    RegisterMeshTypes();
+}
+
+PhysicsModule::PhysicsModule() {
+    PhysicsSettings::LoadFromContent(settings);
+}
+
+void PhysicsModule::OnSceneStarted(Scene& scene) {
+    if (!scene.physics())
+        scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
+}
+
+void InstallPhysics(Runtime& runtime) {
+    RegisterPhysicsTypes();
+    runtime.InstallModule<PhysicsModule>();
+}
+
+}  // namespace engine

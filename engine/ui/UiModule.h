@@ -1,0 +1,89 @@
+// The UI module of a runtime: its canvases, the fingers on elements, the focused text field and the
+// open dropdown. Each frame, after input is sampled, every finger's down, up, click, enter, leave and
+// drag go to the topmost raycast-target element under it (and up its parents to the first object
+// that handles the event); after the frame, every canvas is laid out. Fingers behave alike whether
+// they come from touch or the mouse: a pointer exists while it is down.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/RuntimeModule.h"
+#include "engine/input/Input.h"
+#include "engine/ui/PointerEvents.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace engine {
+
+class Runtime;
+class GameObject;
+class Canvas;
+class InputField;
+class Dropdown;
+
+class UiModule final : public RuntimeModule {
+  public:
+    static constexpr ModuleSlot kSlot = ModuleSlot::Ui;
+    static constexpr const char* kName = "ui";
+
+    // Hooks into rt's input module (routing after each sample) and after-frame stage (layout).
+    explicit UiModule(Runtime& rt);
+    ~UiModule() override;
+
+    // Topmost raycast-target object under a screen point, over every canvas; null if none.
+    GameObject* Raycast(const Vec2& screenPoint);
+    // Brings every canvas's rect transforms in line with the screen and their layout values.
+    void LayoutAll();
+    // One routing pass over the sampled pointers (run by the input stage).
+    void Route();
+
+    void AddCanvas(Canvas* c);
+    void RemoveCanvas(Canvas* c);
+    const std::vector<Canvas*>& canvases() const { return canvases_; }
+
+    InputField* focused() const { return focused_.get(); }
+    void SetFocus(InputField* field);
+    Dropdown* expanded() const { return expanded_.get(); }
+    void SetExpanded(Dropdown* d);
+
+    // The objects pointer `id` is over now (the hit object first, then its parents).
+    std::vector<GameObject*> Hovered(int id) const;
+    GameObject* Pressed(int id) const;
+
+  private:
+    struct Finger {
+        Ref<GameObject> press;  // took the down (or the click when nothing handles down)
+        Ref<GameObject> click;  // handles the click, if the up lands on it again
+        Ref<GameObject> drag;   // handles drags
+        std::vector<Ref<GameObject>> hovered;
+        bool consumed = false;  // the press closed a dropdown: nothing else happens until up
+        Vec2 pressPosition{0.0f};
+    };
+
+    PointerEventData Data(const PointerState& p, const Finger& f, GameObject* hit) const;
+    void Press(const PointerState& p);
+    void Release(const PointerState& p);
+    void Move(const PointerState& p);
+    void UpdateHover(const PointerState& p, Finger& f, GameObject* hit);
+    void RouteKeys();
+    void RunUpdates();
+
+    Runtime& runtime_;
+    int sampledListener_ = 0;
+    int stageHook_ = 0;
+    std::vector<Canvas*> canvases_;
+    std::vector<PointerState> routed_;  // this frame's pointers
+    std::map<int, Finger> fingers_;
+    Ref<InputField> focused_;
+    Ref<Dropdown> expanded_;
+    std::uint64_t canvasOrder_ = 0;
+    std::map<Canvas*, std::uint64_t> canvasSerial_;
+};
+
+// Installs the runtime's UI module (and the input module it routes). Canvases in a runtime without
+// it are a ModuleError.
+void InstallUi(Runtime& rt);
+
+}  // namespace engine
