@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <set>
 #include <tuple>
 
 namespace {
@@ -33,11 +32,6 @@ std::string CarFor(int levelIndex) {
     }
     return car;
 }
-
-// Runs the built-in driver does not win yet (level index, control mode): it runs dry or leaves the road
-// on these roads. Listed here so that they are seen, not hidden; each is still played and reported.
-const std::set<std::pair<int, int>> kNotWonYet = {{4, 0},  {4, 2},  {5, 1},  {5, 2}, {10, 2},
-                                                  {15, 0}, {16, 0}, {18, 0}, {18, 2}};
 
 class Campaign : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -63,8 +57,6 @@ TEST_P(Campaign, TheDriverWins) {
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
     auto s = nlohmann::json::parse(out);
-    if (kNotWonYet.count({index, mode}))
-        GTEST_SKIP() << level << " in this mode is not won by the driver yet: " << out;
     EXPECT_EQ(s["state"], "Stopped") << out;
     const auto& states = s["states"];
     EXPECT_NE(std::find(states.begin(), states.end(), "Over"), states.end()) << "the final ramp was reached";
