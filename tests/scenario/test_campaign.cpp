@@ -23,7 +23,8 @@ nlohmann::json ReadContent(const std::string& path) {
 std::string CarFor(int levelIndex) {
     std::string car;
     int best = -1;
-    for (const auto& c : ReadContent("ScriptableObjects/CarList.json")["carDates"]) {
+    const nlohmann::json cars = ReadContent("ScriptableObjects/CarList.json");  // kept alive for the loop
+    for (const auto& c : cars["carDates"]) {
         int from = c["introductionLevelIndex"].get<int>();
         if (from <= levelIndex && from > best) {
             best = from;
@@ -57,6 +58,8 @@ TEST_P(Campaign, TheDriverWins) {
     std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
     auto s = nlohmann::json::parse(out);
+    EXPECT_EQ(s["car"], entry["ignoreCar"].get<bool>() ? "own" : CarFor(index))
+        << "the car a player has by then";
     EXPECT_EQ(s["state"], "Stopped") << out;
     const auto& states = s["states"];
     EXPECT_NE(std::find(states.begin(), states.end(), "Over"), states.end()) << "the final ramp was reached";
