@@ -12,6 +12,8 @@
 #include "game/controls/Controller.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
+#include "game/environment/CubeSliceManager.h"
+#include "game/environment/CubeSlicer.h"
 #include "game/environment/FinalRamp.h"
 #include "game/manager/AIManager.h"
 #include "game/manager/LevelManager.h"
@@ -30,6 +32,7 @@
 #include "game/vehicle/WheelVehicle.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace brimstack {
@@ -70,6 +73,10 @@ constexpr float kPassEdge = 1.2f;
 constexpr float kDragEasing = 9.0f;
 // Degrees the finger slides round the steering wheel's rim at most in one frame.
 constexpr float kWheelStep = 60.0f;
+// The car cuts a cube whose centre is this far beside its own (half the car's and half a cube's width,
+// less a margin for holding the line loosely).
+constexpr float kCubeReach = 1.4f;
+constexpr float kWeaveLookAhead = 7.0f;
 }  // namespace
 
 Autopilot::Autopilot(Runtime& rt, bool workMenus, unsigned long long seed)
@@ -114,10 +121,39 @@ void Autopilot::Survey(LevelManager& lm) {
     Add<Core::CollisionEffects>(Kind::Obstacle, 1.5f, 0.4f);
     std::sort(things_.begin(), things_.end(),
               [](const Thing& a, const Thing& b) { return a.along < b.along; });
+    SurveyCubes();
     spawners_.clear();
     for (auto* m : FindObjectsOfType<Wrenfold::Brimstack::Manager::AIManager>(true))
         spawners_.emplace_back(m);
     FindRivals();
+}
+
+void Autopilot::SurveyCubes() {
+    cubeRows_.clear();
+    int group = 0;
+    for (auto* m : FindObjectsOfType<Wrenfold::Brimstack::Environment::CubeSliceManager>()) {
+        for (const auto& model : m->cubeSlicers) {
+            CubeRow row;
+            row.group = group;
+            float along = 0;
+            for (const auto& c : model.cubeSlicers) {
+                if (!c || row.count == kMaxColumns)
+                    continue;
+                RoadModel::Place at = road_.Locate(c->transform()->position());
+                along += at.along;
+                row.lateral[static_cast<std::size_t>(row.count)] = at.lateral;
+                row.cubes[static_cast<std::size_t>(row.count)] = Ref<GameObject>(c->gameObject());
+                ++row.count;
+            }
+            if (row.count == 0)
+                continue;
+            row.along = along / static_cast<float>(row.count);
+            cubeRows_.push_back(row);
+        }
+        ++group;
+    }
+    std::sort(cubeRows_.begin(), cubeRows_.end(),
+              [](const CubeRow& a, const CubeRow& b) { return a.along < b.along; });
 }
 
 // ---------------------------------------------------------------- the AI cars
@@ -243,6 +279,82 @@ float Autopilot::ChooseLine(const RoadModel::Place& car, float fuel) {
     return line;
 }
 
+bool Autopilot::CubeLine(const RoadModel::Place& car, float& line) {
+    // The rows within the horizon, each with the lines worth trying (over a cube, or between two) and
+    // the columns not cut yet that each would cut. A column is one bit: its group's place among the
+    // rows planned over, and its index in the row.
+    float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
+    std::array<int, kCubeRowsAhead> groups{};
+    int rows = 0;
+    for (const CubeRow& r : cubeRows_) {
+        float ds = r.along - car.along;
+        if (ds < kPassing)
+            continue;
+        if (ds > kHorizon || rows == kCubeRowsAhead)
+            break;
+        int slot = 0;
+        while (slot < rows && groups[static_cast<std::size_t>(slot)] != r.group)
+            ++slot;
+        groups[static_cast<std::size_t>(rows)] = r.group;
+        CubeChoice& c = cubeAhead_[static_cast<std::size_t>(rows++)];
+        c.along = r.along;
+        c.lines = 0;
+        for (int k = 0; k < 2 * r.count - 1; ++k) {
+            const auto j = static_cast<std::size_t>(k / 2);
+            float at = k % 2 == 0 ? r.lateral[j] : 0.5f * (r.lateral[j] + r.lateral[j + 1]);
+            at = std::clamp(at, -band, band);
+            std::uint32_t cuts = 0;
+            for (int i = 0; i < r.count; ++i) {
+                const auto ii = static_cast<std::size_t>(i);
+                if (r.cubes[ii] && r.cubes[ii]->activeSelf() && std::abs(r.lateral[ii] - at) <= kCubeReach)
+                    cuts |= 1u << (slot * kMaxColumns + i);
+            }
+            const auto n = static_cast<std::size_t>(c.lines++);
+            c.line[n] = at;
+            c.cuts[n] = cuts;
+        }
+    }
+    if (rows == 0)
+        return false;
+    // The first row's line on the run that cuts the most columns; of equals, the one that cuts the
+    // most in the first row, then the nearest.
+    const CubeChoice& first = cubeAhead_[0];
+    int best = 0, bestFirst = 0;
+    float bestLine = line;
+    for (int k = 0; k < first.lines; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (!Reachable(car.lateral, first.line[kk], first.along - car.along))
+            continue;
+        int here = std::popcount(first.cuts[kk]);
+        int run = BestRun(1, rows, first.line[kk], first.along, first.cuts[kk]);
+        bool better =
+            run > best || (run == best && here > bestFirst) ||
+            (run == best && here == bestFirst && std::abs(first.line[kk] - line) < std::abs(bestLine - line));
+        if (run > 0 && better) {
+            best = run;
+            bestFirst = here;
+            bestLine = first.line[kk];
+        }
+    }
+    if (best == 0)
+        return false;
+    line = bestLine;
+    return true;
+}
+
+int Autopilot::BestRun(int row, int rows, float fromLateral, float fromAlong, std::uint32_t cut) const {
+    if (row == rows)
+        return std::popcount(cut);
+    const CubeChoice& c = cubeAhead_[static_cast<std::size_t>(row)];
+    int best = std::popcount(cut);  // a row the car cannot reach well adds nothing
+    for (int k = 0; k < c.lines; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (Reachable(fromLateral, c.line[kk], c.along - fromAlong))
+            best = std::max(best, BestRun(row + 1, rows, c.line[kk], c.along, cut | c.cuts[kk]));
+    }
+    return best;
+}
+
 bool Autopilot::InTheWay(const Thing& t) const {
     for (const Thing& m : things_) {
         if ((m.kind == Kind::Mud || m.kind == Kind::Obstacle) && m.object &&
@@ -290,8 +402,11 @@ float Autopilot::SteerAlongLine() {
                       ? car->WheelVehicle()->Speed() / VehicleBehaviour::WheelVehicle::SpeedFactor
                       : 0.0f;
     TrackRivals();
-    line_ = AvoidCars(at, speed, AvoidHazards(at, ChooseLine(at, car->Fuel())));
-    float lookAhead = std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
+    float line = ChooseLine(at, car->Fuel());
+    const bool weaving = CubeLine(at, line);  // in a bonus level the cubes come first
+    line_ = AvoidCars(at, speed, AvoidHazards(at, line));
+    // Weaving through cubes it aims closer, turning harder onto the line.
+    float lookAhead = weaving ? kWeaveLookAhead : std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
     Vec3 to = road_.PointAt(at.along + lookAhead, line_) - t.position();
     to.y = 0;
     Vec3 fwd = t.forward();

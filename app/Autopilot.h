@@ -1,12 +1,13 @@
 // The built-in driver: plays a level through the real input path, as a finger would. It reads the road
 // and what lies on it once per level, and each frame picks the line to hold (over the fuel cans, coins,
-// keys, boost pads and ramps within reach, around the mud and the crash barriers when there is
-// room), steers towards a point on that line a little ahead, moving over to the free side of the AI
-// cars in its way, and works the selected control: holds the left or right button, drags across the
-// screen (leading the drag control's easing), or slides round the steering wheel's rim. Asked to, it
-// also works the result menus by tapping the same buttons a player taps: it books the coins (plainly,
-// or multiplied when a seeded coin toss says so), opens chests and takes the extra keys, takes or
-// declines an offered car, and retries a lost level once before skipping it.
+// keys, boost pads and ramps within reach, around the mud and the crash barriers when there is room,
+// and through the bonus cubes along the run of rows that cuts the most columns not cut yet), steers
+// towards a point on that line a little ahead, moving over to the free side of the AI cars in its way,
+// and works the selected control: holds the left or right button, drags across the screen (leading the
+// drag control's easing), or slides round the steering wheel's rim. Asked to, it also works the result
+// menus by tapping the same buttons a player taps: it books the coins (plainly, or multiplied when a
+// seeded coin toss says so), opens chests and takes the extra keys, takes or declines an offered car,
+// and retries a lost level once before skipping it.
 #pragma once
 
 #include "app/RoadModel.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Runtime.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -71,6 +73,30 @@ class Autopilot {
     bool InTheWay(const Thing& t) const;
     float ChooseLine(const RoadModel::Place& car, float fuel);
     float AvoidHazards(const RoadModel::Place& car, float line) const;
+    // A row of bonus cubes across the road: one cube per column, left to right; cutting a column cuts
+    // it in every row of its group.
+    static constexpr int kMaxColumns = 8;
+    struct CubeRow {
+        float along = 0;
+        int group = 0;
+        int count = 0;
+        std::array<float, kMaxColumns> lateral{};
+        std::array<engine::Ref<engine::GameObject>, kMaxColumns> cubes;
+    };
+    // The rows ahead the weave is planned over, and the lines tried in each.
+    static constexpr int kCubeRowsAhead = 3;
+    static constexpr int kCubeLines = 2 * kMaxColumns - 1;
+    struct CubeChoice {
+        float along = 0;
+        int lines = 0;
+        std::array<float, kCubeLines> line{};
+        std::array<std::uint32_t, kCubeLines> cuts{};  // the columns not cut yet that each line cuts
+    };
+    void SurveyCubes();
+    // The line through the next row of cubes on the best run over the rows ahead; false when no cube
+    // worth cutting lies ahead.
+    bool CubeLine(const RoadModel::Place& car, float& line);
+    int BestRun(int row, int rows, float fromLateral, float fromAlong, std::uint32_t cut) const;
     // AI cars on the road, tracked along it.
     struct Rival {
         engine::Ref<engine::Transform> car;
@@ -112,6 +138,8 @@ class Autopilot {
     std::vector<engine::Ref<Wrenfold::Brimstack::Manager::AIManager>> spawners_;
     int spawned_ = 0;
     std::array<Option, 48> ahead_{};  // scratch for ChooseLine, kept to allocate nothing per frame
+    std::vector<CubeRow> cubeRows_;
+    std::array<CubeChoice, kCubeRowsAhead> cubeAhead_{};  // scratch for CubeLine
     engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> surveyed_;
     float line_ = 0;
     float desired_ = 0;

@@ -132,6 +132,7 @@ void SetPieceStats::Watch() {
     // Bonus cubes.
     Track<CubeSlicer>("cubesCut", [](CubeSlicer& c) { return c.gameObject()->activeSelf() ? 0 : 1; });
     Track<UICubeSlicer>("bestCubeCombo", [](UICubeSlicer& u) { return u.BestCombo(); });
+    Track<UICubeSlicer>("cubeCoinsFlown", [](UICubeSlicer& u) { return u.CoinsFlown(); });
     // The car's haptic points and rail avoider.
     Track<VibrationPoint>("hapticPulses", [](VibrationPoint& v) { return v.Pulses(); });
     Track<Project::Codes::Scripts::Player::GuardRailAvoider>("railContacts",

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Finale builder: the landing area behind every level's final ramp, as one template.
 
-    tools/finalebuild.py      # writes content/templates/finale/ScorePadRow.json and BonusScorePadRow.json
-                              # (the bonus levels' row, pads out from the start)
+    tools/finalebuild.py      # writes content/templates/finale/ScorePadRow.json and BonusFinishRow.json
                               # and the digit meshes content/meshes/digits/0..9.json
 
 The row's frame starts at the foot of the final ramp's lip and runs along +Z: solid ground with walls,
 the score-pad activator (an arch the car flies through), the finish particle for cars that land short,
 two confetti cannons, and the score pads (hidden until the activator shows them), each a coloured tile
 showing its value in seven-segment digits. Pad values and sizes are the constants below.
+
+Bonus levels show no score pads (their score is the coins they collected, tripled), so their landing
+area, BonusFinishRow, ends in a finish strip instead: one pad worth 0 over the whole pad area, always
+shown, which keeps the score as it is and stops the car.
 """
 import json
 import os
@@ -87,7 +90,16 @@ def confetti(name, x, yaw, seed):
                             "randomSeed": seed}]}
 
 
-def row(bonus=False):
+def finish_strip():
+    length = PAD_LENGTH * len(VALUES) + RUN_OFF
+    return {"name": "FinishStrip", "layer": 2, "position": [0, 0, round(FIRST_PAD + length / 2, 3)],
+            "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.8, 0],
+                            "size": [WIDTH - 1, 1.6, length]},
+                           {"type": "ScorePad", "score": 0}],
+            "children": [box("Tile", "finale/Pad0", (0, 0.03, 0), (WIDTH - 1.2, 0.06, length - 0.3))]}
+
+
+def row(row_name="ScorePadRow", bonus=False):
     half = WIDTH / 2
     ground = {"name": "Ground", "tag": "Road", "layer": 0,
               "components": [{"type": "BoxCollider", "center": [0, -1, LENGTH / 2], "size": [WIDTH + 1, 2, LENGTH]}],
@@ -102,9 +114,9 @@ def row(bonus=False):
     activator = {"name": "ScorePadActivator", "layer": 2, "position": [0, 0, 3],
                  "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 8, 0],
                                  "size": [WIDTH, 16, 4]},
-                                {"type": "ScorePadActivator", "scorePad": {"object": "ScorePadRow/ScorePads"},
-                                 "finalConfetti": [{"object": "ScorePadRow/ConfettiL"},
-                                                   {"object": "ScorePadRow/ConfettiR"}]}],
+                                {"type": "ScorePadActivator", "scorePad": {"object": f"{row_name}/ScorePads"},
+                                 "finalConfetti": [{"object": f"{row_name}/ConfettiL"},
+                                                   {"object": f"{row_name}/ConfettiR"}]}],
                  "children": [box("PostL", "finale/ArchRed", (-half, 7, 0), (0.8, 14, 0.8)),
                               box("PostR", "finale/ArchRed", (half, 7, 0), (0.8, 14, 0.8)),
                               box("Banner", "finale/ArchBanner", (0, 14.5, 0), (WIDTH + 1, 1.6, 0.4))]}
@@ -116,10 +128,11 @@ def row(bonus=False):
                                  (0.8, 1, 0.8)),
                            shape("ConeR", "meshes/primitives/Cone", "finale/ArchRed", (half - 0.6, 0.5, 0),
                                  (0.8, 1, 0.8))]}
-    # The activator shows the pads as the car passes, except in bonus levels, whose row has them out
-    # from the start.
-    pads = {"name": "ScorePads", "active": bonus, "children": [pad(k, v) for k, v in enumerate(VALUES)]}
-    return {"name": "ScorePadRow", "children": [ground] + walls + [activator, finish, pads,
+    pads = {"name": "ScorePads", "active": False, "children": [pad(k, v) for k, v in enumerate(VALUES)]}
+    if bonus:
+        del activator["components"][1]["scorePad"]
+        pads = finish_strip()
+    return {"name": row_name, "children": [ground] + walls + [activator, finish, pads,
                                                                    confetti("ConfettiL", -half + 1, 20, 71),
                                                                    confetti("ConfettiR", half - 1, -20, 72)]}
 
@@ -136,11 +149,11 @@ def main():
     for d in DIGITS:
         with open(os.path.join(root, "meshes", "digits", f"{d}.json"), "w") as f:
             f.write(json.dumps(digit_mesh(d), separators=(",", ":")) + "\n")
-    for name, bonus in (("ScorePadRow", False), ("BonusScorePadRow", True)):
-        path = os.path.join(root, "templates", "finale", name + ".json")
+    for name, bonus in (("ScorePadRow", False), ("BonusFinishRow", True)):
+        path = os.path.join(root, "templates", "finale", f"{name}.json")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
-            f.write(compact(json.dumps({"kind": "template", "object": row(bonus)}, indent=2)) + "\n")
+            f.write(compact(json.dumps({"kind": "template", "object": row(name, bonus)}, indent=2)) + "\n")
     print(f"ScorePadRow: {len(VALUES)} pads, {LENGTH:.0f} m long")
 
 

@@ -281,9 +281,9 @@ def incline(template, name, length, height, width, local_z0):
 
 
 def default_row(desc):
-    """The score-pad row behind the final ramp: bonus levels have their pads out from the start."""
+    """The landing area behind the final ramp: bonus levels end on a finish strip instead of score pads."""
     bonus = catalogue_entry(desc).get("bonusLevel", False)
-    return "templates/finale/BonusScorePadRow" if bonus else "templates/finale/ScorePadRow"
+    return "templates/finale/BonusFinishRow" if bonus else "templates/finale/ScorePadRow"
 
 
 def ramp_objects(desc, pts, width):

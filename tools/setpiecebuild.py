@@ -34,10 +34,11 @@ CUBE_PALETTE = [[1, 0.2, 0.2, 1], [1, 0.55, 0.1, 1], [1, 0.9, 0.1, 1], [0.3, 0.9
 
 PLAYER = 3          # the player car's layer
 GUARD_RAIL = 8      # guard rails, for the rail avoider
-TRAFFIC = 9         # traffic cars
+TRAFFIC = 21        # traffic cars (as the AI car templates have it)
 AI_RACE = 20        # AI race cars' colliders
 KNOCK = 24          # things besides cars that knock figures over
 RAGDOLL = 10        # the body parts of figures
+AI_TRAFFIC_CAR = "templates/cars/ai/TrafficCar"  # built by tools/aicarbuild.py
 
 
 def r3(v):
@@ -326,42 +327,33 @@ def props():
 
 # ---------------------------------------------------------------- cars, trucks, trains, crossings
 
-def ai_car(name, colour, size=(1.8, 1.3, 4.0), mass=900, layer=TRAFFIC, extra=None, children=None, active=True):
-    comps = [{"type": "Rigidbody", "mass": mass, "angularDrag": 2}, box(size, [0, size[1] / 2 + 0.2, 0])]
-    comps += extra or []
-    comps += [{"type": "CarDriver"}, {"type": "CarDriverAI", "enabled": active},
-              {"type": "AIController", "raceCar": False, "bodyTransform": {"object": f"{name}/Body"}}]
-    if not active:
-        comps[-3]["enabled"] = False
-    body = node("Body", children=[
-        model("Shell", "RoundedBox", colour, (0, size[1] / 2 + 0.2, 0), size),
-        model("Cabin", "RoundedBox", "Black", (0, size[1] + 0.3, -0.3), (size[0] * 0.8, 0.5, size[2] * 0.45))])
-    return node(name, layer=layer, components=comps, children=[body] + (children or []))
-
-
-def traffic_car():
-    return template("TrafficCar", ai_car("TrafficCar", "CarBlue", active=False))
+def traffic_car_instance(name, pos, yaw, route):
+    """A parked traffic car of the AI car templates, handed its route. Its own object gets a trigger
+    volume of the car's size: stop triggers look for the car's controller on the collider's own object,
+    and the template's solid colliders sit on a child."""
+    return {"name": name, "template": AI_TRAFFIC_CAR, "position": r3(pos), "rotation": [0, yaw, 0],
+            "components": [{"type": "CarDriverAI", "wayPoints": [{"object": p} for p in route]},
+                           box([1.8, 1.3, 4.0], [0, 0.85, 0], trigger=True)]}
 
 
 def fuel_truck():
+    """The tanker: a driven AI car of its own size and mass (parked, woken by an activation trigger), whose
+    visible body is the one the staged crash tilts and rolls."""
     tank = node("TruckBody", children=[
         model("Cab", "RoundedBox", "TruckYellow", (0, 1.4, 3.2), (2.4, 2.4, 2.0)),
         model("Tank", "Capsule", "TankSilver", (0, 1.7, -1.2), (2.3, 3.4, 2.3), rot=[90, 0, 0]),
         node("FirePoint", (0, 2.6, -1.0)), node("ExplosionPoint", (0, 2.0, 0))])
-    truck = ai_car("FuelTruck", "TruckYellow", size=(2.4, 2.6, 8.0), mass=3000, extra=[
+    size = (2.4, 2.6, 8.0)
+    return template("FuelTruck", node("FuelTruck", layer=TRAFFIC, active=False, components=[
+        {"type": "Rigidbody", "mass": 3000, "angularDrag": 2}, box(size, [0, size[1] / 2 + 0.2, 0]),
         {"type": "FuelTruckController", "speed": 26, "bodyTransform": {"object": "FuelTruck/TruckBody"},
          "explosionFX": fx("Explosion"), "fireVFX": fx("Fire"),
          "firePoint": {"object": "FuelTruck/TruckBody/FirePoint"},
          "explosionPoint": {"object": "FuelTruck/TruckBody/ExplosionPoint"},
-         "driftSFX": {"object": "FuelTruck/Squeal"}}, sound("fx/explosion")],
-        children=[tank, node("Squeal", components=[sound("fx/car_collide_1")])])
-    # The Body made by ai_car is the controller's body; the tanker's own visible body is TruckBody.
-    truck["children"] = [c for c in truck["children"] if c["name"] != "Body"]
-    for c in truck["components"]:
-        if c["type"] == "AIController":
-            c["bodyTransform"] = {"object": "FuelTruck/TruckBody"}
-    truck["active"] = False
-    return template("FuelTruck", truck)
+         "driftSFX": {"object": "FuelTruck/Squeal"}}, sound("fx/explosion"),
+        {"type": "CarDriver"}, {"type": "CarDriverAI"},
+        {"type": "AIController", "raceCar": False, "bodyTransform": {"object": "FuelTruck/TruckBody"}}],
+        children=[tank, node("Squeal", components=[sound("fx/car_collide_1")])]))
 
 
 def moving_truck():
@@ -428,33 +420,31 @@ def truck_activator():
 
 def crossroad():
     """A junction: a cross road with two parked traffic cars waiting on their routes, traffic lights, and
-    stop triggers across the cross lanes."""
+    stop triggers across the cross lanes, far enough out that a car braking there comes to rest before the
+    main road."""
+    half = 72                        # the cross road reaches this far to either side
+    start, stop_at = 60, 18          # where the cross cars wait, where their stop triggers lie
+
     def lane(name, z, direction):
-        pts = [node(f"P{i}", (direction * (-40 + 20 * i), 0.5, z)) for i in range(5)]
+        pts = [node(f"P{i}", (direction * (-half + 10 + 31 * i), 0.5, z)) for i in range(5)]
         return node(name, children=pts)
     cars = []
     for i, (z, d) in enumerate([(-2.5, 1), (2.5, -1)]):
-        car = ai_car(f"CrossCar_{i}", "CarBlue", active=False)
-        car["position"] = [-46 * d, 0.3, z]
-        car["rotation"] = [0, 90 * d, 0]
-        for c in car["components"]:
-            if c["type"] == "CarDriverAI":
-                c["wayPoints"] = [{"object": f"Crossroad/Lane_{i}/P{k}"} for k in range(5)]
-            if c["type"] == "AIController":
-                c["bodyTransform"] = {"object": f"Crossroad/CrossCar_{i}/Body"}
-        cars.append(car)
+        cars.append(traffic_car_instance(f"CrossCar_{i}", [-start * d, 0.05, z], 90 * d,
+                                         [f"Crossroad/Lane_{i}/P{k}" for k in range(5)]))
     lights = lambda name, colour, active: node(name, active=active, children=[
         model("LampL", "Sphere", colour, (-7.5, 4.2, -6), (0.5, 0.5, 0.5)),
         model("LampR", "Sphere", colour, (7.5, 4.2, 6), (0.5, 0.5, 0.5))])
     stops = [node(f"Stop_{i}", (x, 0, z), active=False, layer=2, components=[
-        box([2, 4, 4], [0, 2, 0], trigger=True), {"type": "StopTrigger"}]) for i, (x, z) in enumerate([(-12, -2.5), (12, 2.5)])]
+        box([2, 4, 4], [0, 2, 0], trigger=True), {"type": "StopTrigger"}])
+        for i, (x, z) in enumerate([(-stop_at, -2.5), (stop_at, 2.5)])]
     return template("Crossroad", node("Crossroad", layer=2, components=[
         box([14, 4, 2], [0, 2, -9], trigger=True),
         {"type": "Crossroad", "AICars": [{"object": f"Crossroad/CrossCar_{i}"} for i in range(2)],
          "stopTriggers": [{"object": f"Crossroad/Stop_{i}"} for i in range(2)],
          "redLights": {"object": "Crossroad/Red"}, "greenLights": {"object": "Crossroad/Green"}}],
-        children=[model("CrossRoad", "Box", "Ground", (0, -0.25, 0), (90, 0.5, 10), layer=0),
-                  node("CrossGround", (0, -0.25, 0), components=[box([90, 0.5, 10])], tag="Road"),
+        children=[model("CrossRoad", "Box", "Ground", (0, -0.25, 0), (2 * half, 0.5, 10), layer=0),
+                  node("CrossGround", (0, -0.25, 0), components=[box([2 * half, 0.5, 10])], tag="Road"),
                   lane("Lane_0", -2.5, 1), lane("Lane_1", 2.5, -1),
                   model("PoleL", "Cylinder", "Steel", (-7.5, 2, -6), (0.2, 4, 0.2)),
                   model("PoleR", "Cylinder", "Steel", (7.5, 2, 6), (0.2, 4, 0.2)),
@@ -484,8 +474,9 @@ def police():
 
 # ---------------------------------------------------------------- bonus cubes
 
-def cube_group(rows=3, columns=6, spacing=1.9, row_gap=6.0):
-    """Rows of cubes across the road; a cube is a trigger over two hidden halves."""
+def cube_group(rows=3, columns=6, spacing=1.9, row_gap=24.0):
+    """Rows of cubes across the road, far enough apart for a car to weave over a column or two between
+    them; a cube is a trigger over two hidden halves."""
     children, models = [], []
     for r in range(rows):
         cubes = []
@@ -537,7 +528,7 @@ def all_templates():
     yield from effects()
     yield waypoint()
     for f in (cone, barrel, crash_barrier, guard_rail, rpg_man, bullet, gunman, boxing_glove, dead_stickman, shark,
-              cruiseship, traffic_car, fuel_truck, moving_truck, truck_activator, train_crossing, crossroad,
+              cruiseship, fuel_truck, moving_truck, truck_activator, train_crossing, crossroad,
               cube_group, cube_combo, ui_coin):
         yield f()
     yield stickman()

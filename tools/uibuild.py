@@ -11,15 +11,21 @@ import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
+# Bright, saturated tints for the white pictures of tools/spritebuild.py (buttons, panels, bars);
+# pictures drawn in colour are shown with WHITE.
 GOLD = [1, 0.84, 0.29, 1]
 WHITE = [1, 1, 1, 1]
-DARK = [0.08, 0.09, 0.13, 0.92]
-DIM = [0, 0, 0, 0.6]
-PANEL = [0.14, 0.16, 0.22, 0.96]
-GREEN = [0.22, 0.72, 0.33, 1]
-BLUE = [0.2, 0.5, 0.9, 1]
-RED = [0.85, 0.23, 0.2, 1]
-GREY = [0.45, 0.47, 0.52, 1]
+DARK = [0.1, 0.13, 0.3, 0.88]
+DIM = [0.03, 0.05, 0.15, 0.62]
+PANEL = [0.16, 0.22, 0.48, 0.97]
+GREEN = [0.3, 0.82, 0.28, 1]
+BLUE = [0.2, 0.56, 1, 1]
+RED = [0.96, 0.3, 0.25, 1]
+GREY = [0.55, 0.6, 0.74, 1]
+TRACK = [0.3, 0.34, 0.5, 1]
+INK = [0.1, 0.12, 0.24, 1]
+# Pictures drawn as frames: shown sliced by their borders, so that corners keep their shape.
+FRAMES = ("sprites/ui/button", "sprites/ui/panel", "sprites/ui/bar")
 
 ANCHORS = {
     "center": ([0.5, 0.5], [0.5, 0.5]), "top": ([0.5, 1], [0.5, 1]), "bottom": ([0.5, 0], [0.5, 0]),
@@ -48,6 +54,8 @@ def image(color=WHITE, sprite=None, raycast=False, fill=None, enabled=True):
         c["sprite"] = sprite
     if fill:
         c.update({"imageType": "Filled", "fillMethod": fill, "fillOrigin": 0, "fillAmount": 0})
+    elif sprite in FRAMES:
+        c["imageType"] = "Sliced"
     if not enabled:
         c["enabled"] = False
     return c
@@ -90,6 +98,13 @@ def pulse(length=0.8):
             {"path": "", "property": "localScale.y", "curve": [[0, 1], [length / 2, 1.08], [length, 1]]}]}]}
 
 
+def material(path, shader, colour, texture=None):
+    doc = {"kind": "asset", "type": "Material", "shader": shader, "colors": [{"name": "_BaseColor", "value": colour}]}
+    if texture:
+        doc["textures"] = [{"name": "_BaseMap", "texture": {"asset": texture}}]
+    write(path, doc)
+
+
 def write(path, doc):
     full = os.path.join(ROOT, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -104,17 +119,17 @@ def template(obj):
 
 def wallet(root, name="Wallet", y=-110):
     """The coin counter at the top: icon (the flying coins' end point) and the balance."""
-    return el(name, (0, y), (520, 130), "top", [image(DARK, "sprites/ui/panel")], [
-        el("CoinIcon", (-190, 0), (100, 100), comps=[image(GOLD, "sprites/ui/coin")]),
-        text_el("Balance", "0", (60, 0), (360, 110), 72)])
+    return el(name, (0, y), (480, 120), "top", [image(DARK, "sprites/ui/panel")], [
+        el("CoinIcon", (-220, 0), (130, 130), comps=[image(WHITE, "sprites/ui/coin")]),
+        text_el("Balance", "0", (30, 0), (360, 110), 76)])
 
 
 # ---------------------------------------------------------------- small templates
 
 def flying_coin():
-    write("templates/ui/FlyingCoin", template(el("FlyingCoin", size=(80, 80), comps=[image(GOLD, "sprites/ui/coin")])))
+    write("templates/ui/FlyingCoin", template(el("FlyingCoin", size=(80, 80), comps=[image(WHITE, "sprites/ui/coin")])))
     write("templates/ui/ChestPoints", template(el("ChestPoints", size=(260, 110), comps=[image(DARK, "sprites/ui/panel")],
-                                                  children=[text_el("Text", "0", size=(260, 110), font=70, color=GOLD)])))
+                                                  children=[text_el("Text", "0", size=(260, 110), font=76, color=GOLD)])))
 
 
 # ---------------------------------------------------------------- main menu
@@ -124,14 +139,16 @@ def main_menu():
     circles, bars, numbers = [], [], []
     track = []
     for s in range(5):
-        x = -400 + s * 200
-        track.append(el(f"Bar{s}", (x + 100, 0), (120, 24), comps=[image(GREY, "sprites/ui/bar")]))
+        # Five circles, each with the bar after it: the last one leads on towards the police level.
+        x = -440 + s * 200
+        track.append(el(f"Bar{s}", (x + 100, 0), (110, 30), comps=[image(TRACK, "sprites/ui/bar")]))
         track.append(el(f"Level{s}", (x, 0), (130, 130), comps=[image(WHITE, "sprites/ui/level_circle")],
-                        children=[text_el("Number", "0", size=(130, 130), font=56, color=[0.1, 0.1, 0.1, 1])]))
+                        children=[text_el("Number", "", size=(130, 130), font=60, color=INK)]))
         circles.append({"object": f"{r}/Track/Level{s}"})
         bars.append({"object": f"{r}/Track/Bar{s}"})
         numbers.append({"object": f"{r}/Track/Level{s}/Number"})
-    keys = [el(f"Key{i}", (-90 + i * 90, 0), (80, 80), comps=[image(GOLD, "sprites/ui/key")]) for i in range(3)]
+    keys = [el(f"Key{i}", (-100 + i * 100, 0), (100, 100), comps=[image(WHITE, "sprites/ui/key")], active=False)
+            for i in range(3)]
     behaviour = {"type": "MainMenu",
                  "coinText": {"object": f"{r}/Wallet/Balance"},
                  "bestScoreText": {"object": f"{r}/Best/Value"},
@@ -139,16 +156,19 @@ def main_menu():
                  "keyImages": [{"object": f"{r}/Keys/Key{i}"} for i in range(3)],
                  "levelBorders": circles, "levelNumbers": numbers, "midLevelBars": bars,
                  "completedLevelSprite": "sprites/ui/level_circle_done"}
+    hint = text_el("StartHint", "HOLD TO DRIVE", (0, -80), (900, 120), 84, color=GOLD)
+    hint["components"].append(pulse(1.0))
     children = [
         wallet(r),
-        el("Best", (0, -270), (700, 90), "top", children=[
-            text_el("Title", "BEST", (-140, 0), (240, 90), 54, color=GOLD),
-            text_el("Value", ": 0", (110, 0), (320, 90), 54)]),
-        el("Keys", (0, -380), (300, 100), "top", children=keys),
-        el("Track", (0, -560), (1000, 160), "top", children=track),
         button("SettingsButton", "", [call(r, "MainMenu", "ShowSettings")], (-100, -110), (150, 150), "topright",
-               GREY, children=[el("Icon", size=(100, 100), comps=[image(WHITE, "sprites/ui/gear")])]),
-        text_el("StartHint", "HOLD TO DRIVE", (0, 760), (900, 110), 70),
+               BLUE, children=[el("Icon", size=(110, 110), comps=[image(WHITE, "sprites/ui/gear")])]),
+        text_el("Logo", "BRIMSTACK", (0, -300), (1000, 170), 150, "top", GOLD),
+        el("Track", (0, -500), (1000, 160), "top", children=track),
+        el("Best", (0, -650), (700, 90), "top", children=[
+            text_el("Title", "BEST", (-140, 0), (240, 90), 60, color=GOLD),
+            text_el("Value", "", (110, 0), (320, 90), 60)]),
+        el("Keys", (0, -760), (320, 110), "top", children=keys),  # shown by the menu for the keys held
+        hint,
     ]
     write("templates/ui/MainMenu", template(canvas(r, 20, behaviour, children)))
 
@@ -176,33 +196,42 @@ def hud():
 
     def setting_buttons(name):
         return el(name, (0, 0), (0, 0), "stretch", children=[
-            button("SettingsButton", "", [call(r, "InGameMenu", "ShowSetting")], (-100, -110), (140, 140),
-                   "topright", GREY, children=[el("Icon", size=(90, 90), comps=[image(WHITE, "sprites/ui/gear")])]),
-            button("TuningButton", "", [call(r, "InGameMenu", "ShowSettingsDebug")], (-100, -270), (140, 140),
-                   "topright", GREY, children=[el("Icon", size=(90, 90), comps=[image(WHITE, "sprites/ui/wrench")])])],
+            button("SettingsButton", "", [call(r, "InGameMenu", "ShowSetting")], (-95, -105), (140, 140),
+                   "topright", BLUE, children=[el("Icon", size=(100, 100), comps=[image(WHITE, "sprites/ui/gear")])]),
+            button("TuningButton", "", [call(r, "InGameMenu", "ShowSettingsDebug")], (-95, -260), (140, 140),
+                   "topright", GREY, children=[el("Icon", size=(96, 96), comps=[image(WHITE, "sprites/ui/wrench")])])],
             active=False)
 
+    def mud_glow():
+        # Brown at the screen's edges, larger than the screen so that its shake never shows a corner.
+        glow = el("MudGlow", (0, 0), (0, 0), "stretch", [image([0.42, 0.25, 0.06, 0.85], "sprites/ui/glow",
+                                                              enabled=False)], active=False)
+        glow["components"][0]["sizeDelta"] = [900, 900]
+        return glow
+
     children = [
-        el("Progress", (0, -100), (760, 90), "top", [image(DARK, "sprites/ui/bar")], [
-            el("Fill", (0, 0), (740, 60), comps=[image(GREEN, "sprites/ui/bar", fill="Horizontal")]),
-            text_el("Level", "0", (-440, 0), (110, 110), 64)], active=False),
+        el("Progress", (10, -105), (640, 64), "top", [image(DARK, "sprites/ui/bar")], [
+            el("Fill", (0, 0), (624, 48), comps=[image(GREEN, "sprites/ui/bar", fill="Horizontal")]),
+            el("LevelBadge", (-370, 0), (130, 130), comps=[image(WHITE, "sprites/ui/level_circle")]),
+            text_el("Level", "0", (-370, 0), (130, 130), 68, color=INK)], active=False),
         setting_buttons("Setting"),
         text_el("BonusText", "BONUS LEVEL", (0, -110), (800, 110), 72, "top", GOLD, active=False),
         setting_buttons("BonusSetting"),
-        el("Coin", (0, -240), (360, 100), "top", [image(DARK, "sprites/ui/panel")], [
-            el("Icon", (-120, 0), (80, 80), comps=[image(GOLD, "sprites/ui/coin")]),
-            text_el("Value", "0", (40, 0), (240, 100), 64)], active=False),
-        el("Score", (0, -230), (500, 100), "top", children=[text_el("Value", "0", size=(500, 100), font=80)],
+        el("Coin", (0, -250), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
+            el("Icon", (-150, 0), (110, 110), comps=[image(WHITE, "sprites/ui/coin")]),
+            text_el("Value", "0", (40, 0), (260, 100), 72)], active=False),
+        el("Score", (0, -240), (500, 120), "top", children=[text_el("Value", "0", size=(500, 120), font=96)],
            active=False),
-        el("Combo", (0, -340), (400, 120), "top", children=[
-            text_el("Value", "X1", (0, 15), (300, 90), 70, color=GOLD),
-            el("Bar", (0, -45), (300, 20), comps=[image(GOLD, "sprites/ui/bar", fill="Horizontal")])], active=False),
-        el("Fuel", (160, 160), (260, 260), "left", [image(DARK, "sprites/ui/gauge")], [
-            el("Gauge", (0, 0), (230, 230), comps=[image(RED, "sprites/ui/gauge_fill", fill="Radial180")]),
-            el("Icon", (0, -50), (80, 80), comps=[image(WHITE, "sprites/ui/fuel")])], active=False),
-        el("Rank", (110, -420), (160, 160), "topleft", [image(WHITE, "sprites/ui/rank_1")], active=False),
-        el("MudGlow", (0, 0), (0, 0), "stretch", [image([0.45, 0.3, 0.1, 0.35], "sprites/ui/glow", enabled=False)],
-           active=False),
+        el("Combo", (0, -355), (400, 130), "top", children=[
+            text_el("Value", "X1", (0, 15), (300, 90), 76, color=GOLD),
+            el("Back", (0, -45), (300, 26), comps=[image(DARK, "sprites/ui/bar")]),
+            el("Bar", (0, -45), (292, 20), comps=[image(GOLD, "sprites/ui/bar", fill="Horizontal")])], active=False),
+        # The fuel dial: the sweep pivots on its bottom middle, the dial's centre (see tools/spritebuild.py).
+        el("Fuel", (175, -290), (300, 190), "topleft", [image(WHITE, "sprites/ui/gauge")], [
+            el("Gauge", (0, 13.5), (250, 125), comps=[image(WHITE, "sprites/ui/gauge_fill", fill="Radial180")]),
+            el("Icon", (0, -30), (70, 72), comps=[image(WHITE, "sprites/ui/fuel")])], active=False),
+        el("Rank", (105, -480), (170, 170), "topleft", [image(WHITE, "sprites/ui/rank_1")], active=False),
+        mud_glow(),
         el("GoodLanding", (0, 300), (600, 220), comps=[image([1, 1, 1, 0], "sprites/ui/landing_good")], active=False),
         el("Debug", (0, 160), (400, 80), "bottom", children=[text_el("Speed", "0", size=(400, 80), font=48)],
            active=False),
@@ -217,7 +246,7 @@ def win_menu():
     r = "WinMenu"
     ranks = ["1ST", "2ND", "3RD", "4TH", "5TH", "6TH", "7TH", "8TH"]
     badges = [el(f"Rank{i + 1}", (0, 380), (420, 200), comps=[image(GOLD, "sprites/ui/rank_badge")],
-                 children=[text_el("Text", ranks[i], size=(420, 200), font=96, color=[0.1, 0.1, 0.1, 1])], active=False)
+                 children=[text_el("Text", ranks[i], (0, 10), (420, 200), 100, color=INK)], active=False)
               for i in range(len(ranks))]
     rank_animation = {"type": "Animator", "enabled": False, "states": [
         {"name": "Rank", "length": 2.5, "loop": False,
@@ -241,13 +270,13 @@ def win_menu():
         text_el("Title", "LEVEL COMPLETE", (0, 620), (1000, 140), 96, color=GOLD),
         *badges,
         el("Earned", (0, 120), (600, 160), children=[
-            el("Icon", (-170, 0), (130, 130), comps=[image(GOLD, "sprites/ui/coin")]),
-            text_el("Value", "+0", (90, 0), (380, 150), 100)]),
+            el("Icon", (-190, 0), (150, 150), comps=[image(WHITE, "sprites/ui/coin")]),
+            text_el("Value", "+0", (90, 0), (380, 150), 110, color=GOLD)]),
         button("AdButton", "", [call(r, "WinMenu", "ShowAd")], (0, -200), (760, 240), color=BLUE, extra=[pulse()],
-               children=[el("Icon", (-280, 0), (120, 120), comps=[image(WHITE, "sprites/ui/multiply")]),
+               children=[el("Icon", (-270, 0), (140, 140), comps=[image(WHITE, "sprites/ui/multiply")]),
                          text_el("Factor", "X6", (-90, 0), (220, 160), 100, color=GOLD),
                          text_el("Extra", "+0", (170, 0), (320, 140), 80)]),
-        button("ClaimButton", "CLAIM", [call(r, "WinMenu", "ClaimCoins")], (0, -520), (560, 160), color=GREEN),
+        button("ClaimButton", "CLAIM", [call(r, "WinMenu", "ClaimCoins")], (0, -520), (580, 180), color=GREEN, font=76),
     ]
     behaviour_root = canvas(r, 30, behaviour, children)
     behaviour_root["components"].append(rank_animation)
@@ -282,11 +311,11 @@ def chest_menu():
         x, y = (i % 3 - 1) * 320, (1 - i // 3) * 320
         chests.append(el(f"Chest{i}", (x, y), (280, 280), comps=[
             image([1, 1, 1, 0.01], raycast=True), {"type": "Button", "onClick": [call(r, "ChestMenu", "openChest", i)]}],
-            children=[el("Closed", size=(260, 260), comps=[image([0.6, 0.38, 0.16, 1], "sprites/ui/chest_closed")]),
-                      el("Opened", size=(260, 260), comps=[image(GOLD, "sprites/ui/chest_open")], active=False)]))
+            children=[el("Closed", size=(260, 260), comps=[image(WHITE, "sprites/ui/chest_closed")]),
+                      el("Opened", size=(260, 260), comps=[image(WHITE, "sprites/ui/chest_open")], active=False)]))
     slots = [el(f"Slot{i}", ((i - 1) * 140, 0), (120, 120), children=[
-        el("Filled", size=(110, 110), comps=[image(GOLD, "sprites/ui/key")]),
-        el("Empty", size=(110, 110), comps=[image([1, 1, 1, 0.3], "sprites/ui/key_empty")])]) for i in range(3)]
+        el("Filled", size=(120, 120), comps=[image(WHITE, "sprites/ui/key")]),
+        el("Empty", size=(120, 120), comps=[image([1, 1, 1, 0.35], "sprites/ui/key_empty")])]) for i in range(3)]
     behaviour = {"type": "ChestMenu",
                  "scoreText": {"object": f"{r}/Wallet/Balance"},
                  "pointContainer": {"template": "templates/ui/ChestPoints"},
@@ -301,7 +330,7 @@ def chest_menu():
                  "coinParent": {"object": f"{r}/Coins"},
                  "textParent": {"object": f"{r}/Points"}}
     children = [
-        el("Dim", anchor="stretch", comps=[image(DARK, raycast=True)]),
+        el("Dim", anchor="stretch", comps=[image([0.1, 0.14, 0.34, 0.96], raycast=True)]),
         wallet(r),
         text_el("Title", "OPEN THE CHESTS", (0, 700), (1000, 140), 90, color=GOLD),
         el("Grid", (0, 120), (960, 960), children=chests),
@@ -322,6 +351,9 @@ def chest_menu():
 
 def try_car_menu():
     r = "TryCarMenu"
+    material("materials/ui/StudioBackdrop", "Unlit", WHITE, "sprites/ui/stand")
+    material("materials/ui/Turntable", "Lit", [1, 0.8, 0.25, 1])
+    material("materials/ui/TurntableRim", "Lit", [0.2, 0.25, 0.5, 1])
     behaviour = {"type": "TryCarMenu",
                  "noButton": {"object": f"{r}/NoButton"},
                  "skipButton": {"object": f"{r}/SkipButton"},
@@ -331,10 +363,21 @@ def try_car_menu():
                  "prevCarCamera": {"object": f"{r}/PreviewCamera"},
                  "progressBar": {"object": f"{r}/Progress/Fill"},
                  "progressBarPercentageText": {"object": f"{r}/Progress/Percent"}}
+    # The preview is a little studio far below the level, seen by an overlay camera that fills the
+    # screen: a lit wall behind, a gold turntable under the car. The UI is drawn over every camera, so
+    # nothing of the menu covers the middle where the car turns.
+    studio = {"name": "Studio", "position": [0, -500, 0], "children": [
+        {"name": "Backdrop", "position": [0, -4, 10], "scale": [34, 34, 0.2], "components": [
+            {"type": "MeshFilter", "mesh": {"asset": "meshes/primitives/Box"}},
+            {"type": "MeshRenderer", "materials": [{"asset": "materials/ui/StudioBackdrop"}]}]},
+        {"name": "Turntable", "position": [0, -0.62, 0], "scale": [6.4, 0.4, 6.4], "components": [
+            {"type": "MeshFilter", "mesh": {"asset": "meshes/primitives/Cylinder"}},
+            {"type": "MeshRenderer", "materials": [{"asset": "materials/ui/Turntable"}]}]},
+        {"name": "TurntableRim", "position": [0, -0.87, 0], "scale": [7, 0.3, 7], "components": [
+            {"type": "MeshFilter", "mesh": {"asset": "meshes/primitives/Cylinder"}},
+            {"type": "MeshRenderer", "materials": [{"asset": "materials/ui/TurntableRim"}]}]}]}
     children = [
-        el("Dim", anchor="stretch", comps=[image(DIM, raycast=True)]),
-        text_el("Title", "NEW CAR", (0, 700), (1000, 140), 100, color=GOLD),
-        el("Stand", (0, 150), (800, 800), comps=[image([1, 1, 1, 0.08], "sprites/ui/stand")]),
+        text_el("Title", "NEW CAR", (0, 720), (1000, 160), 120, color=GOLD),
         el("Progress", (0, -330), (800, 90), comps=[image(DARK, "sprites/ui/bar")], children=[
             el("Fill", size=(780, 70), comps=[image(GOLD, "sprites/ui/bar", fill="Horizontal")]),
             text_el("Percent", "0%", (0, 0), (300, 90), 64)]),
@@ -346,7 +389,8 @@ def try_car_menu():
                active=False),
         # The preview car turns on this stand, far below the level, seen by the overlay camera above it.
         {"name": "CarStand", "position": [0, -500, 0]},
-        {"name": "PreviewCamera", "position": [0, -498, -6], "rotation": [15, 0, 0],
+        studio,
+        {"name": "PreviewCamera", "position": [0, -494.5, -16], "rotation": [19, 0, 0],
          "components": [{"type": "Camera", "renderType": "Overlay", "clearFlags": "Depth", "fieldOfView": 40}]},
     ]
     write("templates/ui/TryCarMenu", template(canvas(r, 30, behaviour, children)))
@@ -420,44 +464,43 @@ def tuning_menu():
     columns = {"Left": [], "Right": []}
     placement = {"Camera": "Left", "Car": "Left", "Wheels": "Left", "Controller": "Right", "Drift": "Right"}
     tops = {"Left": 820, "Right": 820}
-    row_h, head_h = 62, 130
+    row_h, head_h = 74, 130
     for group, ops, rows in TUNING:
         side = placement[group]
         y0 = tops[side]
-        kids = [text_el("Title", group.upper(), (-150, -30), (220, 60), 40, color=GOLD, anchor="top"),
+        kids = [text_el("Title", group.upper(), (-155, -30), (220, 60), 44, color=GOLD, anchor="top"),
                 button("Save", "SAVE", [call(r, "SettingMenu", "Save" + ops.replace("Camera", "CameraSetting"))],
-                       (40, -30), (110, 56), "top", BLUE, 30),
+                       (15, -30), (100, 58), "top", BLUE, 28),
                 button("Apply", "APPLY", [call(r, "SettingMenu", "Apply" + ops.replace("Camera", "CameraSetting"))],
-                       (160, -30), (110, 56), "top", GREEN, 30),
+                       (120, -30), (100, 58), "top", GREEN, 28),
                 button("Reset", "RESET", [call(r, "SettingMenu", "Reset" + ops.replace("Camera", "CameraSetting"))],
-                       (280, -30), (110, 56), "top", GREY, 30)]
+                       (215, -30), (100, 58), "top", GREY, 28)]
         y = -head_h + 30
         if group == "Controller":
-            kids.append(el("Mode", (0, y - 25), (480, 56), "top", [
+            kids.append(el("Mode", (0, y - 25), (480, 64), "top", [
                 image(DARK, "sprites/ui/panel", raycast=True),
                 {"type": "Dropdown", "options": ["SteeringWheel", "TapAndHold", "Swap"],
                  "captionText": {"object": f"{r}/{side}/{group}/Mode/Caption"}}],
-                [text_el("Caption", "TapAndHold", size=(480, 56), font=34)]))
+                [text_el("Caption", "TapAndHold", size=(480, 64), font=38)]))
             y -= row_h
         for field, key in rows:
             path = f"{r}/{side}/{group}/{field}"
-            kids.append(el(field, (0, y - 25), (520, 56), "top", [
+            kids.append(el(field, (0, y - 25), (520, 64), "top", [
                 {"type": "SliderSetting", "titleText": {"object": f"{path}/Title"},
                  "input": {"object": f"{path}/Input"}, "slider": {"object": f"{path}/Slider"}}], [
-                el("Title", (-170, 0), (180, 56), comps=[{"type": "Text", "text": key, "fontSize": 26}]),
-                el("Slider", (40, 0), (220, 40), comps=[image(GREY, "sprites/ui/bar", raycast=True),
-                                                        {"type": "Slider", "minValue": 0, "maxValue": 1}],
-                   children=[el("Handle", (0, 0), (30, 50), comps=[image(WHITE, "sprites/ui/handle")])]),
-                el("Input", (210, 0), (110, 52), comps=[image(DARK, "sprites/ui/panel", raycast=True),
+                el("Title", (-165, 0), (190, 64), comps=[{"type": "Text", "text": key, "fontSize": 29}]),
+                el("Slider", (35, 0), (200, 44), comps=[image(GREY, "sprites/ui/bar", raycast=True),
+                                                        {"type": "Slider", "minValue": 0, "maxValue": 1}]),
+                el("Input", (200, 0), (120, 60), comps=[image(DARK, "sprites/ui/panel", raycast=True),
                                                         {"type": "InputField", "contentType": "DecimalNumber",
                                                          "textComponent": {"object": f"{path}/Input/Text"}}],
-                   children=[el("Text", size=(110, 52), comps=[{"type": "Text", "text": "0", "fontSize": 28}])])]))
+                   children=[el("Text", size=(120, 60), comps=[{"type": "Text", "text": "0", "fontSize": 32}])])]))
             behaviour[field] = {"object": path}
             y -= row_h
         height = -y + 10
-        columns[side].append(el(group, (0, y0 - 960), (530, height), "center", pivot=(0.5, 1), children=kids))
+        columns[side].append(el(group, (0, y0), (530, height), "center", pivot=(0.5, 1), children=kids))
         tops[side] = y0 - height - 20
-    level_buttons = el("Levels", (0, tops["Right"] - 960), (530, 330), pivot=(0.5, 1), children=[
+    level_buttons = el("Levels", (0, tops["Right"]), (530, 330), pivot=(0.5, 1), children=[
         text_el("Title", "LEVELS", (0, -30), (400, 60), 40, color=GOLD, anchor="top"),
         el("Buttons", (-210, -110), (100, 80), "top", children=[
             button("Level", "1", [], (0, 0), (90, 70), color=BLUE, font=34)])])
@@ -491,7 +534,7 @@ def boot_scene():
                            "progressImage": {"object": f"{r}/Spinner"}}, [
         el("Background", anchor="stretch", comps=[image([0.1, 0.2, 0.35, 1], raycast=True)]),
         text_el("Title", "BRIMSTACK", (0, 400), (1000, 200), 140, color=GOLD),
-        el("Spinner", (0, -150), (180, 180), comps=[image(WHITE, "sprites/ui/spinner")]),
+        el("Spinner", (0, -150), (200, 200), comps=[image(WHITE, "sprites/ui/spinner")]),
         el("Bar", (0, -450), (800, 80), comps=[image(DARK, "sprites/ui/bar")], children=[
             el("Fill", size=(780, 60), comps=[image(GREEN, "sprites/ui/bar", fill="Horizontal")]),
             text_el("Percent", "0%", size=(300, 80), font=56)]),

@@ -22,7 +22,15 @@ void TextureShape::Describe(FieldBuilder<TextureShape>& f) {
         .Field("radius", &TextureShape::radius)
         .Field("width", &TextureShape::width)
         .Field("points", &TextureShape::points)
+        .Field("startAngle", &TextureShape::startAngle)
+        .Field("endAngle", &TextureShape::endAngle)
+        .Field("grow", &TextureShape::grow)
+        .Field("outline", &TextureShape::outline)
+        .Field("feather", &TextureShape::feather)
         .Field("color", &TextureShape::color)
+        .Field("color2", &TextureShape::color2)
+        .Field("gradientFrom", &TextureShape::gradientFrom)
+        .Field("gradientTo", &TextureShape::gradientTo)
         .Field("erase", &TextureShape::erase);
 }
 

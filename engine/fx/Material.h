@@ -16,8 +16,13 @@
 namespace engine {
 
 // One shape of a texture drawn from text: "circle" (center, radius), "ring" (center, radius, width),
-// "rect" (from, to, radius rounds the corners), "line" (from, to, width; round ends) or "polygon"
-// (points). Coordinates are pixels from the bottom-left corner. An erasing shape cuts its area out.
+// "rect" (from, to, radius rounds the corners), "line" (from, to, width; round ends), "polygon"
+// (points), "path" (an open line through points, width; round joins), "pie" (center, radius, the
+// sector from startAngle to endAngle) or "arc" (the ring's band over that sector). Angles are degrees
+// counter-clockwise from +x. Coordinates are pixels from the bottom-left corner. Any shape can be grown
+// by grow pixels (an outline drawn under a fill), drawn as its outline band only (outline > 0: that
+// band's width), softened over feather pixels (a glow) and shaded by a linear gradient from color at
+// gradientFrom to color2 at gradientTo. An erasing shape cuts its area out.
 struct TextureShape {
     std::string shape = "rect";
     Vec2 center{0.0f};
@@ -26,7 +31,15 @@ struct TextureShape {
     float radius = 0;
     float width = 0;
     std::vector<Vec2> points;
+    float startAngle = 0;
+    float endAngle = 360;
+    float grow = 0;
+    float outline = 0;
+    float feather = 0;
     Color color{1, 1, 1, 1};
+    Color color2{1, 1, 1, 1};
+    Vec2 gradientFrom{0.0f};
+    Vec2 gradientTo{0.0f};
     bool erase = false;
     static void Describe(FieldBuilder<TextureShape>& f);
 };

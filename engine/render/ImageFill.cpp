@@ -62,18 +62,18 @@ void Radial(const Image& img, const UiRect& r, std::vector<UiPoint>& out) {
     float start = 0, sweep = 2 * kPi;
     switch (img.fillMethod()) {
         case FillMethod::Radial90: {
-            // Corners: bottom-left, top-left, top-right, bottom-right; clockwise sweeps away from the
-            // first edge met turning clockwise.
+            // Corners: bottom-left, top-left, top-right, bottom-right. The quarter inside the rect starts
+            // at start counter-clockwise; a clockwise fill starts from its other edge.
             const Vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
             pivot = corners[origin];
-            start = kPi * 0.5f - origin * kPi * 0.5f;
+            start = -origin * kPi * 0.5f;
             sweep = kPi * 0.5f;
             break;
         }
         case FillMethod::Radial180: {
             const Vec2 mids[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
             pivot = mids[origin];
-            start = kPi - origin * kPi * 0.5f;
+            start = -origin * kPi * 0.5f;
             sweep = kPi;
             break;
         }

@@ -147,6 +147,19 @@ void TextLayout::Layout(const FontAtlas& font, FontAtlas::Face face, std::string
         }
         y -= lh;
     }
+    // A word longer than the rect is wide cannot wrap: the block shrinks to fit rather than spill out.
+    float wide = bounds_.max.x - bounds_.min.x;
+    if (wide > maxWidth) {
+        float k = maxWidth / wide;
+        Vec2 anchor(alignment == TextAlignment::Left    ? rect.min.x
+                    : alignment == TextAlignment::Right ? rect.max.x
+                                                        : rect.center().x,
+                    rect.center().y);
+        auto fit = [&](Vec2& p) { p = anchor + (p - anchor) * k; };
+        for (GlyphQuad& g : glyphs_)
+            fit(g.min), fit(g.max);
+        fit(bounds_.min), fit(bounds_.max);
+    }
 }
 
 }  // namespace engine::render

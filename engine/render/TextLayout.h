@@ -1,5 +1,6 @@
 // Lays out a text in a rect: "<size=N>" runs read in place (no copies), words wrapped to the rect's
-// width, lines aligned left, centred or right and the block centred vertically. Output goes into
+// width, lines aligned left, centred or right and the block centred vertically; a block a long word
+// makes wider than the rect is shrunk to fit it. Output goes into
 // reused buffers, so laying out a frame's texts allocates nothing once the buffers have grown.
 #pragma once
 

@@ -160,11 +160,12 @@ void UiRenderer::AddText(const Text& t, const Mat4& m, const UiRect& rect, const
         return;
     layout_.Layout(f, FaceOf(t.font()), t.text(), t.fontSize(), t.richText(), t.alignment(), rect);
     Use(f.texture(), true);
-    // Light text gets a dark rim so it reads over the road and the sky.
+    // Light and coloured text gets a dark rim so it reads over the road and the sky; dark text (on
+    // light badges) goes without.
     float luminance = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-    if (luminance > 0.5f) {
-        Color o{0.05f, 0.08f, 0.15f, c.a * 0.6f};
-        float w = std::max(1.5f, t.fontSize() * 0.05f);
+    if (luminance > 0.3f) {
+        Color o{0.06f, 0.08f, 0.2f, c.a * 0.9f};
+        float w = std::max(1.5f, t.fontSize() * 0.06f);
         for (int k = 0; k < 8; ++k) {
             Vec2 d(std::cos(k * kPi / 4) * w, std::sin(k * kPi / 4) * w);
             for (const GlyphQuad& g : layout_.glyphs()) {

@@ -59,7 +59,9 @@ class Image final : public Graphic {
     FillMethod fillMethod() const { return fillMethod_; }
     void SetFillMethod(FillMethod m) { fillMethod_ = m; }
     int fillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin) { fillOrigin_ = origin; }
     bool fillClockwise() const { return fillClockwise_; }
+    void SetFillClockwise(bool clockwise) { fillClockwise_ = clockwise; }
     // 0..1; how much of a filled image shows.
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float v) { fillAmount_ = math::Clamp01(v); }

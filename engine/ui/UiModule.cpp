@@ -67,10 +67,17 @@ GameObject* ParentOf(GameObject* o) {
 UiModule::UiModule(Runtime& rt) : runtime_(rt) {
     sampledListener_ = rt.Module<InputModule>().AddSampledListener([this] { Route(); });
     stageHook_ = rt.AddStageHook(FrameStage::AfterFrame, [this] { LayoutAll(); });
+    // A canvas that came after the layout (a scene loaded at the frame's end, a hook's screen) is laid
+    // out before the frame is drawn, so that it never shows one frame with its elements unplaced.
+    lateHook_ = rt.AddStageHook(FrameStage::EndOfFrame, [this] {
+        if (canvasAdded_)
+            LayoutAll();
+    });
 }
 
 UiModule::~UiModule() {
     runtime_.RemoveStageHook(stageHook_);
+    runtime_.RemoveStageHook(lateHook_);
     if (InputModule* in = runtime_.FindModule<InputModule>())
         in->RemoveSampledListener(sampledListener_);
 }
@@ -80,6 +87,7 @@ void UiModule::AddCanvas(Canvas* c) {
         return;
     canvases_.push_back(c);
     canvasSerial_[c] = ++canvasOrder_;
+    canvasAdded_ = true;
 }
 
 void UiModule::RemoveCanvas(Canvas* c) {
@@ -101,6 +109,7 @@ void UiModule::SetExpanded(Dropdown* d) {
 }
 
 void UiModule::LayoutAll() {
+    canvasAdded_ = false;
     std::vector<Canvas*> todo = canvases_;
     for (Canvas* c : todo) {
         if (!Usable(c) || !c->isRootCanvas())

@@ -73,6 +73,8 @@ class UiModule final : public RuntimeModule {
     Runtime& runtime_;
     int sampledListener_ = 0;
     int stageHook_ = 0;
+    int lateHook_ = 0;
+    bool canvasAdded_ = false;  // since the last layout
     std::vector<Canvas*> canvases_;
     std::vector<PointerState> routed_;  // this frame's pointers
     std::map<int, Finger> fingers_;

@@ -8,6 +8,7 @@
 #include "game/camera/CameraFollow.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/RampTexture.h"
 #include "game/sound/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
@@ -62,24 +63,8 @@ void FinalRamp::OnStart() {
 }
 
 void FinalRamp::ChangeRampTexture() {
-    engine::Renderer* mesh = rampMesh.get();
-    LevelManager* lm = LevelManager::Instance();
-    if (!mesh || !lm)
-        return;
-    engine::Texture* texture = nullptr;
-    switch (lm->LevelData().levelType) {
-        case LevelType::Sea:
-            texture = seaRampTexture.get();
-            break;
-        case LevelType::Forest:
-            texture = forestRampTexture.get();
-            break;
-        case LevelType::Desert:
-            texture = desertRampTexture.get();
-            break;
-    }
-    if (engine::Material* m = texture ? mesh->material() : nullptr)
-        m->SetMainTexture(texture);
+    Objects::ShowLevelRampTexture(rampMesh.get(), seaRampTexture.get(), forestRampTexture.get(),
+                                  desertRampTexture.get());
 }
 
 void FinalRamp::CreatePlane() {
@@ -129,14 +114,8 @@ void FinalRamp::OnTriggerEnter(engine::Collider& other) {
 
 void FinalRamp::StopBoostParticles() {
     PlayerController* car = Player();
-    VehicleBehaviour::WheelVehicle* vehicle = car ? car->WheelVehicle() : nullptr;
-    if (!vehicle)
-        return;
-    for (const auto& p : vehicle->boostParticles) {
-        vehicle->allowBoost = false;
-        if (p)
-            p->Stop();
-    }
+    if (VehicleBehaviour::WheelVehicle* vehicle = car ? car->WheelVehicle() : nullptr)
+        vehicle->StopBoostParticles();
 }
 
 void FinalRamp::StopGasParticles() {

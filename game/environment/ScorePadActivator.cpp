@@ -82,14 +82,8 @@ bool ScorePadActivator::Counted(const engine::GameObject& car) const {
 
 void ScorePadActivator::DeactivateBoost() {
     PlayerController* car = Player();
-    VehicleBehaviour::WheelVehicle* vehicle = car ? car->WheelVehicle() : nullptr;
-    if (!vehicle)
-        return;
-    for (const auto& p : vehicle->boostParticles) {
-        vehicle->allowBoost = false;
-        if (p)
-            p->Stop();
-    }
+    if (VehicleBehaviour::WheelVehicle* vehicle = car ? car->WheelVehicle() : nullptr)
+        vehicle->StopBoostParticles();
 }
 
 void ScorePadActivator::SpawnExhaustConfetti() {

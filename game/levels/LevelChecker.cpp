@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "game/GameTypes.h"
 #include "game/ai/AIController.h"
+#include "game/environment/ScorePad.h"
 #include "game/levels/FuelBudget.h"
 #include "game/manager/LevelManager.h"
 
@@ -105,15 +106,14 @@ std::vector<std::string> LevelChecker::Check(const LevelList::LevelData& entry) 
 void LevelChecker::CheckCatalogueRules(const LevelList::LevelData& entry, std::vector<std::string>& out) {
     SceneIndex index = SceneIndex::Of(engine::Runtime::Current().ActiveScene());
     int raceCars = 0, cubes = 0, crossroads = 0, rankers = 0;
-    bool padsOut = false;
     for (const auto& [path, e] : index.objects) {
         rankers += Has(e, "RankCalculator");
         cubes += Has(e, "CubeSliceManager");
         crossroads += Has(e, "Crossroad");
-        if (path.ends_with("ScorePadRow/ScorePads"))
-            padsOut = engine::Runtime::Current().ActiveScene().FindPath(path) &&
-                      engine::Runtime::Current().ActiveScene().FindPath(path)->activeSelf();
     }
+    // A pad shown from the start (a bonus level's finish strip): the ordinary row's pads wait hidden.
+    bool padShown =
+        !engine::Runtime::Current().ActiveScene().FindObjectsOfType<Environment::ScorePad>().empty();
     for (auto* ai : engine::Runtime::Current().ActiveScene().FindObjectsOfType<AIController>(true))
         raceCars += ai->raceCar && !ai->police;
     auto disagree = [&](bool catalogue, bool scene, const char* flag, const char* what) {
@@ -124,8 +124,9 @@ void LevelChecker::CheckCatalogueRules(const LevelList::LevelData& entry, std::v
     };
     disagree(entry.racingLevel, rankers > 0 && raceCars > 0, "racingLevel", "ranked race opponents");
     disagree(entry.bonusLevel, cubes > 0, "bonusLevel", "cube groups");
-    if (entry.bonusLevel && cubes > 0 && !padsOut)
-        out.push_back("scene and catalogue disagree: a bonus level's score pads must be out from the start");
+    if (entry.bonusLevel && cubes > 0 && !padShown)
+        out.push_back(
+            "scene and catalogue disagree: a bonus level must end on a finish strip shown from the start");
     if (entry.policeLevel && crossroads == 0)
         out.push_back(
             "scene and catalogue disagree: policeLevel is set but the scene lacks the police scene "

@@ -44,6 +44,8 @@ void LevelManager::Describe(Fields& f) {
         .Field("inGameMenuPrefab", &LevelManager::inGameMenuPrefab)
         .Field("mainMenuPrefab", &LevelManager::mainMenuPrefab)
         .Field("aiRaceCar", &LevelManager::aiRaceCar)
+        .Field("standalone", &LevelManager::standalone)
+        .Field("standaloneLevel", &LevelManager::standaloneLevel)
         .Field("waterSplashEffect", &LevelManager::waterSplashEffect)
         .Field("winMenu", &LevelManager::winMenu)
         .Field("loseMenu", &LevelManager::loseMenu)
@@ -70,6 +72,12 @@ void LevelManager::InitializeLevelData() {
     LevelList* list = LevelList::Instance();
     const std::string& sceneName = SceneManager::GetActiveScene().name();
     int index = list->GetLevelIndex(sceneName);
+    if (index == -1 && standalone) {
+        Log::Info(sceneName + " is no catalogue level: it plays on its own");
+        levelData_ = standaloneLevel;
+        levelData_.levelName = sceneName;
+        return;
+    }
     if (index == -1) {
         Log::Error("Level isn't set in level Level List");
         levelData_ = LevelList::LevelData(sceneName, false, false, false, false, LevelType::Sea);

@@ -60,6 +60,11 @@ class LevelManager : public engine::Behaviour {
     bool onMud = false;
     bool keyCollected = false;
     engine::Ref<engine::GameObject> aiRaceCar;
+    // A scene played on its own, outside the level catalogue (the test roads): when the catalogue does
+    // not list the scene, it plays as `standaloneLevel` (its name taken from the scene) and says so once,
+    // instead of reporting the missing entry as an error. A scene the catalogue lists ignores both.
+    bool standalone = false;
+    LevelSystem::LevelList::LevelData standaloneLevel;
     engine::Ref<CheckPoint> lastCheckPoint;
     float distance = 0;
     float lastDistance = 0;

@@ -6,6 +6,7 @@
 #include "game/ai/IAIController.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/RampTexture.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
@@ -38,24 +39,8 @@ void Ramp::Describe(engine::Fields& f) {
 }
 
 void Ramp::OnStart() {
-    engine::MeshRenderer* mesh = rampMesh.get();
-    LevelManager* lm = LevelManager::Instance();
-    if (!mesh || !lm)
-        return;
-    engine::Texture* texture = nullptr;
-    switch (lm->LevelData().levelType) {
-        case LevelType::Sea:
-            texture = seaRampTexture.get();
-            break;
-        case LevelType::Forest:
-            texture = forestRampTexture.get();
-            break;
-        case LevelType::Desert:
-            texture = desertRampTexture.get();
-            break;
-    }
-    if (engine::Material* m = texture ? mesh->material() : nullptr)
-        m->SetMainTexture(texture);
+    ShowLevelRampTexture(rampMesh.get(), seaRampTexture.get(), forestRampTexture.get(),
+                         desertRampTexture.get());
 }
 
 void Ramp::OnTriggerEnter(engine::Collider& other) {

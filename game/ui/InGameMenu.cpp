@@ -51,6 +51,7 @@ void InGameMenu::Describe(Fields& f) {
 void InGameMenu::Initialize(PlayerController* player) {
     instance_ = Ref<InGameMenu>(this);
     IInGameMenu::SetInstance(Ref<IInGameMenu>(this, this));
+    ICoinCounter::SetInstance(Ref<ICoinCounter>(this, this));
     if (Image* badge = goodLandingText.get()) {
         badgeScale_ = badge->transform()->localScale();
         badgeScaleKnown_ = true;
@@ -78,6 +79,8 @@ void InGameMenu::OnDestroy() {
         instance_ = nullptr;
     if (IInGameMenu::Instance() == this)
         IInGameMenu::SetInstance(nullptr);
+    if (ICoinCounter::Instance() == this)
+        ICoinCounter::SetInstance(nullptr);
 }
 
 void InGameMenu::OnFuelChanged(float fuel) {
@@ -142,6 +145,9 @@ void InGameMenu::ShowAndStart() {
             shown = false;
         child->SetActive(shown);
     }
+    // The race rank means something only where there are rivals to be ranked against.
+    if (Image* picture = ranking.get())
+        SetShown(picture->gameObject(), lm && lm->LevelData().racingLevel);
     if (bonus)
         InitializeBonusLevelUI();
     StartRoutine(LowFuelAlarm());
@@ -173,6 +179,11 @@ Routine InGameMenu::LowFuelAlarm() {
         }
         co_await Wait::Seconds(0.5);
     }
+}
+
+Vec3 InGameMenu::CoinTextPosition() const {
+    const Text* label = coinText.get();
+    return label ? label->transform()->position() : transform()->position();
 }
 
 void InGameMenu::UpdateCollectedCoins() {

@@ -6,6 +6,7 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "game/ui/ICoinCounter.h"
 #include "game/ui/IInGameMenu.h"
 
 #include <string>
@@ -17,7 +18,7 @@ class PlayerController;
 
 namespace Wrenfold::Brimstack::UI {
 
-class InGameMenu : public engine::Behaviour, public IInGameMenu {
+class InGameMenu : public engine::Behaviour, public IInGameMenu, public ICoinCounter {
     BRIM_TYPE(InGameMenu)
   public:
     static InGameMenu* Instance() { return instance_.get(); }
@@ -43,7 +44,10 @@ class InGameMenu : public engine::Behaviour, public IInGameMenu {
 
     void Initialize(PlayerController* player);
     void ShowAndStart();
-    void UpdateCollectedCoins();
+    // The coin counter's seam: coins flown to the HUD (the bonus cubes' combo coins) land on coinText.
+    engine::Transform* CoinParent() override { return transform(); }
+    engine::Vec3 CoinTextPosition() const override;
+    void UpdateCollectedCoins() override;
     void MudWarningGlow() override;
     void GoodLandingInvoke() override;
     void ShowSetting();

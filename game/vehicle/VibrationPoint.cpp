@@ -1,5 +1,6 @@
 #include "game/vehicle/VibrationPoint.h"
 
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/services/Services.h"
 
@@ -10,6 +11,10 @@ void VibrationPoint::Describe(engine::Fields& f) {
 }
 
 void VibrationPoint::OnStart() {
+    // The engine's default ray-cast layers, less those of the car's own colliders (this sits on the car).
+    probeMask_ = engine::Physics::DefaultRaycastLayers;
+    for (engine::Collider* c : gameObject()->GetComponentsInChildren<engine::Collider>(true))
+        probeMask_.value &= ~(1u << c->gameObject()->layer());
     StartRoutine(VibrateLoop());
 }
 
@@ -28,7 +33,7 @@ bool VibrationPoint::IsWheelInLine() const {
     for (const auto& ref : points) {
         engine::Transform* p = ref.get();
         engine::RaycastHit hit;
-        if (p && engine::Physics::Raycast(p->position(), -engine::math::kUp, hit, ProbeLength) &&
+        if (p && engine::Physics::Raycast(p->position(), -engine::math::kUp, hit, ProbeLength, probeMask_) &&
             !hit.collider->gameObject()->CompareTag("Road"))
             return true;
     }

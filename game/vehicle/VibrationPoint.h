@@ -1,9 +1,11 @@
 // Haptic feedback for leaving the road: ten times a second of game time at most, a short pulse while
-// any probe point of the car is above ground that is not road.
+// any probe point of the car is above ground that is not road. The probes look past the car's own
+// colliders (its body, its rail sensor): they feel the ground, never the car.
 #pragma once
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/LayerMask.h"
 
 #include <vector>
 
@@ -29,6 +31,7 @@ class VibrationPoint : public engine::Behaviour {
     engine::Routine VibrateLoop();
 
     int pulses_ = 0;
+    engine::LayerMask probeMask_;
 };
 
 }  // namespace Wrenfold::Brimstack

@@ -126,6 +126,14 @@ void WheelVehicle::OnPhysicsStep() {
         rb->AddForce(-transform()->up() * speed * downforce, ForceMode::Force);
 }
 
+void WheelVehicle::StopBoostParticles() {
+    for (const auto& p : boostParticles) {
+        allowBoost = false;
+        if (p)
+            p->Stop();
+    }
+}
+
 void WheelVehicle::BoostFunc() {
     engine::ParticleSystem* first = boostParticles.empty() ? nullptr : boostParticles.front().get();
     if (boosting && allowBoost) {

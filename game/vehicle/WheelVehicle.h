@@ -111,6 +111,8 @@ class WheelVehicle : public engine::Behaviour {
 
     // The boost-effect step: boost flames and sound while boosting is allowed, exhaust otherwise.
     void BoostFunc();
+    // Boosting no longer allowed, and the boost flames stopped (the finale's end of every boost).
+    void StopBoostParticles();
 
     void OnStart() override;
     void OnPhysicsStep() override;

@@ -2,6 +2,7 @@
 // the references the code relies on resolve.
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
+#include "engine/fx/Material.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
 #include "game/levels/FuelBudget.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 using namespace engine;
 
@@ -55,6 +57,35 @@ TEST_F(Content, EveryFileLoads) {
         ++checked;
     }
     EXPECT_GT(checked, 10);
+}
+
+// Every string in a content document that names a sprite.
+void SpritesNamed(const Json& j, std::set<std::string>& out) {
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s.starts_with("sprites/"))
+            out.insert(s);
+    } else if (j.is_structured()) {
+        for (const auto& v : j)
+            SpritesNamed(v, out);
+    }
+}
+
+TEST_F(Content, EverySpriteTheScreensNameIsAPicture) {
+    std::set<std::string> sprites;
+    for (const std::string& path : Resources::ListFolder("")) {
+        if (!path.starts_with("levels/") && !path.starts_with("sprites/"))
+            SpritesNamed(Resources::ReadJson(path), sprites);
+    }
+    ASSERT_GT(sprites.size(), 20u);
+    for (const std::string& path : sprites) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        auto* t = Resources::Load<Texture>(path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(!t->shapes.empty() || !t->image.empty()) << "a plain colour, not a picture";
+        EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0);
+    }
 }
 
 TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
@@ -140,6 +171,8 @@ TEST_F(Content, TheCheckerRefusesBrokenLevels) {
         {"a race listed as ordinary", "Level_6", "Level_3", [] {}, "racingLevel is not set"},
         {"a bonus level listed as ordinary", "Level_4", "Level_3", [] {}, "bonusLevel is not set"},
         {"a level listed as police without the police scene", "Level_3", "Level_7", [] {}, "police scene"},
+        {"a bonus level whose finish strip is hidden", "Level_4", "Level_4",
+         [] { FindObject("Finale/ScorePadRow/FinishStrip")->SetActive(false); }, "finish strip"},
         {"cans that refill too little", "Level_3", "Level_3",
          [] {
              for (auto* can : FindObjectsOfType<Wrenfold::Brimstack::JerryCan>())

@@ -4,6 +4,7 @@
 #include "../game/vehicle/PlayerTestSupport.h"
 #include "RoadFixture.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/fx/Animator.h"
 #include "engine/physics/Collision.h"
 #include "game/ai/MovingTrain.h"
@@ -13,13 +14,17 @@
 #include "game/objects/BoxingGlove.h"
 #include "game/objects/CollisionEffects.h"
 #include "game/objects/Cone.h"
+#include "game/objects/Cruiseship.h"
 #include "game/objects/Damageable.h"
+#include "game/objects/DeadStickman.h"
 #include "game/objects/MachineGunScript.h"
 #include "game/objects/RPGMan.h"
 #include "game/objects/ResetPosition.h"
+#include "game/objects/RotationTrigger.h"
 #include "game/objects/Shark.h"
 #include "game/objects/Stickman.h"
 #include "game/vehicle/GuardRailAvoider.h"
+#include "game/vehicle/VibrationPoint.h"
 
 using namespace engine;
 using namespace Wrenfold::Brimstack;
@@ -327,6 +332,110 @@ TEST_F(Hazards, GuardRailAvoidanceKeepsTheDriftOffWhileTouchingAndAQuarterSecond
     EXPECT_FALSE(PlayerControllerProbe::driftEnable(Player()));
     Seconds(0.1);
     EXPECT_TRUE(PlayerControllerProbe::driftEnable(Player())) << "0.25 s after the last overlap";
+}
+
+TEST_F(Hazards, HapticProbesPulseOverGroundThatIsNotRoadButNotOverAGapOrTheCarItself) {
+    Player().CarBody()->SetIsKinematic(true);
+    GameObject* grass = CreateObject("Grass");
+    grass->transform().SetPosition({40, -0.5f, 100});
+    grass->AddComponent<BoxCollider>()->SetSize(Vec3(10, 1, 10));
+    // The car is held a little above the ground with its own rail sensor lowered under the wheels: the
+    // probes look through it.
+    Transform* sensor = CarRoot().Find("RailSensor");
+    ASSERT_NE(sensor, nullptr);
+    sensor->SetLocalPosition(Vec3(0, -1.0f, 0));
+    struct Case {
+        const char* where;
+        Vec3 at;
+        int pulses;  // in one second
+    };
+    for (Case c :
+         {Case{"on the road", {0, 2, 100}, 0}, Case{"over grass", {40, 2, 100}, 10},
+          Case{"one side over grass", {35, 2, 100}, 10}, Case{"high over nothing", {300, 40, 100}, 0}}) {
+        SCOPED_TRACE(c.where);
+        CarRoot().SetPositionAndRotation(c.at, math::Identity());
+        Frames(3);
+        const std::size_t before = Vibrations().size();
+        Seconds(1);
+        const std::vector<int> v = Vibrations();
+        EXPECT_NEAR(static_cast<double>(v.size() - before), c.pulses, 1.0);
+        for (std::size_t i = before; i < v.size(); ++i)
+            EXPECT_EQ(v[i], 50);
+    }
+}
+
+TEST_F(Hazards, ARotationTriggerRespawnsTwoSecondsAfterEachEntryOnLayer13) {
+    GameObject* trigger = Drop("templates/setpieces/RotationTrigger", {0, 0, 80});
+    auto& rotation = *trigger->GetComponent<RotationTrigger>();
+    int respawns = 0;
+    Level().OnRespawn.Subscribe([&] { ++respawns; });
+    GameObject* other = CreateObject("Prop");
+    auto* prop = other->AddComponent<BoxCollider>();
+    GameObject* roof = CreateObject("Roof");
+    roof->SetLayer(RotationTrigger::WatchedLayer);
+    auto* upsideDown = roof->AddComponent<BoxCollider>();
+    Frames(1);
+    rotation.OnTriggerEnter(*prop);
+    rotation.OnTriggerEnter(*upsideDown);
+    Seconds(0.5);
+    rotation.OnTriggerEnter(*upsideDown);
+    Seconds(1.45);
+    EXPECT_EQ(respawns, 0);
+    Seconds(0.1);
+    EXPECT_EQ(respawns, 1);
+    Seconds(0.5);
+    EXPECT_EQ(respawns, 2) << "each entry schedules its own respawn";
+    Seconds(3);
+    EXPECT_EQ(respawns, 2);
+}
+
+TEST_F(Hazards, ALyingFigureGoesLimpAndStiffAgainAtEachEntryOfThePlayer) {
+    GameObject* figure = Drop("templates/setpieces/DeadStickman", {0, 0, 60});
+    auto& dead = *figure->GetComponent<DeadStickman>();
+    auto limp = [&] {
+        int n = 0;
+        for (auto* b : figure->GetComponentsInChildren<Rigidbody>(true))
+            n += b->isKinematic() ? 0 : 1;
+        return n;
+    };
+    Frames(1);
+    EXPECT_EQ(limp(), 0) << "held still before anything drives into it";
+    MakeAICar({4, 0, 60});
+    dead.OnTriggerEnter(*aiCars_.back()->GetComponentInChildren<BoxCollider>());
+    EXPECT_EQ(limp(), 0) << "only the player counts";
+    EXPECT_TRUE(figure->GetComponent<Animator>()->enabled());
+    dead.OnTriggerEnter(CarCollider());
+    EXPECT_EQ(limp(), 7);
+    EXPECT_FALSE(figure->GetComponent<Animator>()->enabled());
+    dead.OnTriggerEnter(CarCollider());
+    EXPECT_EQ(limp(), 0);
+    dead.OnTriggerEnter(CarCollider());
+    EXPECT_EQ(limp(), 7);
+}
+
+TEST_F(Hazards, TheShipSailsAndSoundsItsHornSixTimesEverySixSecondsOfRealTime) {
+    GameObject* ship = Drop("templates/setpieces/Cruiseship", {40, 0, 100});
+    auto& c = *ship->GetComponent<Cruiseship::Cruiseship>();
+    c.Activate(false);
+    EXPECT_FALSE(ship->activeSelf());
+    ship->GetComponent<AudioSource>()->SetLoop(true);  // a horn that sounds until it is stopped
+    c.Activate(true);
+    EXPECT_TRUE(ship->activeSelf());
+    Time::SetTimeScale(0.5f);  // slow motion slows the ship, not its horn
+    Seconds(5.9);
+    EXPECT_EQ(c.HornsSounded(), 0);
+    Seconds(0.2);
+    EXPECT_EQ(c.HornsSounded(), 1);
+    EXPECT_NEAR(ship->transform().position().z, 100 + c.speed * 6.1f * 0.5f, 0.5f);
+    Seconds(30);
+    EXPECT_EQ(c.HornsSounded(), 6);
+    Seconds(2.3);
+    EXPECT_TRUE(c.GetComponent<AudioSource>()->isPlaying()) << "the last blast sounds on";
+    Seconds(0.3);
+    EXPECT_FALSE(c.GetComponent<AudioSource>()->isPlaying()) << "stopped 2.5 s after the sixth";
+    Seconds(12);
+    EXPECT_EQ(c.HornsSounded(), 6);
+    Time::SetTimeScale(1);
 }
 
 }  // namespace

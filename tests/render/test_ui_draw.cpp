@@ -25,6 +25,21 @@ TEST_F(UiDraw, TextDrawsInsideItsRectAndNothingOutside) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(UiDraw, AWordTooLongForItsRectShrinksToFitInsideIt) {
+    MakeCamera({0, 0, 0, 1});
+    GameObject* canvas = MakeCanvas();
+    GameObject* e = MakeElement(canvas, {0, 0}, {100, 40});
+    auto* label = e->AddComponent<Label>();
+    label->SetText("steeringWheelReleasedSpeed");
+    label->SetFontSize(20);
+    label->SetColor(Color{1, 1, 0, 1});
+    Render();
+    Rgb black{0, 0, 0};
+    // The rect spans x 10..110, y 80..120; the outline may reach a pixel past it.
+    EXPECT_GT(CountNot(black, 10, 80, 110, 120), 100);
+    EXPECT_EQ(CountNot(black, 0, 0, 8, kHeight) + CountNot(black, 112, 0, kWidth, kHeight), 0);
+}
+
 }  // namespace
 
 namespace {

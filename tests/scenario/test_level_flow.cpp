@@ -175,4 +175,24 @@ TEST_F(LevelFixture, ASceneMissingFromTheCatalogueStillPlays) {
     EXPECT_EQ(Settings::GetInt("LevelListIndex", 0), 0);
 }
 
+TEST_F(LevelFixture, AStandaloneSceneTakesItsOwnLevelDataUnlessTheCatalogueListsIt) {
+    LogCapture log;
+    Settings::SetInt("LevelListIndex", 5);
+    Load("test/Bonus", "test/Bonus");
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "Level isn't set in level Level List"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "test/Bonus is no catalogue level: it plays on its own"));
+    EXPECT_EQ(Level().LevelData().levelName, "test/Bonus");
+    EXPECT_TRUE(Level().LevelData().bonusLevel);
+    EXPECT_EQ(Player().burnRate, 0.0f) << "a bonus level burns no fuel";
+    EXPECT_EQ(Settings::GetInt("LevelListIndex", 0), 5) << "the stored level is not touched";
+    Level().SetScore(4);
+    Level().LevelComplete();
+    EXPECT_EQ(Level().Score(), 12);
+    // Under a catalogue name the catalogue's entry rules.
+    Load("test/Bonus", "Level_1");
+    EXPECT_FALSE(Level().LevelData().bonusLevel);
+    EXPECT_EQ(Player().burnRate, 1.0f);
+    EXPECT_EQ(Settings::GetInt("LevelListIndex", 0), 0);
+}
+
 }  // namespace

@@ -373,6 +373,14 @@ TEST_F(Menus, MainMenuShowsTheTrackAndKeysThenHandsOverToTheHud) {
     EXPECT_TRUE(hud->transform()->Find("Progress")->gameObject()->activeSelf());
     EXPECT_FALSE(hud->transform()->Find("Debug")->gameObject()->activeSelf());
     EXPECT_FALSE(hud->transform()->Find("BonusText")->gameObject()->activeSelf());
+    EXPECT_FALSE(hud->ranking->gameObject()->activeSelf()) << "Level_1 is no race: no rank to show";
+
+    ASSERT_TRUE(rt.LoadScene("Level_2"));
+    Frames(2);
+    Level().currentState = State::Playing;
+    Frames(2);
+    ASSERT_NE(InGameMenu::Instance(), nullptr);
+    EXPECT_TRUE(InGameMenu::Instance()->ranking->gameObject()->activeSelf()) << "the race shows the rank";
 }
 
 TEST_F(Menus, HudFollowsTheCarsEventsAndTheAlarmSoundsOncePerSecond) {

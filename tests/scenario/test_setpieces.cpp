@@ -20,6 +20,9 @@ struct Road {
     std::vector<const char*> events;
     // The states in between Idle, Playing ... Over, OnScorePad, Stopped (a train hit adds Over, Playing).
     bool trainHit = false;
+    // Played as a bonus level: no fuel burnt, the coin score tripled, and a combo long enough for the
+    // ten coins.
+    bool bonus = false;
 };
 
 void PrintTo(const Road& road, std::ostream* os) {
@@ -56,17 +59,24 @@ TEST_P(SetPieceRoads, TheDriverMeetsEverySetPieceAndFinishesTheSameWayTwice) {
     ASSERT_TRUE(s.contains("setPieces"));
     for (const char* e : road.events)
         EXPECT_GE(s["setPieces"].value(e, 0), 1) << e << " in " << s["setPieces"].dump();
+    if (road.bonus) {
+        EXPECT_EQ(s["fuel"], 100.0);
+        EXPECT_GT(s["coins"], 0);
+        EXPECT_EQ(s["coinScore"], 3 * s["coins"].get<int>());
+        EXPECT_GE(s["setPieces"]["bestCubeCombo"], 10);
+        EXPECT_EQ(s["setPieces"]["cubeCoinsFlown"], 10);
+    }
 }
 
 const Road kRoads[] = {
     {"test/Damage", {"conesKnocked", "damageHits", "crashes", "railSparks", "railContacts"}},
-    {"test/Shooting", {"gloveHits", "rocketBlasts", "bulletsFired"}},
+    {"test/Shooting", {"gloveHits", "rocketBlasts", "rocketHits", "bulletsFired"}},
     {"test/Pedestrians", {"pedestriansHit", "coinsHandedOver", "sharkJumps", "shipHorns"}},
     {"test/Props", {"propResets", "debrisCleared", "arrowsSwitched", "aiSwitchedOff"}},
     {"test/FuelTruck", {"truckExploded"}},
     {"test/Trains", {"trucksBacked", "trainHits", "barrierArmsLowered", "barrierBroken"}, true},
-    {"test/Crossroad", {"crossroadsGreen"}},
-    {"test/Bonus", {"cubesCut", "bestCubeCombo"}},
+    {"test/Crossroad", {"crossroadsGreen", "crossTrafficStopped"}},
+    {"test/Bonus", {"cubesCut", "bestCubeCombo", "cubeCoinsFlown"}, false, true},
     {"test/Haptics", {"hapticPulses", "railContacts"}},
 };
 

@@ -51,6 +51,27 @@ TEST_F(UiLayout, AnchoredElementStaysAtItsCornerAcrossResizes) {
     ExpectNear(r->anchoredPosition(), {100, 100});
 }
 
+TEST_F(UiLayout, ACanvasMadeAfterTheFramesLayoutIsPlacedBeforeTheFrameEnds) {
+    // As a scene loaded at the end of a frame: its canvas, read from a file, comes after the layout.
+    Json doc = Json::parse(R"({"kind": "template", "object": {"name": "Late", "components": [
+        {"type": "Canvas", "referenceResolution": [1080, 1920]}], "children": [
+        {"name": "Corner", "components": [
+            {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "sizeDelta": [100, 100],
+             "anchoredPosition": [0, -100]}]}]}})");
+    auto tpl = SceneFile::ReadTemplate(doc, "inline");
+    GameObject* late = nullptr;
+    int hook = rt.AddStageHook(FrameStage::AfterFrame, [&] {
+        if (!late)
+            late = Instantiate(*tpl->root());
+    });
+    Frame();
+    rt.RemoveStageHook(hook);
+    ASSERT_NE(late, nullptr);
+    Vec3 p = late->transform().GetChild(0)->position();
+    EXPECT_NEAR(p.x, 540, 0.01f);
+    EXPECT_NEAR(p.y, 1820, 0.01f);
+}
+
 TEST_F(UiLayout, StretchedChildFollowsItsParentsSize) {
     GameObject* panel = Element("Panel", {0, 0}, {400, 300});
     GameObject* fill = Element("Fill", {0, 0}, {-20, -40}, panel);
