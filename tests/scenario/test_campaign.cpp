@@ -4,6 +4,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "tests/scenario/HeadlessRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -40,23 +41,8 @@ TEST_P(Campaign, TheDriverWins) {
     auto [index, mode] = GetParam();
     nlohmann::json entry = ReadContent("ScriptableObjects/LevelList.json")["levels"][index];
     std::string level = entry["levelName"].get<std::string>();
-    brimtest::TempDir dir;
-    {
-        engine::SqliteSettingsStore store(dir / "settings.db");
-        store.SetInt("controllerType", mode);
-        store.SetString("SelectedCarKeyName", CarFor(index));
-    }
-    brimstack::Options o;
-    o.headless = true;
-    o.autopilot = true;
-    o.scene = level;
-    o.seconds = 200;
-    o.dataDir = dir.path().string();
-    o.seed = 1;
-    testing::internal::CaptureStdout();
-    int status = brimstack::RunHeadless(o);
-    std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, 0);
+    std::string out = brimtest::PlayHeadless(level, 200, mode, CarFor(index));
+    ASSERT_FALSE(HasFailure());
     auto s = nlohmann::json::parse(out);
     EXPECT_EQ(s["car"], entry["ignoreCar"].get<bool>() ? "own" : CarFor(index))
         << "the car a player has by then";
