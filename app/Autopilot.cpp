@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/SteeringWheel.h"
@@ -18,6 +19,7 @@
 #include "game/manager/LevelManager.h"
 #include "game/objects/BoostPad.h"
 #include "game/objects/Coin.h"
+#include "game/objects/CollisionEffects.h"
 #include "game/objects/JerryCan.h"
 #include "game/objects/Key.h"
 #include "game/objects/Mud.h"
@@ -67,6 +69,10 @@ constexpr float kCarHorizon = 70.0f;
 constexpr float kCarTime = 4.5f;
 constexpr float kCarRoom = 2.4f;
 constexpr float kPassEdge = 1.2f;
+// How fast the drag control eases towards the finger (per second).
+constexpr float kDragEasing = 9.0f;
+// Degrees the finger slides round the steering wheel's rim at most in one frame.
+constexpr float kWheelStep = 60.0f;
 // The car cuts a cube whose centre is this far beside its own (half the car's and half a cube's width,
 // less a margin for holding the line loosely).
 constexpr float kCubeReach = 1.4f;
@@ -112,6 +118,7 @@ void Autopilot::Survey(LevelManager& lm) {
     Add<Objects::Ramp>(Kind::Ramp, 5.0f, 7.0f);
     Add<Environment::FinalRamp>(Kind::FinalRamp, 5.0f, 10.0f);
     Add<Objects::Mud>(Kind::Mud, 2.5f, 4.5f);
+    Add<Core::CollisionEffects>(Kind::Obstacle, 1.5f, 0.4f);
     std::sort(things_.begin(), things_.end(),
               [](const Thing& a, const Thing& b) { return a.along < b.along; });
     SurveyCubes();
@@ -231,6 +238,7 @@ float Autopilot::Value(const Thing& t, float fuel) {
         case Kind::FinalRamp:
             return 8;  // straight up the middle
         case Kind::Mud:
+        case Kind::Obstacle:
             break;
     }
     return 0;
@@ -253,7 +261,7 @@ float Autopilot::ChooseLine(const RoadModel::Place& car, float fuel) {
         float ds = t.along - car.along;
         if (ds > kHorizon)
             break;
-        if (ds < kPassing || !t.object || Value(t, fuel) <= 0 || InMud(t))
+        if (ds < kPassing || !t.object || Value(t, fuel) <= 0 || InTheWay(t))
             continue;
         float lateral = t.kind == Kind::Ramp || t.kind == Kind::FinalRamp ? 0.0f : t.lateral;
         if (std::abs(lateral) > band)
@@ -355,9 +363,10 @@ int Autopilot::BestRun(int row, int rows, float fromLateral, float fromAlong, st
     return best;
 }
 
-bool Autopilot::InMud(const Thing& t) const {
+bool Autopilot::InTheWay(const Thing& t) const {
     for (const Thing& m : things_) {
-        if (m.kind == Kind::Mud && std::abs(m.along - t.along) <= m.halfLength &&
+        if ((m.kind == Kind::Mud || m.kind == Kind::Obstacle) && m.object &&
+            std::abs(m.along - t.along) <= m.halfLength &&
             std::abs(m.lateral - t.lateral) <= m.halfWidth + kCarClearance) {
             return true;
         }
@@ -365,10 +374,11 @@ bool Autopilot::InMud(const Thing& t) const {
     return false;
 }
 
-float Autopilot::AvoidMud(const RoadModel::Place& car, float line) const {
+float Autopilot::AvoidHazards(const RoadModel::Place& car, float line) const {
     float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
     for (const Thing& t : things_) {
-        if (t.kind != Kind::Mud || t.along + t.halfLength < car.along)
+        if ((t.kind != Kind::Mud && t.kind != Kind::Obstacle) || !t.object ||
+            t.along + t.halfLength < car.along)
             continue;
         if (t.along - t.halfLength - car.along > kHorizon)
             break;
@@ -402,7 +412,7 @@ float Autopilot::SteerAlongLine() {
     TrackRivals();
     float line = ChooseLine(at, car->Fuel());
     const bool weaving = CubeLine(at, line);  // in a bonus level the cubes come first
-    line_ = AvoidCars(at, speed, AvoidMud(at, line));
+    line_ = AvoidCars(at, speed, AvoidHazards(at, line));
     // Weaving through cubes it aims closer, turning harder onto the line.
     float lookAhead = weaving ? kWeaveLookAhead : std::clamp(7.0f + 0.45f * speed, 9.0f, 18.0f);
     Vec3 to = road_.PointAt(at.along + lookAhead, line_) - t.position();
@@ -434,6 +444,18 @@ Autopilot::Finger Autopilot::HoldButtons(float steer) {
     return f;
 }
 
+float Autopilot::LeadDrag(float steer) {
+    // The drag control eases its value towards the finger (by 9 x the frame time each frame), so the
+    // finger goes past the steering wanted by as much as the easing leaves short: a lagging control
+    // steered as hard as the others sets the car swinging from lock to lock.
+    float dt = Time::DeltaTime();
+    float step = math::Clamp(kDragEasing * dt, 0.0f, 1.0f);
+    if (step <= 0)
+        return steer;
+    float now = Swap::Horizontal();
+    return math::Clamp(now + (steer - now) / step, -1.0f, 1.0f);
+}
+
 Autopilot::Finger Autopilot::Drag(float steer) {
     Finger f;
     float sensitivity = Swap::Sensitivity() > 0 ? Swap::Sensitivity() : 3.0f;
@@ -460,15 +482,20 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
     Vec2 c = wheel->CenterPoint();
     auto* rect = wheel->GetComponent<RectTransform>();
     float radius = rect ? rect->ScreenRect().size().x * 0.4f : 100.0f;
-    // The finger sits on the rim and turns it: clockwise (to the right) for positive steering.
-    float turn = steer * wheel->maximumSteeringAngle * kDeg2Rad;
-    if (!dragging_) {
-        dragging_ = true;
-        f.down = true;
-        f.position = c + Vec2(0, radius);
-        return f;
-    }
     f.down = true;
+    if (!dragging_ || !wheel->IsHeld()) {
+        // The finger takes the rim where the wheel's top is now.
+        dragging_ = true;
+        fingerAngle_ = wheel->Angle();
+    } else {
+        // The finger slides round the rim by the turn still wanted, never more than kWheelStep in a frame:
+        // the wheel follows the finger's motion, and a jump across the rim would read as a turn the
+        // other way. Measured from where the wheel is, so that a turn the wheel stopped at full lock
+        // leaves no lasting offset.
+        float target = steer * wheel->maximumSteeringAngle;
+        fingerAngle_ += math::Clamp(target - wheel->Angle(), -kWheelStep, kWheelStep);
+    }
+    float turn = fingerAngle_ * kDeg2Rad;
     f.position = c + Vec2(std::sin(turn), std::cos(turn)) * radius;
     return f;
 }
@@ -530,7 +557,7 @@ void Autopilot::Drive() {
             f = HoldButtons(started_ ? desired_ : (desired_ < 0 ? -1.0f : 1.0f));
             break;
         case Controller::ControllerType::Swap:
-            f = Drag(desired_);
+            f = Drag(LeadDrag(desired_));
             break;
         case Controller::ControllerType::SteeringWheel:
             f = TurnWheel(started_ ? desired_ : 0.0f);

@@ -1,12 +1,13 @@
 // The built-in driver: plays a level through the real input path, as a finger would. It reads the road
 // and what lies on it once per level, and each frame picks the line to hold (over the fuel cans, coins,
-// keys, boost pads and ramps within reach, around the mud when there is room, and through the bonus cubes
-// along the run of rows that cuts the most columns not cut yet), steers towards a point on
-// that line a little ahead, moving over to the free side of the AI cars in its way, and works the
-// selected control: holds the left or right button, drags across the screen, or turns the wheel. Asked
-// to, it also works the result menus by tapping the same buttons a player taps: it books the coins
-// (plainly, or multiplied when a seeded coin toss says so), opens chests and takes the extra keys,
-// takes or declines an offered car, and retries a lost level once before skipping it.
+// keys, boost pads and ramps within reach, around the mud and the crash barriers when there is room,
+// and through the bonus cubes along the run of rows that cuts the most columns not cut yet), steers
+// towards a point on that line a little ahead, moving over to the free side of the AI cars in its way,
+// and works the selected control: holds the left or right button, drags across the screen (leading the
+// drag control's easing), or slides round the steering wheel's rim. Asked to, it also works the result
+// menus by tapping the same buttons a player taps: it books the coins (plainly, or multiplied when a
+// seeded coin toss says so), opens chests and takes the extra keys, takes or declines an offered car,
+// and retries a lost level once before skipping it.
 #pragma once
 
 #include "app/RoadModel.h"
@@ -44,7 +45,9 @@ class Autopilot {
         bool down = false;
         engine::Vec2 position{0.0f};
     };
-    enum class Kind { Coin, Can, Key, BoostPad, Ramp, FinalRamp, Mud };
+    // Obstacle: a crash barrier, solid and fixed, driven round like mud (barrels give way after a few
+    // knocks and are driven through).
+    enum class Kind { Coin, Can, Key, BoostPad, Ramp, FinalRamp, Mud, Obstacle };
     // Something on the road, where it lies on it.
     struct Thing {
         engine::Ref<engine::GameObject> object;
@@ -67,9 +70,9 @@ class Autopilot {
     };
     static float Value(const Thing& t, float fuel);
     static bool Reachable(float fromLateral, float toLateral, float ahead);
-    bool InMud(const Thing& t) const;
+    bool InTheWay(const Thing& t) const;
     float ChooseLine(const RoadModel::Place& car, float fuel);
-    float AvoidMud(const RoadModel::Place& car, float line) const;
+    float AvoidHazards(const RoadModel::Place& car, float line) const;
     // A row of bonus cubes across the road: one cube per column, left to right; cutting a column cuts
     // it in every row of its group.
     static constexpr int kMaxColumns = 8;
@@ -108,6 +111,7 @@ class Autopilot {
     float AvoidCars(const RoadModel::Place& car, float speed, float line) const;
     float SteerAlongLine();
     Finger HoldButtons(float steer);
+    float LeadDrag(float steer);
     Finger Drag(float steer);
     Finger TurnWheel(float steer);
 
@@ -143,6 +147,7 @@ class Autopilot {
     bool started_ = false;
     engine::Vec2 dragStart_{0.0f};
     bool dragging_ = false;
+    float fingerAngle_ = 0;  // where the finger holds the steering wheel's rim, degrees from its top
 };
 
 }  // namespace brimstack

@@ -29,5 +29,7 @@ bool StartGame(engine::Runtime& rt, const Options& options);
 
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
 int RunHeadless(const Options& options, FrameObserver* observer = nullptr);
+// --check-content: prints each problem and a closing count; 0 when there is none, 1 otherwise.
+int RunContentCheck(const Options& options);
 
 }  // namespace brimstack

@@ -82,6 +82,8 @@ std::string Usage() {
            "  --levels N            boot and play N levels in a row through the menus (default 1)\n"
            "  --vehicle-demo        headless scripted drive of the physics test scene (straight, bend,\n"
            "                        ramp, handbrake stop) with distance, top and final speed\n"
+           "  --check-content [FILE...]  check every catalogue level (or the given scene files, each as\n"
+           "                        the level it is named after); exit 1 on any problem\n"
            "  --frames N            stop after N frames (headless)\n"
            "  --seconds S           stop after S game seconds (headless)\n"
            "  --dt SECONDS          headless frame time (default 1/60)\n"
@@ -116,6 +118,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.autopilot = true;
         } else if (a == "--vehicle-demo") {
             o.vehicleDemo = true;
+        } else if (a == "--check-content") {
+            o.checkContent = true;
+            while (i + 1 < args.size() && !args[i + 1].starts_with("--"))
+                o.checkFiles.push_back(args[++i]);
         } else if (a == "--scene") {
             if (!value(o.scene))
                 return r;

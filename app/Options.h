@@ -11,7 +11,9 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool autopilot = false;
-    bool vehicleDemo = false;       // the scripted test drive of the physics test scene
+    bool vehicleDemo = false;   // the scripted test drive of the physics test scene
+    bool checkContent = false;  // the content checker on the catalogue's levels or the files below
+    std::vector<std::string> checkFiles;
     std::string scene;              // start in this scene (one level, no menus worked); empty: boot
     std::optional<int> levels;      // from the boot scene, play this many levels through the menus
     std::optional<long> frames;     // stop after this many frames

@@ -120,7 +120,22 @@ void RunStats::Update() {
         if (pad && pad->carEntered && pad->score > scorePad_)
             scorePad_ = pad->score;
     }
+    UpdateFuelAndTime(*car);
     UpdateRace(car->transform()->position());
+}
+
+void RunStats::UpdateFuelAndTime(const Wrenfold::Brimstack::PlayerController& car) {
+    LevelManager::State state = level_->currentState;
+    double now = engine::Time::GameTime();
+    if (state == LevelManager::State::Playing || state == LevelManager::State::OutOfFuel) {
+        if (drivingSince_ < 0)
+            drivingSince_ = now;
+        lowestFuel_ = lowestFuel_ < 0 ? car.Fuel() : std::min(lowestFuel_, car.Fuel());
+    } else if (state == LevelManager::State::Over && wasPlaying_ && drivingSince_ >= 0) {
+        // The last time the level goes Over is the final ramp (a train hit is Over for a while too).
+        rampAfter_ = now - drivingSince_;
+    }
+    wasPlaying_ = state == LevelManager::State::Playing || state == LevelManager::State::OutOfFuel;
 }
 
 void RunStats::AddToSummary(nlohmann::json& s) const {
@@ -131,6 +146,10 @@ void RunStats::AddToSummary(nlohmann::json& s) const {
     s["jumps"] = jumps_;
     s["landings"] = landings_;
     s["scorePad"] = scorePad_;
+    if (lowestFuel_ >= 0)
+        s["lowestFuel"] = std::max(lowestFuel_, 0.0f);
+    if (rampAfter_ >= 0)
+        s["rampAfter"] = rampAfter_;
     LevelManager* lm = level_.get();
     if (!lm || !lm->LevelData().racingLevel)
         return;

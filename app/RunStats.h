@@ -1,5 +1,6 @@
 // What a headless run collected on its way: coins, fuel cans and keys picked up, boost-pad boosts,
-// jumps and landings, and the highest score pad the car touched; in a race, the ranks reported, the
+// jumps and landings, the highest score pad the car touched, the lowest the fuel fell while playing and
+// the game seconds from the start of driving to the final ramp; in a race, the ranks reported, the
 // finishing rank, the AI race cars the player passed (and was passed by) on the road, and how far
 // along the road each AI race car came. It watches the level's objects and the
 // player car's public state after every frame; the summary line reports the counts.
@@ -24,7 +25,8 @@ class ScorePad;
 }
 namespace Wrenfold::Brimstack {
 class AIController;
-}
+class PlayerController;
+}  // namespace Wrenfold::Brimstack
 class BoostPad;
 
 namespace brimstack {
@@ -54,6 +56,7 @@ class RunStats {
     };
     void WatchRace();
     void UpdateRace(const engine::Vec3& player);
+    void UpdateFuelAndTime(const Wrenfold::Brimstack::PlayerController& car);
 
     engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> level_;
     Pickups coins_, cans_, keys_;
@@ -66,6 +69,10 @@ class RunStats {
     int scorePad_ = 0;
     bool inFlight_ = false;
     bool fellToSea_ = false;
+    float lowestFuel_ = -1;     // -1 until the car has been driven
+    double drivingSince_ = -1;  // game time of the first frame Playing
+    double rampAfter_ = -1;     // seconds from then to the final ramp
+    bool wasPlaying_ = false;
     RoadModel road_;
     std::size_t playerHint_ = 0;
     std::vector<Racer> racers_;

@@ -1,6 +1,7 @@
 #include "app/RunSummary.h"
 
 #include "engine/core/Runtime.h"
+#include "game/shop/CarList.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
@@ -44,6 +45,10 @@ nlohmann::json RunSummary() {
     s["coinScore"] = lm ? lm->Score() : 0;
     auto* player = Player();
     s["driftScore"] = player ? player->Score() : 0;
+    // The selected car of the catalogue, or "own" where the level keeps the car placed in it.
+    if (lm)
+        s["car"] = lm->LevelData().ignoreCar ? std::string("own")
+                                             : Wrenfold::Brimstack::Shop::CarList::Instance()->SelectedCar();
     s["fuel"] = player ? player->Fuel() : 0.0f;
     s["gameSeconds"] = rt.clock().frameTime;
     s["frames"] = rt.clock().frameCount;

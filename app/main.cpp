@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         std::printf("%s", brimstack::Usage().c_str());
         return 0;
     }
+    if (o.checkContent)
+        return brimstack::RunContentCheck(o);
     if (!o.screenshots.empty()) {
         brimstack::ScreenshotTaker shots(o.screenshots, o.windowWidth, o.windowHeight, o.dt);
         int status = brimstack::RunHeadless(o, &shots);

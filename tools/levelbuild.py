@@ -10,7 +10,9 @@ A description lists road segments from the start point, heading along +Z:
     {"ramp": 18, "height": 3}                  straight that rises by height and ends in a lip
     {"gap": 22}                                no road (water below): the car must jump or fall
   any segment may add "rails": false (no guard rails along it) and "checkpoint": true (a checkpoint at
-  its end). Checkpoints are also placed every "checkpointEvery" metres.
+  its end). Checkpoints are also placed every "checkpointEvery" metres. Straights and bends may
+  "climb": 6 (a hill: metres gained, negative to descend, eased at both ends) and be a "bridge": true
+  (pillars from the water or the ground up to the deck).
     {"ramp": 14, "height": 2.5, "object": "templates/objects/Ramp"}
                                                a jump ramp with the ramp object laid on it
     {"finalRamp": 20, "height": 4}             the last segment: the final ramp, followed by the landing
@@ -33,10 +35,14 @@ put by distance along the road's centre line ("at", metres from the start) and l
   optional: "height" above the road, "name" (the objects' name prefix), "id" (the exact name of a single
   object, for references: {"object": "RoadObjects/<id>"}; a line of them is <id>_0, <id>_1, ...), "turn" (degrees of yaw beyond the road's
   heading), and "active", "components" (fields set on the template's components) and "children" as in
-  a scene file.
+  a scene file. Instead of "offset" and "to" an entry may give "lane" and "toLane": -1 (left), 0
+  (centre) or 1 (right) of the description's "lanes" (default 3) across the road.
 A description may also name "railTemplate": a template every guard-rail box is made from (its layer,
 tag, size and components); rails on the left are mirrored (x scale -1), so that a rail turns a car
 that leans on it back towards the road.
+The theme ("Sea", "Forest", "Desert") chooses the road, ground and sky looks and the roadside props
+(palms and buoys, pines and logs, cacti and rocks; tools/propbuild.py), placed beside the road on the
+ground or the water, never on another stretch of road.
 
 A level is refused (nothing written) when its fuel cannot last: driving the route at the car's speed
 limit, the tank (start fuel, each fuel can's refill on reaching it, never above capacity) must not run
@@ -46,11 +52,27 @@ dry before the next can or the end, and the start fuel plus all refills must cov
 import json
 import math
 import os
+import random
 import sys
 
 import levelroutes
 
 STEP = 2.0  # metres between road cross-sections
+
+
+def hill(seg, u):
+    """Height gained u (0..1) of the way along a segment that "climb"s (or descends, negative): eased at
+    both ends, so the grade changes smoothly where the hill meets level road."""
+    return seg.get("climb", 0.0) * (1 - math.cos(math.pi * u)) / 2
+
+
+def lane_offset(desc, entry, key, lane_key):
+    """An entry's lateral offset: "offset" in metres, or a "lane" (-1 left, 0 centre, 1 right, of the
+    description's "lanes" across the road's width)."""
+    if lane_key in entry:
+        lanes = desc.get("lanes", 3)
+        return entry[lane_key] * desc.get("width", 12.0) / lanes
+    return entry.get(key, 0.0)
 
 
 def sample(desc):
@@ -70,7 +92,7 @@ def sample(desc):
                 d = length * k / n
                 px = x + math.sin(heading) * d
                 pz = z + math.cos(heading) * d
-                py = y0 + rise * (k / n)
+                py = y0 + rise * (k / n) + hill(seg, k / n)
                 pts.append((px, py, pz, heading, i, "gap" not in seg))
             x, z = pts[-1][0], pts[-1][2]
             # After a ramp the road continues at its old height (the lip drops back).
@@ -88,8 +110,9 @@ def sample(desc):
                 h = heading + angle * k / n
                 px = cx - math.cos(h) * radius * side
                 pz = cz + math.sin(h) * radius * side
-                pts.append((px, y, pz, h, i, True))
+                pts.append((px, y + hill(seg, k / n), pz, h, i, True))
             heading += angle
+            y += hill(seg, 1.0)
             x, z = pts[-1][0], pts[-1][2]
         else:
             raise SystemExit(f"segment {i}: unknown kind {seg}")
@@ -187,54 +210,6 @@ def checkpoints(desc, pts, width):
     return objs
 
 
-# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
-THEMES = {
-    "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
-            "sky": [0.29, 0.58, 0.97, 1], "horizon": [0.78, 0.9, 0.99, 1],
-            "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
-            "fog": [0.78, 0.9, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
-    "Forest": {"road": "materials/level/Road", "ground": "materials/level/GroundForest",
-               "sky": [0.36, 0.66, 0.95, 1], "horizon": [0.82, 0.93, 0.9, 1],
-               "ambientSky": [0.6, 0.7, 0.78, 1], "ambientGround": [0.36, 0.42, 0.3, 1],
-               "fog": [0.82, 0.93, 0.9, 1], "sun": [1, 0.95, 0.85, 1]},
-    "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
-               "sky": [0.35, 0.6, 0.92, 1], "horizon": [0.99, 0.9, 0.76, 1],
-               "ambientSky": [0.66, 0.66, 0.75, 1], "ambientGround": [0.52, 0.44, 0.34, 1],
-               "fog": [0.99, 0.9, 0.76, 1], "sun": [1, 0.93, 0.8, 1]},
-}
-
-
-def dress(desc, objects, mesh_path, ground_size):
-    """The level's look: road, ground and guard-rail meshes with their materials, the sun, and the
-    scene's sky, ambient light and fog for its theme (render settings object)."""
-    theme = THEMES.get(desc.get("theme", "Sea"), THEMES["Sea"])
-    def renderer(mesh, material):
-        return [{"type": "MeshFilter", "mesh": {"asset": mesh}},
-                {"type": "MeshRenderer", "materials": [{"asset": material}]}]
-    for o in objects:
-        if o.get("name") == "Road":
-            o["components"] += renderer(mesh_path, theme["road"])
-        elif o.get("name") == "Water":
-            o["children"] = [{"name": "Surface", "position": [0, 0.5, 0], "scale": [ground_size[0], 1, ground_size[1]],
-                              "components": renderer("meshes/primitives/Plane", theme["ground"])}]
-        elif o.get("name") == "GuardRails":
-            for rail in o.get("children", []):
-                rail["children"] = [
-                    {"name": "Rail", "position": [0, 0.15, 0], "scale": [0.22, 0.34, 6.0],
-                     "components": renderer("meshes/primitives/RoundedBox", "materials/level/GuardRail")},
-                    {"name": "Stripe", "position": [0, 0.15, 0], "scale": [0.24, 0.1, 6.02],
-                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRailStripe")},
-                    {"name": "Post", "position": [0, -0.25, 0], "scale": [0.12, 0.5, 0.12],
-                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRail")}]
-    objects.append({"name": "Sun", "rotation": [52, -35, 0],
-                    "components": [{"type": "Light", "color": theme["sun"], "intensity": 0.85}]})
-    objects.append({"name": "RenderSettings", "components": [{
-        "type": "SceneRenderSettings",
-        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},
-        "environment": {"skyColor": theme["sky"], "horizonColor": theme["horizon"],
-                        "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
-
-
 # ---------------------------------------------------------------- road objects
 
 def centre_line(pts):
@@ -258,12 +233,12 @@ def point_at(pts, dist, d):
     return lerp(0), lerp(1), lerp(2), b[3]
 
 
-def placed(entry, pts, dist, n0):
+def placed(desc, entry, pts, dist, n0):
     """The objects of one "place" entry: one, a line or an arc of them."""
     count = entry.get("count", 1)
     spacing = entry.get("spacing", 4.0)
-    off0 = entry.get("offset", 0.0)
-    off1 = entry.get("to", off0)
+    off0 = lane_offset(desc, entry, "offset", "lane")
+    off1 = lane_offset(desc, entry, "to", "toLane") if "to" in entry or "toLane" in entry else off0
     out = []
     for i in range(count):
         u = i / (count - 1) if count > 1 else 0.0
@@ -305,6 +280,12 @@ def incline(template, name, length, height, width, local_z0):
             "scale": [width, 1, round(math.hypot(length, height), 3)]}
 
 
+def default_row(desc):
+    """The landing area behind the final ramp: bonus levels end on a finish strip instead of score pads."""
+    bonus = catalogue_entry(desc).get("bonusLevel", False)
+    return "templates/finale/BonusFinishRow" if bonus else "templates/finale/ScorePadRow"
+
+
 def ramp_objects(desc, pts, width):
     """Jump ramps (segments with an "object") and the finale behind a "finalRamp" segment."""
     out = []
@@ -321,7 +302,7 @@ def ramp_objects(desc, pts, width):
                         "rotation": [0, round(math.degrees(h), 3), 0],
                         "children": [incline(seg.get("object", "templates/finale/FinalRamp"), "FinalRamp", length,
                                              seg["height"], width, 0),
-                                     {"name": "ScorePadRow", "template": seg.get("row", "templates/finale/ScorePadRow"),
+                                     {"name": "ScorePadRow", "template": seg.get("row", default_row(desc)),
                                       "position": [0, 0, length]}]})
     return out
 
@@ -332,7 +313,7 @@ def road_objects(desc, pts, width):
     objs = ramp_objects(desc, pts, width)
     items = []
     for entry in desc.get("place", []):
-        items += placed(entry, pts, dist, len(items))
+        items += placed(desc, entry, pts, dist, len(items))
     if items:
         objs.append({"name": "RoadObjects", "children": items})
     return objs
@@ -364,9 +345,34 @@ def component(template, kind):
     return next((c for c in doc["object"].get("components", []) if c.get("type") == kind), None)
 
 
+def catalogue_entry(desc):
+    levels = json.load(open(os.path.join(CONTENT, "ScriptableObjects", "LevelList.json")))["levels"]
+    return next((e for e in levels if e["levelName"] == desc["name"]), {})
+
+
+def level_cars(desc):
+    """The cars that may drive the level: its own car when the catalogue says it keeps it, else every
+    car of the car catalogue (any of them may be selected once offered)."""
+    entry = catalogue_entry(desc)
+    if entry.get("ignoreCar") or "levelName" not in entry:
+        return [desc.get("car", "templates/cars/PlayerCar")]
+    cars = json.load(open(os.path.join(CONTENT, "ScriptableObjects", "CarList.json")))["carDates"]
+    return [c["carPrefab"]["template"] for c in cars]
+
+
 def fuel_check(desc, pts):
-    """None when the fuel lasts the route, else the reason it does not."""
-    car = component(desc.get("car", "templates/cars/PlayerCar"), "PlayerController") or {}
+    """None when the fuel lasts the route for every car that may drive it, else the reason it does not.
+    Bonus levels burn no fuel."""
+    if catalogue_entry(desc).get("bonusLevel"):
+        return None
+    for template in level_cars(desc):
+        problem = car_fuel_check(desc, pts, component(template, "PlayerController") or {})
+        if problem:
+            return f"{problem} ({os.path.basename(template)})"
+    return None
+
+
+def car_fuel_check(desc, pts, car):
     capacity = car.get("fuelCapacity", 100.0)
     cruise = car.get("DefaultMaxSpeed", 65.0) / SPEED_FACTOR
     per_metre = capacity * car.get("fuelConsumption", 0.1) * car.get("burnRate", 1.0) / cruise
@@ -394,6 +400,110 @@ def fuel_check(desc, pts):
             return f"fuel cannot last: the tank runs dry at {dry:.0f} m, before the {'end' if d >= route else f'can at {d:.0f} m'}"
         fuel, at = min(capacity, fuel + refill), d
     return None
+
+
+# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
+THEMES = {
+    "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
+            "sky": [0.29, 0.58, 0.97, 1], "horizon": [0.78, 0.9, 0.99, 1],
+            "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
+            "fog": [0.78, 0.9, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
+    "Forest": {"road": "materials/level/Road", "ground": "materials/level/GroundForest",
+               "sky": [0.36, 0.66, 0.95, 1], "horizon": [0.82, 0.93, 0.9, 1],
+               "ambientSky": [0.6, 0.7, 0.78, 1], "ambientGround": [0.36, 0.42, 0.3, 1],
+               "fog": [0.82, 0.93, 0.9, 1], "sun": [1, 0.95, 0.85, 1]},
+    "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
+               "sky": [0.35, 0.6, 0.92, 1], "horizon": [0.99, 0.9, 0.76, 1],
+               "ambientSky": [0.66, 0.66, 0.75, 1], "ambientGround": [0.52, 0.44, 0.34, 1],
+               "fog": [0.99, 0.9, 0.76, 1], "sun": [1, 0.93, 0.8, 1]},
+}
+
+
+# Roadside props per theme: (template, chance, how far out from the road's edge, metres).
+PROPS = {
+    "Sea": [("templates/props/Palm", 0.45, (5, 16)), ("templates/props/Buoy", 0.55, (3, 12))],
+    "Forest": [("templates/props/Pine", 0.7, (4, 18)), ("templates/props/Log", 0.3, (3, 9))],
+    "Desert": [("templates/props/Cactus", 0.55, (3, 14)), ("templates/props/Rock", 0.45, (4, 16))],
+}
+PROP_EVERY = 14.0  # metres along the road between props on each side
+
+
+def clear_of_road(pts, x, z, margin):
+    return all((p[0] - x) ** 2 + (p[2] - z) ** 2 >= margin * margin for p in pts[::2])
+
+
+def scenery(desc, pts, width):
+    """Roadside props of the level's theme on the ground (or the water) on both sides, kept clear of
+    every stretch of road, and pillars under bridges. The same description always gives the same props."""
+    rng = random.Random(desc["name"])
+    ground = desc.get("waterLevel", -4.0)
+    kinds = PROPS.get(desc.get("theme", "Sea"), PROPS["Sea"])
+    dist = centre_line(pts)
+    props, d, n = [], 10.0, 0
+    while d < dist[-1]:
+        x, _, z, h = point_at(pts, dist, d)
+        for side in (-1, 1):
+            roll, pick = rng.random(), kinds[-1]
+            for kind in kinds:
+                if roll < kind[1]:
+                    pick = kind
+                    break
+                roll -= kind[1]
+            out = width / 2 + rng.uniform(*pick[2])
+            px, pz = x + math.cos(h) * out * side, z - math.sin(h) * out * side
+            if clear_of_road(pts, px, pz, width / 2 + 2.5):
+                props.append({"name": f"{os.path.basename(pick[0])}_{n}", "template": pick[0],
+                              "position": [round(px, 2), ground, round(pz, 2)],
+                              "rotation": [0, round(rng.uniform(0, 360), 1), 0],
+                              "scale": [round(rng.uniform(0.85, 1.2), 2)] * 3})
+                n += 1
+        d += PROP_EVERY
+    pillars = []
+    for k in range(1, len(pts), 5):  # every 10 m under a bridge, at both edges
+        x, y, z, h, i, on = pts[k]
+        if not on or not desc["segments"][i].get("bridge"):
+            continue
+        for side in (-1, 1):
+            off = side * (width / 2 - 0.8)
+            pillars.append({"name": f"Pillar_{len(pillars)}", "template": "templates/props/BridgePillar",
+                            "position": [round(x + math.cos(h) * off, 3), ground, round(z - math.sin(h) * off, 3)],
+                            "scale": [1, round(y - 0.25 - ground, 3), 1]})
+    out = [{"name": "Scenery", "children": props}]
+    if pillars:
+        out.append({"name": "BridgePillars", "children": pillars})
+    return out
+
+
+def dress(desc, objects, mesh_path, ground_size):
+    """The level's look: road, ground and guard-rail meshes with their materials, the sun, and the
+    scene's sky, ambient light and fog for its theme (render settings object)."""
+    theme = THEMES.get(desc.get("theme", "Sea"), THEMES["Sea"])
+    def renderer(mesh, material):
+        return [{"type": "MeshFilter", "mesh": {"asset": mesh}},
+                {"type": "MeshRenderer", "materials": [{"asset": material}]}]
+    for o in objects:
+        if o.get("name") == "Road":
+            o["components"] += renderer(mesh_path, theme["road"])
+        elif o.get("name") == "Water":
+            o["children"] = [{"name": "Surface", "position": [0, 0.5, 0], "scale": [ground_size[0], 1, ground_size[1]],
+                              "components": renderer("meshes/primitives/Plane", theme["ground"])}]
+        elif o.get("name") == "GuardRails":
+            for rail in o.get("children", []):
+                rail["children"] = [
+                    {"name": "Rail", "position": [0, 0.15, 0], "scale": [0.22, 0.34, 6.0],
+                     "components": renderer("meshes/primitives/RoundedBox", "materials/level/GuardRail")},
+                    {"name": "Stripe", "position": [0, 0.15, 0], "scale": [0.24, 0.1, 6.02],
+                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRailStripe")},
+                    {"name": "Post", "position": [0, -0.25, 0], "scale": [0.12, 0.5, 0.12],
+                     "components": renderer("meshes/primitives/Box", "materials/level/GuardRail")}]
+    objects.append({"name": "Sun", "rotation": [52, -35, 0],
+                    "components": [{"type": "Light", "color": theme["sun"], "intensity": 0.85}]})
+    objects.append({"name": "RenderSettings", "components": [{
+        "type": "SceneRenderSettings",
+        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},
+        "environment": {"skyColor": theme["sky"], "horizonColor": theme["horizon"],
+                        "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
+
 
 
 def build(path, write=True):
@@ -437,6 +547,7 @@ def build(path, write=True):
     objects += levelroutes.ai_objects(desc, pts, centre_line(pts), point_at, lm)
     objects.append({"name": "CheckPoints", "children": cps})
     objects.append({"name": "GuardRails", "children": rails(desc, pts, width)})
+    objects += scenery(desc, pts, width)
     dress(desc, objects, mesh_path, (round(sx, 1), round(sz, 1)))
     # Checkpoint references in the level manager name objects below "CheckPoints".
     for ref in lm["checkPoints"]:

@@ -35,7 +35,9 @@ def _pose(point_at, pts, dist, d, lateral, reverse):
     end = dist[-1]
     x, y, z, h = point_at(pts, dist, min(max(d, 0.0), end))
     if d > end:
+        # Beyond the final ramp the route lies on the landing area, which is as high as the ramp's foot.
         x, z = x + math.sin(h) * (d - end), z + math.cos(h) * (d - end)
+        y = next((p[1] for p in reversed(pts) if p[4] != pts[-1][4]), y)
     pos = [round(x + math.cos(h) * lateral, 3), round(y, 3), round(z - math.sin(h) * lateral, 3)]
     heading = math.degrees(h) + (180.0 if reverse else 0.0)
     return pos, round(heading % 360.0, 3)

@@ -1,6 +1,7 @@
 #include "game/environment/FinalRamp.h"
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
 #include "game/ai/IAIController.h"
@@ -12,6 +13,7 @@
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Wrenfold::Brimstack::Environment {
@@ -27,6 +29,8 @@ namespace {
 constexpr float kPlaneArrival = 5.5f;
 constexpr float kCarPath = 6.0f;
 constexpr float kOnScorePadDelay = 3.0f;
+// Metres per second above the speed that just tops the final ramp, for an AI race car coasting over it.
+constexpr float kRampClearance = 4.0f;
 
 PlayerController* Player() {
     LevelManager* lm = LevelManager::Instance();
@@ -126,10 +130,29 @@ void FinalRamp::StopGasParticles() {
 }
 
 void FinalRamp::DisableAI(engine::GameObject& aiCar) {
-    if (auto* ai = aiCar.GetComponentInParent<IAIController>()) {
-        ai->DisableTrails();
-        ai->DisableDriver();
-    }
+    auto* ai = aiCar.GetComponentInParent<IAIController>();
+    if (!ai)
+        return;
+    ai->DisableTrails();
+    ai->DisableDriver();
+    // Without its driver a race car's drag would stall it half-way up and block the ramp for every car
+    // behind it: it coasts on over the lip instead, without drag and at least as fast as the climb needs,
+    // and rolls out on the landing area.
+    engine::Rigidbody* body = aiCar.GetComponentInParent<engine::Rigidbody>();
+    if (!body || body->isKinematic())
+        return;
+    body->SetDrag(0);
+    engine::Transform& ramp = *transform();
+    Vec3 along = ramp.forward();
+    float rise = std::max(along.y, 0.0f) * ramp.lossyScale().z;
+    along.y = 0;
+    if (engine::math::Magnitude(along) < 1e-3f)
+        return;
+    along = engine::math::Normalized(along);
+    float needed = std::sqrt(2.0f * std::abs(engine::Physics::gravity().y) * rise) + kRampClearance;
+    float speed = glm::dot(body->velocity(), along);
+    if (speed < needed)
+        body->SetVelocity(body->velocity() + along * (needed - speed));
 }
 
 // ---------------------------------------------------------------- the ordinary finale's brake

@@ -13,8 +13,10 @@ struct FuelBudget {
     float refills = 0;  // sum over the level's fuel cans
     int cans = 0;
     float needed = 0;  // fuel burnt over the route at the speed limit
+    float dryAt = -1;  // metres along the route where the tank runs dry before the next can; -1 never
 
-    bool Lasts() const { return needed > 0 && startFuel + refills >= needed; }
+    // Bonus levels burn nothing (needed 0) and last whatever their cans.
+    bool Lasts() const { return routeLength > 0 && startFuel + refills >= needed && dryAt < 0; }
     std::string Describe() const;
 
     // The budget of the active scene's level; empty (needed 0) without a player car or a route.

@@ -6,8 +6,11 @@
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
 #include "game/levels/FuelBudget.h"
+#include "game/levels/LevelChecker.h"
 #include "game/levels/LevelList.h"
+#include "game/manager/Activator.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/Coin.h"
 #include "game/objects/JerryCan.h"
 #include "game/shop/CarList.h"
 #include "game/vehicle/PlayerController.h"
@@ -142,6 +145,70 @@ TEST_F(Content, EveryLevelsFuelLastsTheRouteAndAShortBudgetIsRefused) {
     FuelBudget starved = FuelBudget::OfActiveScene();
     EXPECT_FALSE(starved.Lasts()) << starved.Describe();
     EXPECT_GT(starved.cans, 10);
+}
+
+TEST_F(Content, EveryCatalogueLevelPassesTheChecker) {
+    InstallGameRuntime(rt);
+    for (const std::string& problem : Wrenfold::Brimstack::LevelSystem::LevelChecker::CheckCatalogue())
+        ADD_FAILURE() << problem;
+}
+
+// Each broken case is a shipped level with one fault put in after loading; the checker names it.
+TEST_F(Content, TheCheckerRefusesBrokenLevels) {
+    using Wrenfold::Brimstack::LevelSystem::LevelChecker;
+    InstallGameRuntime(rt);
+    auto* levels = Wrenfold::Brimstack::LevelSystem::LevelList::Instance();
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* asLevel;  // the catalogue entry it is checked against
+        std::function<void()> breakIt;
+        const char* expected;
+    };
+    auto coin = [](int i) { return FindObjectsOfType<Wrenfold::Brimstack::Coin>()[i]->transform(); };
+    const Case cases[] = {
+        {"an ordinary level listed as a race", "Level_3", "Level_6", [] {}, "racingLevel is set"},
+        {"a race listed as ordinary", "Level_6", "Level_3", [] {}, "racingLevel is not set"},
+        {"a bonus level listed as ordinary", "Level_4", "Level_3", [] {}, "bonusLevel is not set"},
+        {"a level listed as police without the police scene", "Level_3", "Level_7", [] {}, "police scene"},
+        {"a bonus level whose finish strip is hidden", "Level_4", "Level_4",
+         [] { FindObject("Finale/ScorePadRow/FinishStrip")->SetActive(false); }, "finish strip"},
+        {"cans that refill too little", "Level_3", "Level_3",
+         [] {
+             for (auto* can : FindObjectsOfType<Wrenfold::Brimstack::JerryCan>())
+                 can->increaseFactor = 0.05f;
+         },
+         "fuel cannot last"},
+        {"a coin sunk into the road", "Level_3", "Level_3",
+         [&] { coin(3)->SetPosition(coin(3)->position() - Vec3(0, 1, 0)); }, "sinks"},
+        {"a coin floating high", "Level_3", "Level_3",
+         [&] { coin(5)->SetPosition(coin(5)->position() + Vec3(0, 8, 0)); }, "floats"},
+        {"a coin off the road", "Level_3", "Level_3",
+         [&] { coin(7)->SetPosition(coin(7)->position() + Vec3(40, 0, 0)); }, "off the road"},
+        {"a waypoint off the road", "Level_6", "Level_6",
+         [] {
+             Transform& wp = FindObject("Routes/RaceC/WP_12")->transform();
+             wp.SetPosition(wp.position() + Vec3(30, 0, 0));
+         },
+         "WP_12 of Rival_1 leaves the road"},
+        {"set pieces without their triggers", "Level_3", "Level_3",
+         [] {
+             for (auto* a : FindObjectsOfType<Wrenfold::Brimstack::Core::Activator>())
+                 a->objects.clear();
+         },
+         "has no activation trigger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(rt.LoadScene(c.scene));
+        c.breakIt();
+        auto problems = LevelChecker::Check(levels->GetLevelData(levels->GetLevelIndex(c.asLevel)));
+        bool named = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+            return p.find(c.expected) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << "expected '" << c.expected << "' among " << problems.size() << " problems"
+                           << (problems.empty() ? "" : ", first: " + problems[0]);
+    }
 }
 
 }  // namespace

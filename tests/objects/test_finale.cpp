@@ -4,6 +4,8 @@
 #include "../scenario/LevelFixture.h"
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/ai/CarDriver.h"
 #include "game/environment/FinalRamp.h"
 #include "game/environment/ScorePad.h"
 
@@ -106,6 +108,27 @@ TEST_F(Finale, AScoreAboveEveryPadIsKept) {
     ASSERT_TRUE(RunToTheEnd(40));
     EXPECT_EQ(states, kWon);
     EXPECT_EQ(Level().Score(), 10000);
+}
+
+TEST_F(Finale, ARivalReachingTheRampLosesItsDriverButClearsTheRamp) {
+    // A race car that reaches the ramp first must not stall on it and block it for the player behind.
+    Load("test/Finale", "Level_2");
+    Frames(2);
+    Transform& ramp = *Ramp().transform();
+    Vec3 foot = ramp.position() - ramp.forward() * (0.5f * ramp.lossyScale().z);
+    auto* t = Resources::Load<Template>("templates/cars/ai/RaceCar");
+    ASSERT_NE(t, nullptr);
+    GameObject* rival = Instantiate(*t->root(), Vec3(foot.x - 3, 0.3f, foot.z - 1.5f), math::Identity());
+    // The race cars' layer, as a level with race cars marks it.
+    Level().aiRaceCar = rival->GetComponentInChildren<Collider>()->gameObject();
+    CarDriver& driver = *rival->GetComponent<CarDriver>();
+    driver.SetEnabled(true);
+    Rigidbody& body = *rival->GetComponent<Rigidbody>();
+    body.SetVelocity(Vec3(0, 0, 16));  // about an AI race car's speed
+    Frames(180);
+    EXPECT_FALSE(driver.enabled()) << "the ramp took its driver";
+    EXPECT_GT(rival->transform().position().z, foot.z + ramp.lossyScale().z + 5)
+        << "over the lip, on the landing area";
 }
 
 TEST_F(Finale, BonusLevelTriplesTheScoreAtTheRampAndShowsNoPads) {

@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "engine/services/SqliteSettingsStore.h"
+#include "tests/scenario/HeadlessRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -117,20 +118,7 @@ TEST(CommandLine, ABrokenLevelListStopsTheRunWithItsError) {
 // Runs the game's headless main path with the driver in a fresh data directory (the stored control mode
 // set first) and returns its summary line.
 std::string RunLevel(const std::string& scene, int controlMode) {
-    brimtest::TempDir dir;
-    engine::SqliteSettingsStore(dir / "settings.db").SetInt("controllerType", controlMode);
-    brimstack::Options o;
-    o.headless = true;
-    o.autopilot = true;
-    o.scene = scene;
-    o.seconds = 150;
-    o.dataDir = dir.path().string();
-    o.seed = 1;
-    testing::internal::CaptureStdout();
-    int status = brimstack::RunHeadless(o);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0);
-    return out;
+    return brimtest::PlayHeadless(scene, 150, controlMode);
 }
 
 const nlohmann::json kWon = nlohmann::json::array({"Idle", "Playing", "Over", "OnScorePad", "Stopped"});

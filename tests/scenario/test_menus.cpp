@@ -56,11 +56,11 @@ class Menus : public LevelFixture {
         Setting::hyper = true;
         ASSERT_TRUE(rt.LoadScene("Level_1"));
         Frames(2);
+        cars_ = CarList::Instance()->carDates;
     }
     void TearDown() override {
-        // The catalogue asset lives for the process: take out any car a test added.
-        auto& cars = CarList::Instance()->carDates;
-        cars.resize(1);
+        // The catalogue asset lives for the process: put back the cars a test changed.
+        CarList::Instance()->carDates = cars_;
         LevelFixture::TearDown();
     }
 
@@ -99,6 +99,7 @@ class Menus : public LevelFixture {
     }
 
     SilentBackend* backend = nullptr;
+    std::vector<CarList::CarData> cars_;  // the catalogue's cars at the start
 };
 
 // ---------------------------------------------------------------- win menu and coin flight
@@ -262,7 +263,9 @@ TEST_F(Menus, ChestMenuNoButtonDiscardsTheKeysLeftInIt) {
 // ---------------------------------------------------------------- try-car menu
 
 TEST_F(Menus, TryCarProgressAndTakingTheCar) {
+    // A catalogue of the first car and one more offered from index 5.
     auto& cars = CarList::Instance()->carDates;
+    cars.resize(1);
     cars.push_back({"Second", cars.front().carPrefab, 5});
     struct Case {
         int index;
@@ -321,12 +324,18 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
 }
 
 TEST_F(Menus, SkippingToALevelWithoutASceneGoesOnToTheNextThatHasOne) {
-    // Stored at the race (index 1): the next levels up to the police level have no scene yet.
+    // A catalogue whose levels after the race (index 1) up to the police level have no scene. The
+    // catalogue asset lives for the process: the real one is put back at the end.
+    auto& levels = LevelList::Instance()->levels;
+    const auto kept = levels;
+    for (int i = 2; i < 6; ++i)
+        levels[static_cast<std::size_t>(i)].levelName = "Unbuilt_" + std::to_string(i + 1);
     Settings::SetInt("LevelListIndex", 1);
     Instantiate(*Level().loseMenu.get());
     Frames(2);
     Tap(*Shown<LoseMenu>()->gameObject(), "SkipLevel");
     Frames(1);
+    levels = kept;
     EXPECT_EQ(rt.ActiveScene().name(), "Level_7");
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 6);
 }

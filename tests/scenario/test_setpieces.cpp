@@ -2,6 +2,7 @@
 // to rest on the score pads, the same summary both times, and the set pieces' events in it.
 #include "app/Game.h"
 #include "app/Options.h"
+#include "tests/scenario/HeadlessRun.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,7 @@ void PrintTo(const Road& road, std::ostream* os) {
 }
 
 std::string Play(const std::string& scene) {
-    brimtest::TempDir dir;
-    brimstack::Options o;
-    o.headless = true;
-    o.autopilot = true;
-    o.scene = scene;
-    o.seconds = 90;
-    o.dataDir = dir.path().string();
-    o.seed = 1;
-    testing::internal::CaptureStdout();
-    int status = brimstack::RunHeadless(o);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0);
-    return out;
+    return brimtest::PlayHeadless(scene, 90);
 }
 
 class SetPieceRoads : public ::testing::TestWithParam<Road> {};

@@ -1,0 +1,38 @@
+// --check-content: the content checker from the command line, on a store in memory so that the
+// player's progress is never touched.
+#include "app/Game.h"
+#include "engine/core/Engine.h"
+#include "engine/services/Settings.h"
+#include "game/GameTypes.h"
+#include "game/levels/LevelChecker.h"
+
+#include <cstdio>
+
+namespace brimstack {
+
+int RunContentCheck(const Options& o) {
+    using Wrenfold::Brimstack::LevelSystem::LevelChecker;
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    if (!o.contentDir.empty())
+        engine::Resources::SetRoot(o.contentDir);
+    else if (!std::getenv("BRIMSTACK_CONTENT"))
+        engine::Resources::SetRoot(BRIM_CONTENT_DIR);
+    engine::Settings::Install(std::make_unique<engine::MemorySettingsStore>());
+    RegisterGameTypes();
+    engine::Runtime rt;
+    InstallGameRuntime(rt);
+    std::vector<std::string> problems;
+    if (o.checkFiles.empty()) {
+        problems = LevelChecker::CheckCatalogue();
+    } else {
+        for (const std::string& file : o.checkFiles)
+            for (std::string& p : LevelChecker::CheckSceneFile(file))
+                problems.push_back(std::move(p));
+    }
+    for (const std::string& p : problems)
+        std::printf("%s\n", p.c_str());
+    std::printf("content check: %zu problem%s\n", problems.size(), problems.size() == 1 ? "" : "s");
+    return problems.empty() ? 0 : 1;
+}
+
+}  // namespace brimstack
