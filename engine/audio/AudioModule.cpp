@@ -11,6 +11,7 @@ namespace engine {
 
 AudioModule::AudioModule(Runtime& rt) : runtime_(rt) {
     stageHook_ = rt.AddStageHook(FrameStage::AfterFrame, [this] { Step(); });
+    voices_.reserve(128);  // every source's voices gathered each frame without allocating
 }
 
 AudioModule::~AudioModule() {

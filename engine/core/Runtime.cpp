@@ -211,9 +211,9 @@ Runtime::Runtime()
     active_->runtime_ = this;
     persistent_->runtime_ = this;
     // Room for a level's worth of delayed calls and timed destruction, so they allocate nothing.
-    invokes_.reserve(64);
-    freeInvokes_.reserve(64);
-    for (int i = 0; i < 64; ++i)
+    invokes_.reserve(256);
+    freeInvokes_.reserve(256);
+    for (int i = 0; i < 256; ++i)
         freeInvokes_.push_back(std::make_unique<InvokeEntry>());
     timedDestroys_.reserve(64);
     destroyQueue_.reserve(64);

@@ -76,6 +76,11 @@ class Physics {
     static std::vector<Collider*> OverlapBox(
         const Vec3& center, const Vec3& halfExtents, const Quat& orientation = Quat(1, 0, 0, 0),
         LayerMask mask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // OverlapSphere's colliders written to results (at most its size, in the same order when all
+    // fit); returns how many. Allocates nothing.
+    static int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
+                                     LayerMask mask = AllLayers,
+                                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vec3& center, float radius, LayerMask mask = AllLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
@@ -122,6 +127,8 @@ class PhysicsWorld final : public ScenePhysics {
                         float maxDistance, LayerMask mask, QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                          QueryTriggerInteraction triggers);
+    int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                              QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                       LayerMask mask, QueryTriggerInteraction triggers);
     // Takes over Transforms moved since the last step and applies pending collider changes.

@@ -122,6 +122,9 @@ struct QueryOverlap : btCollisionWorld::ContactResultCallback {
     std::uint32_t mask;
     bool triggers;
     std::vector<ColliderRec*> hits;
+    // When set, hits go here instead (at most cap of them, each once): no allocation.
+    std::span<Collider*> out;
+    std::size_t outCount = 0;
 
     QueryOverlap(const btCollisionObject* s, std::uint32_t m, bool t) : self(s), mask(m), triggers(t) {}
 
@@ -137,9 +140,16 @@ struct QueryOverlap : btCollisionWorld::ContactResultCallback {
         while (top->m_parent)
             top = top->m_parent;
         ColliderRec* r = ColliderOfWrapper(top->getCollisionObject() == self ? w1 : w0);
-        if (ColliderPasses(r, mask, triggers) && std::find(hits.begin(), hits.end(), r) == hits.end()) {
-            hits.push_back(r);
+        if (!ColliderPasses(r, mask, triggers))
+            return 0;
+        if (!out.empty()) {
+            auto kept = out.first(outCount);
+            if (outCount < out.size() && std::find(kept.begin(), kept.end(), r->collider) == kept.end())
+                out[outCount++] = r->collider;
+            return 0;
         }
+        if (std::find(hits.begin(), hits.end(), r) == hits.end())
+            hits.push_back(r);
         return 0;
     }
 };
@@ -292,6 +302,26 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
     return Sorted(cb.hits);
 }
 
+int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
+                                        LayerMask mask, QueryTriggerInteraction triggers) {
+    if (!(radius > 0) || results.empty())
+        return 0;
+    btSphereShape shape(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
+    cb.out = results;
+    impl_->world->contactTest(&probe, cb);
+    // In a stable order, as OverlapSphere's.
+    auto n = cb.outCount;
+    for (std::size_t i = 1; i < n; ++i) {
+        for (std::size_t j = i; j > 0 && results[j]->InstanceId() < results[j - 1]->InstanceId(); --j)
+            std::swap(results[j], results[j - 1]);
+    }
+    return static_cast<int>(n);
+}
+
 std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                                 const Quat& orientation, LayerMask mask,
                                                 QueryTriggerInteraction triggers) {
@@ -341,9 +371,15 @@ std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfE
     return PhysicsWorld::Active().OverlapBox(center, halfExtents, orientation, mask, triggers);
 }
 
+int Physics::OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
+                                   LayerMask mask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Active().OverlapSphereNonAlloc(center, radius, results, mask, triggers);
+}
+
 bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask,
                           QueryTriggerInteraction triggers) {
-    return !OverlapSphere(center, radius, mask, triggers).empty();
+    Collider* any[1];
+    return OverlapSphereNonAlloc(center, radius, any, mask, triggers) > 0;
 }
 
 void Physics::SyncTransforms() {

@@ -104,7 +104,8 @@ class Text : public Graphic {
     Text() { raycastTarget_ = false; }
 
     const std::string& text() const { return text_; }
-    void SetText(std::string t) { text_ = std::move(t); }
+    // Copied into the room the text already has: a label updated during play allocates nothing.
+    void SetText(std::string_view t) { text_.assign(t); }
     float fontSize() const { return fontSize_; }
     void SetFontSize(float s) { fontSize_ = s; }
     TextAlignment alignment() const { return alignment_; }

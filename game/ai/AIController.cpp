@@ -23,6 +23,8 @@
 #include <climits>
 #include <cmath>
 
+#include <array>
+
 namespace Wrenfold::Brimstack {
 
 using engine::Vec3;
@@ -449,9 +451,11 @@ Vec3 AIController::RespawnPoint() const {
 }
 
 bool AIController::PlaceTaken(const Vec3& p) const {
-    // The car's own colliders never keep it from its place.
-    for (engine::Collider* c : engine::Physics::OverlapSphere(p, kSpawnClearance, notSpawnOn)) {
-        if (!c->transform()->IsChildOf(*transform()))
+    // The car's own colliders never keep it from its place (it has a few).
+    std::array<engine::Collider*, 16> near{};
+    int n = engine::Physics::OverlapSphereNonAlloc(p, kSpawnClearance, near, notSpawnOn);
+    for (int i = 0; i < n; ++i) {
+        if (!near[static_cast<std::size_t>(i)]->transform()->IsChildOf(*transform()))
             return true;
     }
     return false;

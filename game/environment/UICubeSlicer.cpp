@@ -5,6 +5,7 @@
 #include "game/ui/ICoinCounter.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace Wrenfold::Brimstack::Environment {
 
@@ -67,8 +68,11 @@ void UICubeSlicer::OnFrame() {
 }
 
 void UICubeSlicer::SetComboText(int value) {
-    if (engine::Text* label = comboText.get())
-        label->SetText(fmt::format("<size=45>x</size>{}", value));
+    if (engine::Text* label = comboText.get()) {
+        char buffer[48];
+        auto end = fmt::format_to_n(buffer, sizeof buffer, "<size=45>x</size>{}", value);
+        label->SetText(std::string_view(buffer, std::min<std::size_t>(end.size, sizeof buffer)));
+    }
 }
 
 void UICubeSlicer::AddCombo() {

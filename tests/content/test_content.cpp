@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <set>
 
@@ -96,8 +98,7 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
         ASSERT_TRUE(c.carPrefab) << c.carName;
         EXPECT_NE(c.carPrefab->GetComponent<Wrenfold::Brimstack::PlayerController>(), nullptr) << c.carName;
     }
-    // Scenes the build list names exist; catalogue levels without a scene yet are listed for the
-    // content issues that build them.
+    // Scenes the build list names exist.
     // The boot scene comes first; every other scene of the build list is a catalogue level.
     Json build = Resources::ReadJson("scenes/BuildList");
     ASSERT_FALSE(build["scenes"].empty());
@@ -108,6 +109,14 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
         if (i > 0) {
             EXPECT_GE(levels->GetLevelIndex(name), 0) << name;
         }
+    }
+    // And the other way: every catalogue level has its scene, and the build list names it (a stored
+    // current level must always load).
+    for (int i = 0; i < levels->LevelsCount(); ++i) {
+        std::string name = levels->GetLevelName(i);
+        EXPECT_TRUE(Resources::Resolve("scenes/" + name).has_value()) << name << " has no scene";
+        EXPECT_NE(std::find(build["scenes"].begin(), build["scenes"].end(), name), build["scenes"].end())
+            << name << " is not in the build list";
     }
 }
 

@@ -41,7 +41,7 @@ TEST_P(Allocations, AQuietFrameAllocatesNothing) {
         frame();
     int quiet = 0, frames = 0, allocating = 0;
     long worst = 0;
-    for (; frames < 60 * 120 && !session.Finished(); ++frames) {
+    for (; frames < 60 * 60 && !session.Finished(); ++frames) {  // a minute of play
         std::uint64_t id = NextObjectId();
         std::uint64_t routines = rt.routinesStarted() + rt.behavioursStarted();
         std::uint64_t hierarchy = rt.hierarchySerial();
@@ -73,14 +73,22 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, Allocations,
     ::testing::Values(
         Stretch{"Level_1", "Level_1", true}, Stretch{"Level_1", "Level_1", false},
-        Stretch{"Level_2", "Level_2", true}, Stretch{"Level_7", "Level_7", true},
-        Stretch{"Level_7", "Level_7", false}, Stretch{"test/LevelFlow", "Level_1", true},
-        Stretch{"test/PlayerTest", "Level_1", true}, Stretch{"test/Finale", "Level_1", true},
-        Stretch{"test/PhysicsTest", "Level_1", false}, Stretch{"test/AITraffic", "test/AITraffic", true},
-        Stretch{"test/Bonus", "test/Bonus", true}, Stretch{"test/Crossroad", "test/Crossroad", true},
-        Stretch{"test/Damage", "test/Damage", true}, Stretch{"test/FuelTruck", "test/FuelTruck", true},
-        Stretch{"test/Haptics", "test/Haptics", true}, Stretch{"test/Pedestrians", "test/Pedestrians", true},
-        Stretch{"test/Props", "test/Props", true}, Stretch{"test/Shooting", "test/Shooting", true},
-        Stretch{"test/Trains", "test/Trains", true}));
+        Stretch{"Level_2", "Level_2", true}, Stretch{"Level_3", "Level_3", true},
+        Stretch{"Level_4", "Level_4", true}, Stretch{"Level_5", "Level_5", true},
+        Stretch{"Level_6", "Level_6", true}, Stretch{"Level_7", "Level_7", true},
+        Stretch{"Level_8", "Level_8", true}, Stretch{"Level_9", "Level_9", true},
+        Stretch{"Level_10", "Level_10", true}, Stretch{"Level_11", "Level_11", true},
+        Stretch{"Level_12", "Level_12", true}, Stretch{"Level_13", "Level_13", true},
+        Stretch{"Level_14", "Level_14", true}, Stretch{"Level_15", "Level_15", true},
+        Stretch{"Level_16", "Level_16", true}, Stretch{"Level_17", "Level_17", true},
+        Stretch{"Level_18", "Level_18", true}, Stretch{"Level_19", "Level_19", true},
+        Stretch{"Level_20", "Level_20", true}, Stretch{"Level_7", "Level_7", false},
+        Stretch{"test/LevelFlow", "Level_1", true}, Stretch{"test/PlayerTest", "Level_1", true},
+        Stretch{"test/Finale", "Level_1", true}, Stretch{"test/PhysicsTest", "Level_1", false},
+        Stretch{"test/AITraffic", "test/AITraffic", true}, Stretch{"test/Bonus", "test/Bonus", true},
+        Stretch{"test/Crossroad", "test/Crossroad", true}, Stretch{"test/Damage", "test/Damage", true},
+        Stretch{"test/FuelTruck", "test/FuelTruck", true}, Stretch{"test/Haptics", "test/Haptics", true},
+        Stretch{"test/Pedestrians", "test/Pedestrians", true}, Stretch{"test/Props", "test/Props", true},
+        Stretch{"test/Shooting", "test/Shooting", true}, Stretch{"test/Trains", "test/Trains", true}));
 
 }  // namespace

@@ -52,29 +52,38 @@ TEST(CommandLine, OptionsAndErrors) {
     EXPECT_TRUE(ParseOptions({"--seconds", "1e9"}).error.empty()) << "long runs are fine";
 }
 
-// A stored current level whose scene is not built: start-up warns, names it and plays the next level
-// that has a scene (the catalogue runs ahead of the scenes while levels are being built).
+// A stored current level whose scene is missing: start-up warns, names it and plays the next level
+// that has a scene. The game's content with that one scene left out.
 TEST(CommandLine, AStoredLevelWithoutASceneGivesWayToTheNextThatHasOne) {
-    nlohmann::json list =
-        nlohmann::json::parse(std::ifstream(BRIM_CONTENT_DIR "/ScriptableObjects/LevelList.json"));
-    auto hasScene = [](const std::string& name) {
-        return std::filesystem::exists(BRIM_CONTENT_DIR "/scenes/" + name + ".json");
-    };
+    namespace fs = std::filesystem;
+    const fs::path shipped = BRIM_CONTENT_DIR;
+    nlohmann::json list = nlohmann::json::parse(std::ifstream(shipped / "ScriptableObjects/LevelList.json"));
     const auto& levels = list["levels"];
-    int missing = -1, next = -1;
-    for (int i = 0; i < static_cast<int>(levels.size()) && next < 0; ++i) {
-        bool has = hasScene(levels[i]["levelName"].get<std::string>());
-        if (missing < 0 && !has)
-            missing = i;
-        else if (missing >= 0 && has)
-            next = i;
+    ASSERT_GE(levels.size(), 3u);
+    const std::string missing = levels[2]["levelName"];
+    std::string next;
+    for (std::size_t i = 3; i < levels.size() && next.empty(); ++i) {
+        if (fs::exists(shipped / "scenes" / (levels[i]["levelName"].get<std::string>() + ".json")))
+            next = levels[i]["levelName"];
     }
-    if (missing < 0 || next < 0)
-        GTEST_SKIP() << "every level has its scene";
-    brimtest::TempDir data;
-    engine::SqliteSettingsStore(data / "settings.db").SetInt("LevelListIndex", missing);
+    ASSERT_FALSE(next.empty());
+    brimtest::TempDir content, data;
+    const fs::path left = fs::path("scenes") / (missing + ".json");
+    for (const auto& e : fs::recursive_directory_iterator(shipped)) {
+        fs::path rel = fs::relative(e.path(), shipped);
+        if (e.is_directory()) {
+            fs::create_directories(content / rel);
+        } else if (rel != left) {
+            std::error_code ec;
+            fs::create_hard_link(e.path(), content / rel, ec);  // cheap where it can be
+            if (ec)
+                fs::copy_file(e.path(), content / rel);
+        }
+    }
+    engine::SqliteSettingsStore(data / "settings.db").SetInt("LevelListIndex", 2);
     brimstack::Options o;
     o.headless = true;
+    o.contentDir = content.path().string();
     o.dataDir = data.path().string();
     o.frames = 240;
     testing::internal::CaptureStderr();
@@ -83,10 +92,9 @@ TEST(CommandLine, AStoredLevelWithoutASceneGivesWayToTheNextThatHasOne) {
     auto s = nlohmann::json::parse(testing::internal::GetCapturedStdout());
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 0);
-    const std::string name = levels[missing]["levelName"];
-    EXPECT_NE(err.find("Level '" + name + "' has no scene yet"), std::string::npos) << err;
+    EXPECT_NE(err.find("Level '" + missing + "' has no scene yet"), std::string::npos) << err;
     ASSERT_FALSE(s["levels"].empty()) << s.dump();
-    EXPECT_EQ(s["levels"][0]["level"], levels[next]["levelName"]);
+    EXPECT_EQ(s["levels"][0]["level"], next);
 }
 
 // A level list that does not parse stops the run with its parse error (exit 1), before any scene.
