@@ -117,7 +117,7 @@ void BM_Level1Frame(benchmark::State& state) {
     engine::Services::Shutdown();
     std::filesystem::remove_all(data);
 }
-// The phone-sized window the issue measures, and a tiny one that shows what is not pixel work.
+// A phone-sized window, and a tiny one that shows what is not pixel work.
 BENCHMARK(BM_Level1Frame)
     ->Args({540, 960})
     ->Args({54, 96})

@@ -16,11 +16,11 @@ std::uint8_t U8(float v) {
 }
 }  // namespace
 
-WorldBatch::WorldBatch() {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+void MakeQuadVertexArray(GLuint& vao, GLuint& vbo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
     auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -31,6 +31,10 @@ WorldBatch::WorldBatch() {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+}
+
+WorldBatch::WorldBatch() {
+    MakeQuadVertexArray(vao_, vbo_);
     glVertexAttrib3f(1, 0, 1, 0);
     glBindVertexArray(0);
     vertices_.reserve(4096);

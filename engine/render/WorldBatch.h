@@ -21,6 +21,10 @@ struct QuadVertex {
     std::uint8_t color[4];
 };
 
+// A vertex array and buffer for QuadVertex data (position at attribute 0, uv at 2, colour at 3); the
+// array is left bound for the caller to finish.
+void MakeQuadVertexArray(GLuint& vao, GLuint& vbo);
+
 enum class Blend : std::uint8_t { Alpha, Additive };
 
 struct WorldRange {

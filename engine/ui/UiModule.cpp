@@ -188,25 +188,21 @@ void UiModule::SetExpanded(Dropdown* d) {
 }
 
 void UiModule::LayoutAll() {
-    canvasAdded_ = false;
-    RemoveGoneCanvases();
-    ++passDepth_;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        CanvasEntry& e = *entries_[i];
-        if (Usable(e.canvas))
-            Layout(e, false);
-    }
-    --passDepth_;
+    LayoutCanvases(false);
 }
 
 void UiModule::LayoutNew() {
+    LayoutCanvases(true);
+}
+
+void UiModule::LayoutCanvases(bool structureOnly) {
     canvasAdded_ = false;
     RemoveGoneCanvases();
     ++passDepth_;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         CanvasEntry& e = *entries_[i];
         if (Usable(e.canvas))
-            Layout(e, true);
+            Layout(e, structureOnly);
     }
     --passDepth_;
 }

@@ -100,6 +100,8 @@ class UiModule final : public RuntimeModule {
     void RemoveGoneCanvases();
     // Lays out the canvases whose elements are new since their last layout (and only those).
     void LayoutNew();
+    // Every usable canvas laid out (structureOnly: as Layout says), gone ones dropped first.
+    void LayoutCanvases(bool structureOnly);
     PointerEventData Data(const PointerState& p, const Finger& f, GameObject* hit) const;
     void Press(const PointerState& p);
     void Release(const PointerState& p);
