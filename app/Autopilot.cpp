@@ -42,6 +42,15 @@ using Wrenfold::Brimstack::Manager::LevelManager;
 using namespace Wrenfold::Brimstack::UI::Controllers;
 
 namespace {
+
+// A line out of the way of something spanning lo..hi across the road: the nearer edge that stays within
+// the band the car may use, or the line as it is when neither edge does.
+float StepAside(float line, float lo, float hi, float band) {
+    bool left = lo >= -band, right = hi <= band;
+    if (left && (!right || line - lo < hi - line))
+        return lo;
+    return right ? hi : line;
+}
 // Degrees of heading error that ask for full lock.
 constexpr float kFullLockAngle = 20.0f;
 // Frames the driver waits before its first touch (the level shows its start screen first).
@@ -211,13 +220,7 @@ float Autopilot::AvoidCars(const RoadModel::Place& car, float speed, float line)
             float lo = r.lateral - kCarRoom, hi = r.lateral + kCarRoom;
             if (line <= lo || line >= hi)
                 continue;
-            // The free side: the one with room on the road, the nearer when both have it.
-            bool left = lo >= -band, right = hi <= band;
-            if (left && (!right || line - lo < hi - line)) {
-                line = lo;
-            } else if (right) {
-                line = hi;
-            }
+            line = StepAside(line, lo, hi, band);  // the free side
         }
     }
     return line;
@@ -386,13 +389,7 @@ float Autopilot::AvoidHazards(const RoadModel::Place& car, float line) const {
         float hi = t.lateral + t.halfWidth + kCarClearance;
         if (line <= lo || line >= hi)
             continue;
-        // The nearer side that stays on the road; with no room on either side the car goes through.
-        bool left = lo >= -band, right = hi <= band;
-        if (left && (!right || line - lo < hi - line)) {
-            line = lo;
-        } else if (right) {
-            line = hi;
-        }
+        line = StepAside(line, lo, hi, band);  // through when neither side has room
     }
     return line;
 }
