@@ -139,8 +139,8 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Open(std::string& reason) 
     }
     sqlite3_extended_result_codes(db_, 1);
     // Another process holding the file (creating it, writing a value) is not damage: wait for it,
-    // then give up without touching the file.
-    sqlite3_busy_timeout(db_, 1000);
+    // then give up without touching the file. Several openers at once on a busy machine can take a while.
+    sqlite3_busy_timeout(db_, 5000);
 
     // The write lock first: the checks see the file as it is, and whatever another opener made
     // before is committed by the time they run.
@@ -194,7 +194,7 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::OpenReadOnly(std::string& 
             continue;
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 1000);
+        sqlite3_busy_timeout(db_, 5000);
         outcome = Inspect(fresh, reason);
         if (outcome == OpenOutcome::Ok && !fresh && !LoadValues(reason))
             outcome = OpenOutcome::Failed;
