@@ -8,7 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL has the device pause extension but no alext.h and no loopback device.
+#include <AL/alc.h>
+using LPALCDEVICEPAUSESOFT = void (*)(ALCdevice* device);
+#else
 #include <AL/alext.h>
+#endif
 
 namespace engine {
 
@@ -26,6 +32,7 @@ void AudioDevice::Start(Runtime& rt, bool loopback) {
     auto ctx = std::make_shared<AlContext>();
     ctx->loopback = loopback;
     if (loopback) {
+#ifndef __EMSCRIPTEN__
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         ctx->device = open ? open(nullptr) : nullptr;
@@ -37,6 +44,7 @@ void AudioDevice::Start(Runtime& rt, bool loopback) {
                                 kLoopbackRate,
                                 0};
         ctx->context = ctx->device ? alcCreateContext(ctx->device, attrs) : nullptr;
+#endif
     } else {
         ctx->device = alcOpenDevice(nullptr);
         ctx->context = ctx->device ? alcCreateContext(ctx->device, nullptr) : nullptr;
@@ -67,10 +75,14 @@ void AudioDevice::SetSuspended(bool suspended) {
 void AudioDevice::Render(float* interleaved, int frames) {
     if (!context_ || !loopback_ || frames <= 0)
         return;
+#ifndef __EMSCRIPTEN__
     auto render =
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(context_->device, "alcRenderSamplesSOFT"));
     if (render)
         render(context_->device, interleaved, frames);
+#else
+    (void)interleaved;
+#endif
 }
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Object.h"
 
+#ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -793,7 +793,13 @@ std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(const std::string& name)
     op->pending = std::make_shared<AsyncSceneLoad::Pending>();
     std::optional<std::filesystem::path> file = Resources::Resolve(ScenePath(name));
     std::string shown = Resources::Normalize(ScenePath(name)) + ".json";
-    op->pending->doc = std::async(std::launch::async, [file, shown] {
+#ifdef __EMSCRIPTEN__
+    // The page has one thread: the file is read when the load is taken up at the end of a frame.
+    constexpr std::launch policy = std::launch::deferred;
+#else
+    constexpr std::launch policy = std::launch::async;
+#endif
+    op->pending->doc = std::async(policy, [file, shown] {
         if (!file)
             throw ContentError(shown + ": not a valid content path");
         return Resources::ReadJsonFile(*file, shown);
@@ -813,7 +819,7 @@ void Runtime::PerformPendingLoad() {
     auto& fut = op->pending->doc;
     if (fut.valid() && waitForBackgroundLoads)
         fut.wait();
-    if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
         return;
     op->progress_ = 0.9f;
     if (!op->allowSceneActivation)

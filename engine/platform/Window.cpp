@@ -117,6 +117,9 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
     if (!o.vsync)
         SDL_GL_SetSwapInterval(0);
     vsync_ = SDL_GL_GetSwapInterval() != 0;
+#ifdef __EMSCRIPTEN__
+    vsync_ = true;  // the browser's animation frames pace the page's loop
+#endif
     SDL_StartTextInput();
     UpdateSize();
     return true;
@@ -190,6 +193,13 @@ void Window::HandleEvent(const void* raw) {
                 focused_ = true;
             else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 closed_ = true;
+#ifdef __EMSCRIPTEN__
+            // The page's tab was hidden or shown again.
+            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                focused_ = false;
+            else if (e.window.event == SDL_WINDOWEVENT_SHOWN)
+                focused_ = true;
+#endif
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -242,7 +252,11 @@ bool Window::PumpEvents() {
 }
 
 void Window::WaitForEvents(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    (void)milliseconds;  // the browser calls the page's loop again when there is something to do
+#else
     SDL_WaitEventTimeout(nullptr, milliseconds);
+#endif
 }
 
 void Window::Present() {

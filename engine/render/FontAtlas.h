@@ -2,7 +2,7 @@
 // texture (Latin-1). Glyph metrics are at the packing size; text scales them to its font size.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <array>
 #include <cstdint>

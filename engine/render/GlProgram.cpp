@@ -8,7 +8,11 @@
 namespace engine::render {
 
 bool IsGles() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
     return !epoxy_is_desktop_gl();
+#endif
 }
 
 const char* GlslHeader() {

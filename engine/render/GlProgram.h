@@ -2,7 +2,7 @@
 // the shader bodies keep to what both share).
 #pragma once
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/render/UiRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <memory>
 #include <string>

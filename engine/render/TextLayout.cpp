@@ -1,6 +1,8 @@
 // Text layout in two passes over the text: lines (with wrapping) and then glyphs.
 #include "engine/render/TextLayout.h"
 
+#include "engine/core/FloatParse.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -35,7 +37,7 @@ bool ReadTag(std::string_view text, std::size_t& i, SizeStack& s) {
     if (percent)
         v.remove_suffix(1);
     float n = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    auto [end, ec] = ParseFloat(v.data(), v.data() + v.size(), n);
     if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < 0)
         return false;
     float size = percent ? s.top() * n / 100.0f : n;

@@ -5,7 +5,7 @@
 #include "engine/core/Object.h"
 #include "engine/fx/Material.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstdint>
 #include <memory>

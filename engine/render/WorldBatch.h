@@ -8,7 +8,7 @@
 #include "engine/fx/Renderer.h"
 #include "engine/render/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.h"
 
 #include <cstdint>
 #include <vector>

@@ -47,6 +47,11 @@ void DependencyCheckRunner::Run(std::function<DependencyStatus()> check,
         done->store(true);
     };
 
+#ifdef __EMSCRIPTEN__
+    // The page has no worker threads: the check runs at once, on the caller's thread.
+    work();
+    return;
+#endif
     std::vector<Worker> finished;
     std::lock_guard lock(mutex_);
     // Reap completed workers so repeated checks do not pile up threads.

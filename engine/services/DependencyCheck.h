@@ -28,7 +28,8 @@ class DependencyCheckRunner {
     DependencyCheckRunner& operator=(const DependencyCheckRunner&) = delete;
 
     // Runs `check` on a new worker thread, then `onDone` (if set) with its result on that same
-    // thread. An exception from either is logged and ends the check (with CheckFailed).
+    // thread (in the web build, which has no threads, both run at once on the caller's thread). An
+    // exception from either is logged and ends the check (with CheckFailed).
     void Run(std::function<DependencyStatus()> check, std::function<void(DependencyStatus)> onDone);
     // Blocks until every check started so far has completed, callbacks included. A callback that
     // calls this does not wait for itself.

@@ -1,6 +1,7 @@
 // Graphics: hit testing, field descriptions, and the rich-text parser of labels.
 #include "engine/ui/Graphic.h"
 
+#include "engine/core/FloatParse.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
@@ -77,7 +78,7 @@ bool ParseSizeOpen(std::string_view text, std::size_t pos, float enclosing, floa
     if (value.empty())
         return false;
     float v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    auto [end, ec] = ParseFloat(value.data(), value.data() + value.size(), v);
     if (ec != std::errc() || end != value.data() + value.size() || v < 0)
         return false;
     size = percent ? enclosing * v / 100.0f : v;

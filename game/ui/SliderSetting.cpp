@@ -1,6 +1,7 @@
 #include "game/ui/SliderSetting.h"
 
 #include "engine/core/Fields.h"
+#include "engine/core/FloatParse.h"
 
 #include "engine/services/Settings.h"
 
@@ -24,7 +25,7 @@ std::optional<float> ParseTuning(const std::string& text) {
     const char* end = text.data() + text.size();
     while (begin != end && *begin == ' ')
         ++begin;
-    auto [stop, ec] = std::from_chars(begin, end, v);
+    auto [stop, ec] = engine::ParseFloat(begin, end, v);
     if (ec != std::errc() || stop != end || !std::isfinite(v))
         return std::nullopt;
     return v;

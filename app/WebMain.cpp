@@ -1,0 +1,263 @@
+// brimstack in a web page (the Emscripten build): the same game as the desktop window, with the browser
+// owning the frame loop. Each animation frame runs one Runtime::Frame on the real clock and draws it;
+// nothing waits or blocks. A hidden tab or a lost focus pauses the game and its sound, a lost WebGL
+// context pauses it until the page reloads. Progress lives in the page's IndexedDB (engine/platform/
+// WebPage.h). `index.html?autopilot&levels=N&seed=S` lets the built-in driver play N levels through the
+// menus on the fixed 1/60 s frame of a headless run, and publishes the same summary as `--levels`.
+// The page reads the live state through `brim_web_state` (window.brimstack.state() in web/brimstack.js).
+#include "app/Autopilot.h"
+#include "app/Game.h"
+#include "app/LevelRun.h"
+#include "app/RunSummary.h"
+#include "app/Session.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/WebPage.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
+#include "engine/services/SqliteSettingsStore.h"
+#include "game/shop/ResourceManager.h"
+
+#include <emscripten.h>
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace brimstack {
+
+using namespace engine;
+
+namespace {
+
+// A whole number from the page's query, or `fallback` when absent or not a number.
+template <class T>
+T QueryNumber(std::string_view name, T fallback) {
+    std::string text = web::QueryValue(name);
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        if (!text.empty())
+            std::fprintf(stderr, "brimstack: '%s=%s' is not a number; using %lld\n",
+                         std::string(name).c_str(), text.c_str(), static_cast<long long>(fallback));
+        return fallback;
+    }
+    return value;
+}
+
+// Running means of the frame's parts over the last second, for the page's report.
+struct FrameTimes {
+    double windowStart = 0;
+    int frames = 0;
+    double game = 0, draw = 0;
+    double fps = 0, gameMs = 0, drawMs = 0;
+
+    void Add(double now, double gameMs_, double drawMs_) {
+        if (frames == 0 && windowStart == 0)
+            windowStart = now;
+        ++frames;
+        game += gameMs_;
+        draw += drawMs_;
+        if (now - windowStart >= 1000.0) {
+            fps = frames * 1000.0 / (now - windowStart);
+            gameMs = game / frames;
+            drawMs = draw / frames;
+            windowStart = now;
+            frames = 0;
+            game = draw = 0;
+        }
+    }
+};
+
+class WebGame {
+  public:
+    bool Start(std::string& error);
+    void Step();
+    void SetPageHidden(bool hidden) {
+        pageHidden_ = hidden;
+        UpdatePause();
+    }
+    void SetContextLost(bool lost) {
+        contextLost_ = lost;
+        UpdatePause();
+    }
+    std::string StateJson() const;
+
+  private:
+    void UpdatePause();
+    void FinishAutopilotRun();
+
+    std::unique_ptr<Runtime> rt_;
+    Window* window_ = nullptr;
+    render::RenderSystem* renderer_ = nullptr;
+    AudioDevice* audio_ = nullptr;
+    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<LevelRun> run_;
+    std::unique_ptr<Autopilot> pilot_;
+    bool summaryPublished_ = false;
+    double fixedDt_ = 0;
+    double last_ = 0;
+    bool paused_ = false;
+    bool pageHidden_ = false;
+    bool contextLost_ = false;
+    bool listenerWasPaused_ = false;
+    FrameTimes times_;
+};
+
+bool WebGame::Start(std::string& error) {
+    Options o;
+    o.dataDir = web::kStorageFolder;
+    web::ViewportSize(o.windowWidth, o.windowHeight);
+    bool autopilot = web::HasQueryFlag("autopilot");
+    if (web::HasQueryFlag("seed") || autopilot)
+        o.seed = QueryNumber<unsigned long long>("seed", 1);
+    PrepareRun(o);
+    // The page's store: the same SQLite file, stored again in IndexedDB after every write. (The first
+    // store is closed before the second opens the file.)
+    Settings::Install(nullptr);
+    Settings::Install(std::make_unique<web::SyncedSettingsStore>(
+        std::make_unique<SqliteSettingsStore>(std::filesystem::path(web::kStorageFolder) / "settings.db")));
+    // No analytics or attribution leave the page: they are recorded in memory only.
+    Services::InstallRecorders();
+    Services::InstallHaptics(std::make_unique<web::BrowserHaptics>());
+
+    rt_ = std::make_unique<Runtime>();
+    WindowOptions w;
+    w.width = o.windowWidth;
+    w.height = o.windowHeight;
+    window_ = Window::Open(*rt_, w, error);
+    if (!window_)
+        return false;
+    renderer_ = render::RenderSystem::Install(*rt_, error);
+    if (!renderer_)
+        return false;
+    audio_ = &AudioDevice::Open(*rt_);
+    if (!StartGame(*rt_, o)) {
+        error = "the first scene could not be started";
+        return false;
+    }
+    session_ = std::make_unique<GameSession>(*rt_, false);
+    if (autopilot) {
+        // The headless run's frames: the fixed frame time, and scene loads taken up in the frame asked.
+        fixedDt_ = o.dt;
+        run_ = std::make_unique<LevelRun>(*rt_, QueryNumber<int>("levels", 1));
+        pilot_ = std::make_unique<Autopilot>(*rt_, true, o.seed.value_or(1));
+    }
+    last_ = emscripten_get_now();
+    return true;
+}
+
+void WebGame::UpdatePause() {
+    bool background = pageHidden_ || contextLost_ || !window_->focused();
+    if (run_)
+        background = contextLost_;  // the autopilot plays on, like the headless run it mirrors
+    if (background == paused_)
+        return;
+    paused_ = background;
+    // The game's own pause of its sound (a menu) is kept across the trip to the background.
+    if (paused_)
+        listenerWasPaused_ = AudioListener::pause();
+    AudioListener::SetPause(paused_ || listenerWasPaused_);
+    audio_->SetSuspended(paused_);
+    last_ = emscripten_get_now();
+}
+
+void WebGame::Step() {
+    window_->PumpEvents();
+    UpdatePause();
+    if (paused_)
+        return;
+    double start = emscripten_get_now();
+    double dt = fixedDt_ > 0 ? fixedDt_ : (start - last_) / 1000.0;
+    last_ = start;
+    session_->BeforeFrame();
+    rt_->Frame(dt);
+    session_->AfterFrame();
+    if (run_) {
+        run_->AfterFrame();
+        if (run_->Finished() && !summaryPublished_)
+            FinishAutopilotRun();
+    }
+    double drawStart = emscripten_get_now();
+    renderer_->RenderFrame(window_->width(), window_->height());
+    window_->Present();
+    double end = emscripten_get_now();
+    times_.Add(end, drawStart - start, end - drawStart);
+}
+
+void WebGame::FinishAutopilotRun() {
+    summaryPublished_ = true;
+    nlohmann::ordered_json s = run_->Summary();
+    nlohmann::json session;
+    session_->AddToSummary(session);
+    s["states"] = session["states"];
+    std::printf("%s\n", s.dump().c_str());
+    web::Publish("summary", s.dump());
+}
+
+std::string WebGame::StateJson() const {
+    nlohmann::json s = RunSummary();
+    session_->AddToSummary(s);
+    s["scene"] = rt_->ActiveScene().name();
+    s["paused"] = paused_;
+    s["contextLost"] = contextLost_;
+    s["storedCoins"] = Settings::GetInt(Wrenfold::Utilities::ResourceManagers::ResourceKeys::Coin, 0);
+    s["storagePersistent"] = web::StorageIsPersistent();
+    s["screen"] = {window_->width(), window_->height()};
+    s["fps"] = times_.fps;
+    s["gameFrameMs"] = times_.gameMs;
+    s["drawMs"] = times_.drawMs;
+    s["renderer"] = renderer_->glRenderer();
+    s["summaryPublished"] = summaryPublished_;
+    return s.dump();
+}
+
+WebGame* game = nullptr;
+
+void Frame() {
+    game->Step();
+}
+
+}  // namespace
+}  // namespace brimstack
+
+extern "C" {
+
+// Called by the page when its tab is hidden or shown (no animation frame runs while it is hidden, so the
+// sound is paused here at once).
+EMSCRIPTEN_KEEPALIVE void brim_web_visibility(int hidden) {
+    if (brimstack::game)
+        brimstack::game->SetPageHidden(hidden != 0);
+}
+
+// Called by the page when the WebGL context is lost (1) or restored (0).
+EMSCRIPTEN_KEEPALIVE void brim_web_context_lost(int lost) {
+    if (brimstack::game)
+        brimstack::game->SetContextLost(lost != 0);
+}
+
+// The live state as JSON text (valid until the next call): level, state, route progress, stored coins,
+// frame rate and the frame's split between the game and drawing.
+EMSCRIPTEN_KEEPALIVE const char* brim_web_state() {
+    static std::string text;
+    text = brimstack::game ? brimstack::game->StateJson() : std::string("null");
+    return text.c_str();
+}
+}
+
+int main() {
+    static brimstack::WebGame game;
+    std::string error;
+    if (!game.Start(error)) {
+        std::fprintf(stderr, "brimstack: the game cannot start: %s\n", error.c_str());
+        brimstack::web::Publish("startError", nlohmann::json(error).dump());
+        return 3;
+    }
+    brimstack::game = &game;
+    emscripten_set_main_loop(brimstack::Frame, 0, false);
+    return 0;
+}
