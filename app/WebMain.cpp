@@ -3,8 +3,10 @@
 // nothing waits or blocks. A hidden tab or a lost focus pauses the game and its sound, a lost WebGL
 // context pauses it until the page reloads. Progress lives in the page's IndexedDB (engine/platform/
 // WebPage.h). `index.html?autopilot&levels=N&seed=S` lets the built-in driver play N levels through the
-// menus on the fixed 1/60 s frame of a headless run, and publishes the same summary as `--levels`.
-// The page reads the live state through `brim_web_state` (window.brimstack.state() in web/brimstack.js).
+// menus on the fixed 1/60 s frame of a headless run, and publishes the same summary as `--levels`
+// (with `&fast` it plays as many frames as fit in part of each animation frame and draws the last).
+// The page reads the live state through `brim_web_state` (window.brimstack.state() in
+// web/brimstack-page.js).
 #include "app/Autopilot.h"
 #include "app/Game.h"
 #include "app/LevelRun.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace brimstack {
 
@@ -73,6 +76,9 @@ struct FrameTimes {
     }
 };
 
+// The share of an animation frame that fast-forward spends on game frames.
+constexpr double kFastForwardMs = 80.0;
+
 class WebGame {
   public:
     bool Start(std::string& error);
@@ -99,6 +105,8 @@ class WebGame {
     std::unique_ptr<LevelRun> run_;
     std::unique_ptr<Autopilot> pilot_;
     bool summaryPublished_ = false;
+    bool fastForward_ = false;
+    std::vector<std::string> scenes_;  // the scenes played so far, in order
     double fixedDt_ = 0;
     double last_ = 0;
     bool paused_ = false;
@@ -146,7 +154,9 @@ bool WebGame::Start(std::string& error) {
         fixedDt_ = o.dt;
         run_ = std::make_unique<LevelRun>(*rt_, QueryNumber<int>("levels", 1));
         pilot_ = std::make_unique<Autopilot>(*rt_, true, o.seed.value_or(1));
+        fastForward_ = web::HasQueryFlag("fast");
     }
+    scenes_.push_back(rt_->ActiveScene().name());
     last_ = emscripten_get_now();
     return true;
 }
@@ -174,14 +184,19 @@ void WebGame::Step() {
     double start = emscripten_get_now();
     double dt = fixedDt_ > 0 ? fixedDt_ : (start - last_) / 1000.0;
     last_ = start;
-    session_->BeforeFrame();
-    rt_->Frame(dt);
-    session_->AfterFrame();
-    if (run_) {
-        run_->AfterFrame();
-        if (run_->Finished() && !summaryPublished_)
-            FinishAutopilotRun();
-    }
+    // Fast-forward plays game frames for part of each animation frame and draws the last of them.
+    do {
+        session_->BeforeFrame();
+        rt_->Frame(dt);
+        session_->AfterFrame();
+        if (rt_->ActiveScene().name() != scenes_.back())
+            scenes_.push_back(rt_->ActiveScene().name());
+        if (run_) {
+            run_->AfterFrame();
+            if (run_->Finished() && !summaryPublished_)
+                FinishAutopilotRun();
+        }
+    } while (fastForward_ && !summaryPublished_ && emscripten_get_now() - start < kFastForwardMs);
     double drawStart = emscripten_get_now();
     renderer_->RenderFrame(window_->width(), window_->height());
     window_->Present();
@@ -203,6 +218,7 @@ std::string WebGame::StateJson() const {
     nlohmann::json s = RunSummary();
     session_->AddToSummary(s);
     s["scene"] = rt_->ActiveScene().name();
+    s["scenes"] = scenes_;
     s["paused"] = paused_;
     s["contextLost"] = contextLost_;
     s["storedCoins"] = Settings::GetInt(Wrenfold::Utilities::ResourceManagers::ResourceKeys::Coin, 0);

@@ -103,6 +103,8 @@
       console.error('brimstack: progress could not be stored: ' + err);
     }
   };
+  // Whether every write the game made has reached IndexedDB (or there is no IndexedDB to reach).
+  page.storageIdle = () => !syncing && !syncAgain;
   function storageRefused(err) {
     notice('This browser does not let the page store anything: progress is kept for this visit only.', 10);
     console.warn('brimstack: no stored progress (' + err + ')');

@@ -1,0 +1,214 @@
+// The web build in a real browser: Debian's chromium, headless, WebGL2 in software (SwiftShader), driven
+// through the DevTools protocol by puppeteer-core against a static server on 127.0.0.1.
+//   1. the page loads, shows the loading screen and then the main menu (a picture with sky and road);
+//   2. touches start the level and steer: it reaches Playing and the route progress grows;
+//   3. the autopilot page wins Level_1 with the summary the desktop build prints for the same seed;
+//   4. a reload keeps the coins the win booked; a corrupt stored file starts the game afresh.
+// It writes its figures (download size, time to the main menu, frame rate and frame split at 540x960,
+// whether the autopilot's numbers are bit-identical) to build/web-report.json.
+// Environment: BRIM_WEB_SITE (default build/web), BRIM_NATIVE_EXE (default build/ci/app/brimstack),
+// CHROMIUM (default: chromium on PATH).
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+import { decodePng, regionMean } from './png.mjs';
+import { serve } from './server.mjs';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const site = path.resolve(process.env.BRIM_WEB_SITE || path.join(root, 'build/web'));
+const nativeExe = path.resolve(process.env.BRIM_NATIVE_EXE || path.join(root, 'build/ci/app/brimstack'));
+const seed = 3;
+const report = {};
+
+function findChromium() {
+  if (process.env.CHROMIUM)
+    return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const file = path.join(dir, name);
+      if (fs.existsSync(file))
+        return file;
+    }
+  }
+  throw new Error('no chromium on PATH (install Debian\'s chromium or set CHROMIUM)');
+}
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'brimstack.wasm')), `no web build in ${site}: run scripts/web.sh --build-only`);
+  server = await serve(site);
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+    '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
+    '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
+  if (process.getuid && process.getuid() === 0)
+    args.push('--no-sandbox');  // chromium refuses to run as root inside its sandbox
+  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+    protocolTimeout: 240000 });
+});
+
+after(async () => {
+  if (browser)
+    await browser.close();
+  if (server)
+    server.close();
+  fs.writeFileSync(path.join(root, 'build/web-report.json'), JSON.stringify(report, null, 2) + '\n');
+  console.log('web report: ' + JSON.stringify(report));
+});
+
+// A page of its own storage (a fresh browser context) at 540x960 with touch, logging the game's messages.
+async function openPage(context, query, log) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  page.on('console', m => log.push(m.text()));
+  page.on('pageerror', e => log.push('pageerror: ' + e.message));
+  const started = Date.now();
+  await page.goto(`${server.url}/index.html?nosw${query ? '&' + query : ''}`);
+  return { page, started };
+}
+
+const state = page => page.evaluate(() => window.brimstack && window.brimstack.state && window.brimstack.state());
+
+// Polls the game's state until `ok(state)` holds; fails with the last state and the page's log.
+async function waitFor(page, what, ok, seconds, log) {
+  const end = Date.now() + seconds * 1000;
+  let s = null;
+  while (Date.now() < end) {
+    s = await state(page);
+    if (s && ok(s))
+      return s;
+    const error = await page.evaluate(() => window.brimstack && window.brimstack.startError);
+    if (error)
+      assert.fail(`${what}: the page reports ${error}\n${log.slice(-20).join('\n')}`);
+    await new Promise(r => setTimeout(r, 100));
+  }
+  assert.fail(`${what}: not within ${seconds} s; last state ${JSON.stringify(s)}\n${log.slice(-20).join('\n')}`);
+}
+
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y, id]) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+test('the page loads: the loading screen, then the main menu with sky above the road', async () => {
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const { page, started } = await openPage(context, '', log);
+  const menu = await waitFor(page, 'main menu', s => s.scene === 'Level_1' && s.state === 'Idle' && s.frames > 30,
+    60, log);
+  report.pageLoadToMainMenuSeconds = (Date.now() - started) / 1000;
+  assert.deepEqual(menu.scenes.slice(0, 2), ['Boot', 'Level_1'], 'the loading screen comes first');
+  assert.equal(menu.contextLost, false);
+  assert.deepEqual(menu.screen, [540, 960], 'the canvas fills the portrait viewport');
+  const png = decodePng(await page.screenshot({ type: 'png' }));
+  const sky = regionMean(png, 0, 300, 60, 320);      // left edge above the horizon
+  const road = regionMean(png, 20, 560, 100, 620);   // the road in front of the car
+  const spread = Math.max(...[0, 1, 2].map(c => Math.abs(sky[c] - road[c])));
+  assert.ok(spread > 40, `sky ${sky} and road ${road} should differ`);
+  const whole = regionMean(png, 0, 0, png.width, png.height);
+  assert.ok(whole.some(c => c > 10) && whole.some(c => c < 245), 'the picture is not blank');
+  const files = ['brimstack.wasm', 'brimstack.data', 'brimstack.js'];
+  report.downloadGzipMB = +(files.reduce((n, f) =>
+    n + zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 6 }).length, 0) / 1e6).toFixed(2);
+  await context.close();
+});
+
+test('touches start the level and steer: Playing, and the route progress grows', async () => {
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const { page } = await openPage(context, '', log);
+  await waitFor(page, 'main menu', s => s.scene === 'Level_1' && s.state === 'Idle' && s.frames > 30, 60, log);
+  const cdp = await page.createCDPSession();
+  // The first press of a hold-to-steer button starts the level; that finger holds right while a second
+  // finger comes down on the left button and goes up again.
+  await touch(cdp, 'touchStart', [[420, 810, 2]]);
+  const playing = await waitFor(page, 'Playing', s => s.state === 'Playing', 20, log);
+  await new Promise(r => setTimeout(r, 600));
+  await touch(cdp, 'touchStart', [[420, 810, 2], [120, 810, 3]]);
+  await new Promise(r => setTimeout(r, 300));
+  await touch(cdp, 'touchEnd', [[420, 810, 2]]);
+  await new Promise(r => setTimeout(r, 300));
+  await touch(cdp, 'touchEnd', []);
+  const later = await waitFor(page, 'progress', s => s.progress > playing.progress + 0.01, 30, log);
+  assert.ok(later.states.includes('Playing'));
+  // The frame rate and its split over a few seconds of driving, at 540x960.
+  await new Promise(r => setTimeout(r, 3000));
+  const s = await state(page);
+  report.level1 = { fps: +s.fps.toFixed(1), gameFrameMs: +s.gameFrameMs.toFixed(2), drawMs: +s.drawMs.toFixed(2),
+    renderer: s.renderer, size: s.screen };
+  await context.close();
+});
+
+test('the autopilot page wins Level_1 as the desktop build does with the same seed; a reload keeps the coins; a corrupt store starts afresh', async () => {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'brimstack-web-'));
+  let native;
+  const nativeStart = Date.now();
+  try {
+    native = JSON.parse(execFileSync(nativeExe, ['--headless', '--autopilot', '--levels', '1', '--seed', String(seed),
+      '--data-dir', dataDir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim().split('\n').pop());
+  } finally {
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
+  const nativeSeconds = (Date.now() - nativeStart) / 1000;
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const { page } = await openPage(context, `autopilot&levels=1&seed=${seed}&fast`, log);
+  const webStart = Date.now();
+  await page.waitForFunction(() => window.brimstack && window.brimstack.summary, { timeout: 240000, polling: 250 })
+    .catch(async e => assert.fail(`no summary: ${e.message}; state ${JSON.stringify(await state(page))}\n` +
+                                  log.slice(-20).join('\n')));
+  const web = await page.evaluate(() => window.brimstack.summary);
+  const webSeconds = (Date.now() - webStart) / 1000;
+  assert.equal(web.levels[0].level, 'Level_1');
+  assert.equal(web.levels[0].result, 'Won');
+  const history = web.states;
+  assert.deepEqual([history[0], history[1]], ['Idle', 'Playing']);
+  assert.ok(history.indexOf('Stopped') > history.indexOf('Playing'), `won and stopped: ${history}`);
+  // Same run as the desktop: every entry of its summary (results, scores, coins, keys, levels, frames).
+  const { states, ...webSummary } = web;
+  const round = v => JSON.parse(JSON.stringify(v), (k, x) => typeof x === 'number' ? +x.toPrecision(6) : x);
+  assert.deepEqual(round(webSummary), round(native), 'the page plays the desktop run');
+  report.autopilot = { seed, bitIdentical: JSON.stringify(webSummary) === JSON.stringify(native), states: history,
+    frames: web.frames, webSeconds, nativeSeconds,
+    webMsPerFrame: +(webSeconds * 1000 / web.frames).toFixed(3),
+    nativeMsPerFrame: +(nativeSeconds * 1000 / native.frames).toFixed(3) };
+
+  // A reload keeps what the win booked.
+  await page.waitForFunction(() => window.brimstack.storageIdle(), { timeout: 20000 });
+  await page.goto(`${server.url}/index.html?nosw`);
+  const reloaded = await waitFor(page, 'reloaded main menu', s => s.scene === web.currentLevelName && s.state === 'Idle',
+    60, log);
+  assert.equal(reloaded.storedCoins, web.coins, 'the coins booked before the reload');
+  assert.equal(reloaded.storagePersistent, true);
+
+  // A stored file that is not a settings store: the game starts with a fresh one and says so.
+  await page.waitForFunction(() => window.brimstack.storageIdle(), { timeout: 20000 });
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      const junk = new Uint8Array(8192).map((_, i) => (i * 37 + 11) & 255);
+      files.put({ timestamp: new Date(), mode: 33206, contents: junk }, '/data/settings.db');
+      files.delete('/data/settings.db-wal');
+      tx.oncomplete = () => resolve();
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  log.length = 0;
+  await page.reload();
+  const fresh = await waitFor(page, 'main menu after a corrupt store', s => s.scene === 'Level_1' && s.state === 'Idle',
+    60, log);
+  assert.equal(fresh.storedCoins, 0, 'a fresh store');
+  assert.ok(log.some(l => /settings store .* unusable/.test(l)), 'the console says the store was replaced:\n' +
+            log.join('\n'));
+  await context.close();
+});
