@@ -3,7 +3,8 @@
 (see engine/fx/Material.h for the shape kinds), written here as code so that a picture is easy to change
 and stays sharp. Most pictures are sized in pixels of the 1080x1920 reference canvas; coloured pictures
 are shown with a white tint, while buttons, panels and bars are white-to-grey so that a template's tint
-gives them their colour. Run it after changing a picture; the outputs are committed.
+gives them their colour. It also draws the web page's home-screen icon as PNG files (web/icon-192.png, web/icon-512.png). Run it after
+changing a picture; the outputs are committed.
 
 usage: tools/spritebuild.py
 """
@@ -440,6 +441,109 @@ def controls():
     write("control_swap", 128, 128, swap)
 
 
+
+# ---------------------------------------------------------------- the web page's app icon
+# The home-screen icon of the web build (web/icon-192.png, web/icon-512.png): the coin over the road
+# along the sea, drawn here in a 512 x 512 box (y down) and written as PNG files, antialiased from each
+# shape's signed distance.
+
+WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web")
+
+
+def _sd_circle(c, r):
+    return lambda x, y: math.hypot(x - c[0], y - c[1]) - r
+
+
+def _sd_box(lo, hi, radius=0):
+    cx, cy = (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2
+    hx, hy = (hi[0] - lo[0]) / 2 - radius, (hi[1] - lo[1]) / 2 - radius
+
+    def sd(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - radius
+    return sd
+
+
+def _sd_poly(points):
+    edges = list(zip(points, points[1:] + points[:1]))
+
+    def sd(x, y):
+        d = float("inf")
+        inside = False
+        for (ax, ay), (bx, by) in edges:
+            ex, ey = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey)))
+            d = min(d, math.hypot(x - ax - ex * t, y - ay - ey * t))
+            if (ay > y) != (by > y) and x < ax + (y - ay) * ex / ey:
+                inside = not inside
+        return -d if inside else d
+    return sd
+
+
+def _icon_shapes():
+    sky_top, sky_low = (0.33, 0.7, 1.0), (0.62, 0.86, 1.0)
+    sea = (0.1, 0.55, 0.85)
+    road, line, grass = (0.42, 0.44, 0.5), (1.0, 0.85, 0.15), (0.35, 0.75, 0.35)
+    gold, gold_dark, gold_light, ink = GOLD[:3], GOLD_DARK[:3], GOLD_LIGHT[:3], INK[:3]
+    star_in = [(256 + r * math.cos(math.radians(-90 + i * 36)), 196 + r * math.sin(math.radians(-90 + i * 36)))
+               for i, r in zip(range(10), [62, 26] * 5)]
+    return [
+        # (signed distance, colour or colour function of y, bounding box)
+        (_sd_box((0, 0), (512, 512), 96), lambda x, y: tuple(a + (b - a) * min(y / 300, 1)
+                                                             for a, b in zip(sky_top, sky_low)), (0, 0, 512, 512)),
+        (_sd_poly([(0, 320), (512, 320), (512, 512), (0, 512)]), sea, (0, 318, 512, 512)),
+        (_sd_poly([(0, 330), (512, 330), (512, 420), (0, 470)]), grass, (0, 328, 512, 472)),
+        (_sd_poly([(226, 330), (286, 330), (470, 512), (42, 512)]), road, (40, 328, 472, 512)),
+        (_sd_poly([(250, 340), (262, 340), (268, 392), (244, 392)]), line, (242, 338, 270, 394)),
+        (_sd_poly([(240, 420), (272, 420), (282, 500), (230, 500)]), line, (228, 418, 284, 502)),
+        (_sd_circle((256, 196), 132), ink, (120, 60, 392, 332)),
+        (_sd_circle((256, 196), 120), gold_dark, (130, 70, 382, 322)),
+        (_sd_circle((256, 188), 108), lambda x, y: tuple(a + (b - a) * min(max((y - 80) / 200, 0), 1)
+                                                         for a, b in zip(gold_light, gold)), (140, 76, 372, 300)),
+        (_sd_poly(star_in), gold_dark, (180, 120, 332, 270)),
+    ]
+
+
+def _png(path, size, rows):
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(r) for r in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def web_icon(size):
+    scale = 512 / size
+    pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]
+    for sd, colour, (x0, y0, x1, y1) in _icon_shapes():
+        for py in range(max(0, int(y0 / scale)), min(size, int(y1 / scale) + 2)):
+            for px in range(max(0, int(x0 / scale)), min(size, int(x1 / scale) + 2)):
+                x, y = (px + 0.5) * scale, (py + 0.5) * scale
+                a = max(0.0, min(1.0, 0.5 - sd(x, y) / scale))
+                if a <= 0:
+                    continue
+                c = colour(x, y) if callable(colour) else colour
+                p = pixels[py * size + px]
+                for i in range(3):
+                    p[i] = p[i] * (1 - a) + c[i] * a
+                p[3] = p[3] * (1 - a) + a
+    # The background's rounded square clips everything drawn over it.
+    clip = _sd_box((0, 0), (512, 512), 96)
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            p = pixels[py * size + px]
+            edge = max(0.0, min(1.0, 0.5 - clip((px + 0.5) * scale, (py + 0.5) * scale) / scale))
+            row += [round(min(1, v) * 255) for v in p[:3]] + [round(p[3] * edge * 255)]
+        rows.append(row)
+    _png(os.path.join(WEB, "icon-%d.png" % size), size, rows)
+
 if __name__ == "__main__":
     button()
     panel()
@@ -467,4 +571,6 @@ if __name__ == "__main__":
     chest(False)
     chest(True)
     controls()
-    print("sprites written under content/sprites/ui/")
+    web_icon(192)
+    web_icon(512)
+    print("sprites written under content/sprites/ui/, the web icons under web/")
