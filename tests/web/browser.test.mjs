@@ -212,3 +212,54 @@ test('the autopilot page wins Level_1 as the desktop build does with the same se
             log.join('\n'));
   await context.close();
 });
+
+test('no WebGL 2 gives a message instead of a blank canvas; refused storage plays with a warning', async () => {
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(`${server.url}/index.html?nosw`);
+  const text = await page.$eval('#message', el => (el.hidden ? '' : el.textContent));
+  assert.match(text, /needs WebGL 2/);
+  await page.close();
+
+  const refused = await context.newPage();
+  await refused.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
+  refused.on('console', m => log.push(m.text()));
+  await refused.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('refused', 'SecurityError'); } });
+  });
+  await refused.goto(`${server.url}/index.html?nosw`);
+  const s = await waitFor(refused, 'main menu without storage', s => s.scene === 'Level_1' && s.state === 'Idle', 60, log);
+  assert.equal(s.storagePersistent, false);
+  const notice = await refused.$eval('#notice', el => (el.hidden ? '' : el.textContent));
+  assert.match(notice, /kept for this visit only/);
+  await context.close();
+});
+
+test('the service worker keeps the build: with the server gone, a reload still plays', async () => {
+  const own = await serve(site);
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const page = await context.newPage();
+  await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
+  page.on('console', m => log.push(m.text()));
+  await page.goto(`${own.url}/index.html`);
+  await waitFor(page, 'main menu', s => s.scene === 'Level_1' && s.state === 'Idle', 60, log);
+  await page.waitForFunction(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    const cache = await caches.open('brimstack-v1');
+    return reg.active && (await cache.keys()).length >= 8;
+  }, { timeout: 60000, polling: 500 });
+  own.closeAllConnections();
+  await new Promise(resolve => own.close(resolve));
+  await page.reload();
+  const offline = await waitFor(page, 'main menu offline', s => s.scene === 'Level_1' && s.state === 'Idle', 60, log);
+  assert.equal(offline.contextLost, false);
+  await context.close();
+});
