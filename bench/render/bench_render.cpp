@@ -11,7 +11,6 @@
 #include "engine/services/Services.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,7 +99,7 @@ void BM_Level1Frame(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         r->RenderFrame(window->width(), window->height());
         submitMs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1000;
-        glFinish();
+        engine::render::RenderSystem::Finish();
         auto t1 = std::chrono::steady_clock::now();
         double s = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(s);

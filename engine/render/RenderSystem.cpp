@@ -9,7 +9,11 @@
 #include "engine/fx/Light.h"
 #include "engine/fx/PostProcessVolume.h"
 #include "engine/fx/RenderSettings.h"
+#include "engine/render/MeshCache.h"
+#include "engine/render/ScenePass.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/UiRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -44,26 +48,83 @@ View MakeView(const Camera& cam, float aspect) {
 
 }  // namespace
 
+class RenderSystem::Gpu {
+  public:
+    Gpu() : scene_(meshes_, textures_), ui_(textures_) { cameras_.reserve(16); }
+    ~Gpu();
+    bool Init(std::string& error);
+    void RenderFrame(int width, int height, GLuint target);
+
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+    };
+    void EnsureTargets(int width, int height);
+    void FreeTargets();
+    void DrawCamera(Camera& camera, int width, int height, const Lighting& light, bool overlay);
+    void DrawSky(const View& view);
+    Lighting FrameLighting() const;
+    float MotionBlurAmount(float& radial) const;
+    void Compose(GLuint target, int width, int height, float blur, float radial);
+    void GatherCameras();
+
+    MeshCache meshes_;
+    TextureCache textures_;
+    ScenePass scene_;
+    UiRenderer ui_;
+    GlProgram sky_, compose_;
+    GLint skyInvViewProj_ = -1, skyCamera_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBelow_ = -1;
+    GLint composeCurrent_ = -1, composeHistory_ = -1, composeBlend_ = -1, composeRadial_ = -1;
+    GLuint emptyVao_ = 0;
+    Target targets_[2];
+    int current_ = 0;
+    bool historyValid_ = false;
+    int width_ = 0, height_ = 0;
+    std::vector<Camera*> cameras_;
+    RenderStats stats_;
+    std::string glRenderer_;
+    std::uint64_t frames_ = 0;
+};
+
 RenderSystem* RenderSystem::Install(Runtime& rt, std::string& error) {
     if (auto* r = rt.FindModule<RenderSystem>())
         return r;
     InstallFx(rt);  // the fog, sky and ambient light it draws with
     auto& r = rt.InstallModule<RenderSystem>();
-    if (!r.Init(error))
+    if (!r.gpu_->Init(error))
         return nullptr;
     return &r;
 }
 
-RenderSystem::RenderSystem() : scene_(meshes_, textures_), ui_(textures_) {
-    cameras_.reserve(16);
+RenderSystem::RenderSystem() : gpu_(std::make_unique<Gpu>()) {}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::RenderFrame(int width, int height, unsigned int target) {
+    gpu_->RenderFrame(width, height, target);
 }
 
-RenderSystem::~RenderSystem() {
+const RenderStats& RenderSystem::stats() const {
+    return gpu_->stats_;
+}
+
+std::uint64_t RenderSystem::meshUploads() const {
+    return gpu_->meshes_.uploads();
+}
+
+const std::string& RenderSystem::glRenderer() const {
+    return gpu_->glRenderer_;
+}
+
+void RenderSystem::Finish() {
+    glFinish();
+}
+
+RenderSystem::Gpu::~Gpu() {
     FreeTargets();
     glDeleteVertexArrays(1, &emptyVao_);
 }
 
-bool RenderSystem::Init(std::string& error) {
+bool RenderSystem::Gpu::Init(std::string& error) {
     if (!scene_.Build(error) || !ui_.Build(error) ||
         !sky_.Build("sky", shaders::kFullscreenVertex, shaders::kSkyFragment, error) ||
         !compose_.Build("compose", shaders::kFullscreenVertex, shaders::kComposeFragment, error))
@@ -83,7 +144,7 @@ bool RenderSystem::Init(std::string& error) {
     return true;
 }
 
-void RenderSystem::FreeTargets() {
+void RenderSystem::Gpu::FreeTargets() {
     for (Target& t : targets_) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.color);
@@ -92,7 +153,7 @@ void RenderSystem::FreeTargets() {
     }
 }
 
-void RenderSystem::EnsureTargets(int width, int height) {
+void RenderSystem::Gpu::EnsureTargets(int width, int height) {
     if (width == width_ && height == height_ && targets_[0].fbo)
         return;
     FreeTargets();
@@ -117,7 +178,7 @@ void RenderSystem::EnsureTargets(int width, int height) {
     historyValid_ = false;
 }
 
-Lighting RenderSystem::FrameLighting() const {
+Lighting RenderSystem::Gpu::FrameLighting() const {
     Lighting l;
     if (const Light* sun = Light::Sun()) {
         l.sunDirection = glm::normalize(sun->transform()->forward());
@@ -139,7 +200,7 @@ Lighting RenderSystem::FrameLighting() const {
     return l;
 }
 
-void RenderSystem::DrawSky(const View& view) {
+void RenderSystem::Gpu::DrawSky(const View& view) {
     EnvironmentSettings env = RenderSettings::environment();
     FogSettings fog = RenderSettings::fogSettings();
     Mat4 inv = glm::inverse(view.viewProj);
@@ -163,7 +224,7 @@ void RenderSystem::DrawSky(const View& view) {
     glDepthMask(GL_TRUE);
 }
 
-void RenderSystem::DrawCamera(Camera& cam, int width, int height, const Lighting& light, bool overlay) {
+void RenderSystem::Gpu::DrawCamera(Camera& cam, int width, int height, const Lighting& light, bool overlay) {
     Vec4 r = cam.rect;
     int x = static_cast<int>(r.x * width), y = static_cast<int>(r.y * height);
     int w = std::max(1, static_cast<int>(r.z * width)), h = std::max(1, static_cast<int>(r.w * height));
@@ -198,7 +259,7 @@ void RenderSystem::DrawCamera(Camera& cam, int width, int height, const Lighting
     glDisable(GL_SCISSOR_TEST);
 }
 
-float RenderSystem::MotionBlurAmount(float& radial) const {
+float RenderSystem::Gpu::MotionBlurAmount(float& radial) const {
     radial = 0;
     Camera* main = nullptr;
     for (Camera* c : cameras_) {
@@ -217,7 +278,7 @@ float RenderSystem::MotionBlurAmount(float& radial) const {
     return std::min(0.85f, amount * 0.8f);
 }
 
-void RenderSystem::Compose(GLuint target, int width, int height, float blur, float radial) {
+void RenderSystem::Gpu::Compose(GLuint target, int width, int height, float blur, float radial) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -239,7 +300,7 @@ void RenderSystem::Compose(GLuint target, int width, int height, float blur, flo
     current_ = 1 - current_;
 }
 
-void RenderSystem::GatherCameras() {
+void RenderSystem::Gpu::GatherCameras() {
     cameras_.clear();
     Runtime& rt = Runtime::Current();
     auto gather = [this](const GameObject& o) {
@@ -255,7 +316,7 @@ void RenderSystem::GatherCameras() {
     }
 }
 
-void RenderSystem::RenderFrame(int width, int height, GLuint target) {
+void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
     stats_ = RenderStats{};
     if (width <= 0 || height <= 0 || !Runtime::TryCurrent())
         return;
@@ -287,7 +348,7 @@ void RenderSystem::RenderFrame(int width, int height, GLuint target) {
     }
 }
 
-void RenderSystem::ReadPixels(int width, int height, std::vector<std::uint8_t>& out, GLuint target) {
+void RenderSystem::ReadPixels(int width, int height, std::vector<std::uint8_t>& out, unsigned int target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

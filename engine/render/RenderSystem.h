@@ -2,23 +2,19 @@
 // frame: every base camera in depth order draws its viewport (sky gradient, solid colour or depth
 // clear, then the scene), then each camera of its overlay stack over it with the depth cleared; the
 // image is composed onto the target with the motion blur of an active post-processing volume, and
-// the UI goes on top. It reads the game's objects and changes none of them. Needs a current GL context.
+// the UI goes on top. It reads the game's objects and changes none of them. Needs a current GL context;
+// GL itself stays inside engine/render (this header names none of it).
 #pragma once
 
 #include "engine/core/RuntimeModule.h"
-#include "engine/render/MeshCache.h"
-#include "engine/render/ScenePass.h"
-#include "engine/render/TextureCache.h"
-#include "engine/render/UiRenderer.h"
+#include "engine/render/RenderStats.h"
 
-#include "engine/render/Gl.h"
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
-class Camera;
 class Runtime;
 }  // namespace engine
 
@@ -35,45 +31,24 @@ class RenderSystem final : public RuntimeModule {
     RenderSystem();
     ~RenderSystem() override;
 
-    // Draws the running scenes and the UI into `target` (0: the window) of width x height pixels.
-    void RenderFrame(int width, int height, GLuint target = 0);
+    // Draws the running scenes and the UI into the framebuffer named `target` (0: the window) of
+    // width x height pixels.
+    void RenderFrame(int width, int height, unsigned int target = 0);
     // The pixels of the framebuffer `target` as RGBA8 rows from the top (as image files store them).
-    static void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgbaTopDown, GLuint target = 0);
+    static void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgbaTopDown,
+                           unsigned int target = 0);
+    // Waits until the GPU has carried out everything asked of it so far (to time whole frames).
+    static void Finish();
 
-    const RenderStats& stats() const { return stats_; }
-    MeshCache& meshes() { return meshes_; }
-    const std::string& glRenderer() const { return glRenderer_; }
+    const RenderStats& stats() const;
+    // How many times mesh buffers were uploaded to the GPU so far (a mesh is uploaded again only when
+    // it changed).
+    std::uint64_t meshUploads() const;
+    const std::string& glRenderer() const;
 
   private:
-    struct Target {
-        GLuint fbo = 0, color = 0, depth = 0;
-    };
-    bool Init(std::string& error);
-    void EnsureTargets(int width, int height);
-    void FreeTargets();
-    void DrawCamera(Camera& camera, int width, int height, const Lighting& light, bool overlay);
-    void DrawSky(const View& view);
-    Lighting FrameLighting() const;
-    float MotionBlurAmount(float& radial) const;
-    void Compose(GLuint target, int width, int height, float blur, float radial);
-    void GatherCameras();
-
-    MeshCache meshes_;
-    TextureCache textures_;
-    ScenePass scene_;
-    UiRenderer ui_;
-    GlProgram sky_, compose_;
-    GLint skyInvViewProj_ = -1, skyCamera_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyBelow_ = -1;
-    GLint composeCurrent_ = -1, composeHistory_ = -1, composeBlend_ = -1, composeRadial_ = -1;
-    GLuint emptyVao_ = 0;
-    Target targets_[2];
-    int current_ = 0;
-    bool historyValid_ = false;
-    int width_ = 0, height_ = 0;
-    std::vector<Camera*> cameras_;
-    RenderStats stats_;
-    std::string glRenderer_;
-    std::uint64_t frames_ = 0;
+    class Gpu;  // the GL objects and the drawing, in RenderSystem.cpp
+    std::unique_ptr<Gpu> gpu_;
 };
 
 }  // namespace engine::render

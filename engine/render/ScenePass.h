@@ -7,6 +7,7 @@
 #include "engine/fx/Renderer.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/MeshCache.h"
+#include "engine/render/RenderStats.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/WorldBatch.h"
 
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace engine::render {
-
-struct RenderStats {
-    int drawCalls = 0;
-    int triangles = 0;
-    int culled = 0;
-};
 
 struct View {
     Mat4 view{1.0f};

@@ -108,14 +108,14 @@ TEST_F(SceneDraw, MeshesUploadOncePerVersionAndObjectsOutOfViewAreCulled) {
     MakeShape({0, 0, -6}, {1, 0, 0, 1});  // behind the camera
     Render();
     EXPECT_EQ(renderer->stats().culled, 1);
-    std::uint64_t uploads = renderer->meshes().uploads();
+    std::uint64_t uploads = renderer->meshUploads();
     Render();
     Render();
-    EXPECT_EQ(renderer->meshes().uploads(), uploads) << "unchanged meshes stay on the GPU";
+    EXPECT_EQ(renderer->meshUploads(), uploads) << "unchanged meshes stay on the GPU";
     Mesh* mesh = box->GetComponent<MeshFilter>()->sharedMesh();
     mesh->SetColors(std::vector<Color>(mesh->vertices().size(), Color{0, 1, 0, 1}));
     Render();
-    EXPECT_EQ(renderer->meshes().uploads(), uploads + 1);
+    EXPECT_EQ(renderer->meshUploads(), uploads + 1);
     EXPECT_TRUE(Near(At(kWidth / 2, kHeight / 2), {0, 0, 0}, 12)) << "red times green vertex colour is black";
 }
 
