@@ -117,6 +117,9 @@ test('the page loads: the loading screen, then the main menu with sky above the 
   const files = ['brimstack.wasm', 'brimstack.data', 'brimstack.js'];
   report.downloadGzipMB = +(files.reduce((n, f) =>
     n + zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 6 }).length, 0) / 1e6).toFixed(2);
+  // A rotation or a resize lays the game out again, at the device's pixel ratio.
+  await page.setViewport({ width: 400, height: 700, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  await waitFor(page, 'resized canvas', s => s.screen[0] === 800 && s.screen[1] === 1400, 10, log);
   await context.close();
 });
 
@@ -143,6 +146,18 @@ test('touches start the level and steer: Playing, and the route progress grows',
   const s = await state(page);
   report.level1 = { fps: +s.fps.toFixed(1), gameFrameMs: +s.gameFrameMs.toFixed(2), drawMs: +s.drawMs.toFixed(2),
     renderer: s.renderer, size: s.screen };
+  // A hidden tab pauses the game (and its sound); shown again, it plays on.
+  const setHidden = hidden => page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const hidden = await waitFor(page, 'paused', s => s.paused, 10, log);
+  await new Promise(r => setTimeout(r, 500));
+  assert.equal((await state(page)).gameSeconds, hidden.gameSeconds, 'no game time passes in a hidden tab');
+  await setHidden(false);
+  await waitFor(page, 'playing on', s => !s.paused && s.gameSeconds > hidden.gameSeconds, 10, log);
   await context.close();
 });
 
