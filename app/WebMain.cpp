@@ -25,6 +25,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -58,8 +59,10 @@ struct FrameTimes {
     int frames = 0;
     double game = 0, draw = 0;
     double fps = 0, gameMs = 0, drawMs = 0;
+    double longestGameMs = 0;  // the longest game part of a frame so far (a scene load's frame)
 
     void Add(double now, double gameMs_, double drawMs_) {
+        longestGameMs = std::max(longestGameMs, gameMs_);
         if (frames == 0 && windowStart == 0)
             windowStart = now;
         ++frames;
@@ -227,6 +230,7 @@ std::string WebGame::StateJson() const {
     s["fps"] = times_.fps;
     s["gameFrameMs"] = times_.gameMs;
     s["drawMs"] = times_.drawMs;
+    s["longestGameFrameMs"] = times_.longestGameMs;
     s["renderer"] = renderer_->glRenderer();
     s["summaryPublished"] = summaryPublished_;
     return s.dump();

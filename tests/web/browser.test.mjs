@@ -104,6 +104,7 @@ test('the page loads: the loading screen, then the main menu with sky above the 
   const menu = await waitFor(page, 'main menu', s => s.scene === 'Level_1' && s.state === 'Idle' && s.frames > 30,
     60, log);
   report.pageLoadToMainMenuSeconds = (Date.now() - started) / 1000;
+  report.longestGameFrameMsUpToMainMenu = +menu.longestGameFrameMs.toFixed(1);
   assert.deepEqual(menu.scenes.slice(0, 2), ['Boot', 'Level_1'], 'the loading screen comes first');
   assert.equal(menu.contextLost, false);
   assert.deepEqual(menu.screen, [540, 960], 'the canvas fills the portrait viewport');
