@@ -295,6 +295,11 @@ TEST_F(Menus, TryCarProgressAndTakingTheCar) {
         EXPECT_EQ(Shown<TryCarMenu>(), nullptr);
     }
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the selected car is not offered";
+    // Past the last car's introduction there is nothing left to offer: not the first car as reached.
+    Settings::SetInt("LevelListIndex", 6);
+    EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the first car offered again past the last car";
+    Frames(1);
+    EXPECT_EQ(Shown<TryCarMenu>(), nullptr);
     Settings::DeleteKey("SelectedCarKeyName");
 }
 
