@@ -8,6 +8,7 @@
 #include "engine/fx/Animator.h"
 #include "engine/physics/Collision.h"
 #include "game/ai/MovingTrain.h"
+#include "game/ai/MovingTruckBackCollision.h"
 #include "game/ai/RailRoadBlocker.h"
 #include "game/ai/RailroadSign.h"
 #include "game/objects/Arrow.h"
@@ -93,6 +94,33 @@ TEST_F(Hazards, CollisionEffectsVibrateOnlyForThePlayerAndReopenAfterAMoment) {
     fx->OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 89}));
     EXPECT_EQ(fx->Reactions(), 2);
     EXPECT_EQ(Vibrations(), std::vector<int>{500});
+}
+
+// A crash knocks the car back 0.1 m: the whole car, its body with it, never the collider child that
+// touched on its own (which would leave the collision box behind the body for good).
+TEST_F(Hazards, CrashKnockBackMovesTheWholeCarNotItsTouchingCollider) {
+    GameObject* crate = CreateObject("Crate");
+    crate->transform().SetPosition({0, 0.5f, 90});
+    auto* fx = crate->AddComponent<Core::CollisionEffects>();
+    GameObject* truckBack = CreateObject("TruckBack");
+    truckBack->transform().SetPosition({0, 0.5f, 95});
+    auto* back = truckBack->AddComponent<MovingTruckBackCollision>();
+    Frames(1);
+    Collider& box = CarCollider();
+    ASSERT_NE(box.gameObject(), Player().gameObject()) << "the car's collider sits on a child";
+    const Vec3 localBox = box.transform()->localPosition();
+    for (int hit = 0; hit < 2; ++hit) {
+        SCOPED_TRACE(hit);
+        const Vec3 root = CarRoot().position();
+        const Vec3 forward = CarRoot().forward();
+        if (hit == 0)
+            fx->OnCollisionEnter(Hit(box, root + forward * 2.0f));
+        else
+            back->OnCollisionEnter(Hit(box, root + forward * 2.0f));
+        EXPECT_NEAR(glm::distance(CarRoot().position(), root - forward * 0.1f), 0.0f, 1e-4f);
+        EXPECT_EQ(box.transform()->localPosition(), localBox) << "the collider stays on the body";
+        Seconds(0.8);
+    }
 }
 
 TEST_F(Hazards, AConePushedOffTheWorldIsRemovedBelowTheKillHeight) {
