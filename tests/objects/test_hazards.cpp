@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Animator.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
 #include "game/ai/MovingTrain.h"
 #include "game/ai/MovingTruckBackCollision.h"
 #include "game/ai/RailRoadBlocker.h"
@@ -261,6 +262,52 @@ TEST_F(Hazards, PedestriansFallOnlyForCarsAndCoinCarriersHandTheirCoinsToTheScor
     Seconds(6.2);
     EXPECT_FALSE(w.activated);
     EXPECT_TRUE(walker->GetComponent<Animator>()->isPlaybackStopped());
+}
+
+// A hit figure is a jointed ragdoll: only its torso is flung, and the head, arms and legs come along,
+// each held at its joint to the part it hangs from, for every kind of figure the road uses.
+TEST_F(Hazards, AHitFigureFliesOffAsOneRagdoll) {
+    for (const char* kind : {"Stickman", "StickWoman", "CoinMan", "Walker", "Gunman"}) {
+        SCOPED_TRACE(kind);
+        GameObject* figure = Drop(std::string("templates/setpieces/") + kind, {0, 0, 40});
+        Frames(2);
+        // Each joint's point as the part carries it and as the part it hangs from carries it.
+        struct Link {
+            Transform* part;
+            Vec3 onPart;
+            Transform* parent;
+            Vec3 onParent;
+            float Gap() const {
+                return glm::distance(part->TransformPoint(onPart), parent->TransformPoint(onParent));
+            }
+        };
+        std::vector<Link> links;
+        for (Joint* j : figure->GetComponentsInChildren<Joint>(true)) {
+            Transform* parent = j->connectedBody->transform();
+            Vec3 at = j->transform()->TransformPoint(j->anchor);
+            links.push_back({j->transform(), j->anchor, parent, parent->InverseTransformPoint(at)});
+        }
+        ASSERT_EQ(links.size(), 6u) << "spine, neck, two shoulders, two hips";
+        std::vector<std::pair<Transform*, Vec3>> start;
+        for (auto* b : figure->GetComponentsInChildren<Rigidbody>(true))
+            start.push_back({b->transform(), b->transform()->position()});
+        figure->GetComponent<Stickman>()->OnTriggerEnter(CarCollider());
+        // The push stretches the joints within its step as the parts spin; they close up at once.
+        float widest = 0, widestLater = 0;
+        for (int f = 0; f < 48; ++f) {
+            Frames(1);
+            for (const Link& l : links)
+                (f < 6 ? widest : widestLater) = std::max(f < 6 ? widest : widestLater, l.Gap());
+        }
+        EXPECT_LT(widest, 0.6f) << "a part tore away from the one it hangs from";
+        EXPECT_LT(widestLater, 0.25f) << "a part hangs loose from the one it hangs from";
+        for (Joint* j : figure->GetComponentsInChildren<Joint>(true))
+            EXPECT_FALSE(j->broken()) << j->gameObject()->name();
+        for (const auto& [part, at] : start)
+            EXPECT_GT(at.z - part->position().z, 4.0f) << part->gameObject()->name() << " was left behind";
+        Destroy(*figure);
+        Frames(1);
+    }
 }
 
 TEST_F(Hazards, ATrainHitStopsTheLevelForTwoSecondsAndIgnoresASecondHit) {
