@@ -22,6 +22,9 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -319,7 +322,7 @@ void LevelManager::LevelComplete() {
     if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
         vehicle->isPlayer = false;
     if (levelData_.bonusLevel) {
-        score_ = score_ * 3;
+        score_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{score_} * 3, INT_MAX));  // never wraps
     } else if (levelData_.policeLevel) {
         score_ = 500;
     }
