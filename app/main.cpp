@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     if (!o.screenshots.empty()) {
         brimstack::ScreenshotTaker shots(o.screenshots, o.windowWidth, o.windowHeight, o.dt);
         int status = brimstack::RunHeadless(o, &shots);
-        shots.ReportNotTaken();
         if (status != 0)
-            return status;
+            return status;  // the run's own error says why there are no pictures
+        shots.ReportNotTaken();
         return shots.noGl() ? 3 : shots.failures() ? 4 : 0;
     }
     if (o.headless || o.vehicleDemo)

@@ -240,6 +240,8 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
         window_ = nullptr;
     }
     if (!window_ || !context_) {
+        if (driverError.empty())
+            driverError = XErrorTrap::Take(nullptr);  // one while no window was made
         error = "no OpenGL 3.3 or GLES 3.0 context: " + (driverError.empty() ? SDL_GetError() : driverError);
         return false;
     }
