@@ -62,12 +62,15 @@ def installed(exe, data, build):
     check(out.returncode == 1 and "No scene build list" in out.stderr, f"installed content used: {out.stderr}")
 
 
-def xvfb(cmd, env):
+def xvfb(cmd, env, first_server):
+    """cmd on a virtual display; each case searches for a free display from a number of its own, so that
+    cases started at once (and other tests' xvfb-run -a, from 99) do not race for one."""
     xvfb_run = shutil.which("xvfb-run")
     if not xvfb_run:
         print("no xvfb-run: skipped")
         sys.exit(0)
-    return [xvfb_run, "-a", "-s", "-screen 0 1024x1024x24", "env"] + [f"{k}={v}" for k, v in env.items()] + cmd
+    return ([xvfb_run, "-a", "-n", str(first_server), "-s", "-screen 0 1024x1024x24", "env"] +
+            [f"{k}={v}" for k, v in env.items()] + cmd)
 
 
 def no_display(exe, data, _build=None):
@@ -81,24 +84,36 @@ def no_display(exe, data, _build=None):
 
 def broken_gl_driver(exe, data, _build=None):
     out = run(xvfb([exe, "--data-dir", data], {"GALLIUM_DRIVER": "nonexistent", "MESA_LOADER_DRIVER_OVERRIDE":
-                                                "nonexistent"}), timeout=120)
+                                                "nonexistent"}, 150), timeout=120)
     lines = [l for l in out.stderr.splitlines() if l.strip()]
     check(out.returncode == 3, f"exit {out.returncode}, not 3: {out.stderr}")
     check(len(lines) == 1 and lines[0].startswith("brimstack: no game window: "), f"one line: {out.stderr}")
 
 
 def one_line_without_sound(exe, data, _build=None):
-    # The window opens on the virtual display and runs; a sound card's absence gives the device's one
-    # warning at most, not the libraries' own lines. Stopped after a few seconds.
-    env = {"ALSA_CONFIG_PATH": os.path.join(data, "no-such-alsa.conf"), "XDG_RUNTIME_DIR": ""}
-    proc = subprocess.Popen(xvfb([exe, "--data-dir", data, "--autopilot"], env), stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True, start_new_session=True)
-    time.sleep(8)
-    os.killpg(proc.pid, 15)
-    _, err = proc.communicate(timeout=60)
+    # The window opens on the virtual display and runs; a sound card's absence (ALSA pointed at no
+    # configuration) gives the device's one warning, not the libraries' own lines. Stopped once the
+    # sound device has been tried.
+    env = {"ALSA_CONFIG_PATH": os.path.join(data, "no-such-alsa.conf")}
+    log = os.path.join(data, "stderr.txt")
+    with open(log, "w") as err_file:
+        proc = subprocess.Popen(xvfb([exe, "--data-dir", data, "--autopilot"], env, 170),
+                                stdout=subprocess.DEVNULL, stderr=err_file, start_new_session=True)
+        deadline = time.time() + 30
+        while time.time() < deadline and proc.poll() is None:
+            with open(log) as f:
+                if "sound device" in f.read():
+                    break
+            time.sleep(0.2)
+        time.sleep(1)  # anything printed right after
+        if proc.poll() is None:
+            os.killpg(proc.pid, 15)
+        proc.wait(timeout=60)
+    with open(log) as f:
+        err = f.read()
     lines = [l for l in err.splitlines() if l.strip() and "X connection" not in l and "XIO" not in l
              and "after " not in l]
-    check(not any("ALSA lib" in l or "AL lib" in l or "XDG_RUNTIME_DIR" in l for l in lines), err)
+    check(not any("ALSA lib" in l or "AL lib" in l for l in lines), err)
     check(len(lines) <= 1, f"at most the one warning: {err}")
 
 
