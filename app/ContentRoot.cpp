@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <system_error>
 
+// The installed content relative to the installed executable's folder (set by the install rules).
+#ifndef BRIM_INSTALLED_CONTENT
+#define BRIM_INSTALLED_CONTENT "../share/brimstack/content"
+#endif
+
 namespace brimstack {
 
 namespace fs = std::filesystem;
