@@ -106,6 +106,11 @@ btTransform WorldFrame(const Joint& j) {
     return btTransform(m, ToBt(at));
 }
 
+// Bullet compares impulses per step: the force the joint may take, over the step's length.
+btScalar BreakingImpulse(const Joint& j, float dt) {
+    return j.breakForce >= Joint::kUnbreakable ? SIMD_INFINITY : std::max(j.breakForce, 0.0f) * dt;
+}
+
 // From a frame in a body object's unscaled frame to the frame Bullet keeps (centre of mass).
 btTransform InBody(const BodyRec* b, const btTransform& inObject) {
     if (!b)
@@ -141,9 +146,7 @@ void WorldImpl::SyncJoints(float dt) {
         JointRec& r = *rp;
         Joint& j = *r.joint;
         if (r.constraint) {
-            // Bullet compares impulses per step: the force the joint may take over this step's length.
-            r.constraint->setBreakingImpulseThreshold(
-                j.breakForce >= Joint::kUnbreakable ? SIMD_INFINITY : std::max(j.breakForce, 0.0f) * dt);
+            r.constraint->setBreakingImpulseThreshold(BreakingImpulse(j, dt));
             continue;
         }
         if (j.broken_)
@@ -193,8 +196,7 @@ void WorldImpl::SyncJoints(float dt) {
         } else {
             continue;
         }
-        r.constraint->setBreakingImpulseThreshold(
-            j.breakForce >= Joint::kUnbreakable ? SIMD_INFINITY : std::max(j.breakForce, 0.0f) * dt);
+        r.constraint->setBreakingImpulseThreshold(BreakingImpulse(j, dt));
         // A sudden push (a figure run over) stretches a chain of joints within its step, as the linked
         // parts spin: the stretch is taken out within a few steps rather than the default dozen.
         for (int axis = 0; axis < 3; ++axis)
