@@ -126,7 +126,8 @@ bool WebGame::Start(std::string& error) {
     bool autopilot = web::HasQueryFlag("autopilot");
     if (web::HasQueryFlag("seed") || autopilot)
         o.seed = QueryNumber<unsigned long long>("seed", 1);
-    PrepareRun(o);
+    if (!PrepareRun(o, error))
+        return false;
     // The page's store: the same SQLite file, stored again in IndexedDB after every write. (The first
     // store is closed before the second opens the file.)
     Settings::Install(nullptr);
