@@ -46,3 +46,9 @@ brim_web_target(Threads::Threads)  # the web build runs on the page's one thread
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/engine/platform/web/compat")
 add_compile_options(-mtail-call -fexceptions -Wno-deprecated-experimental-coroutine -Wno-unknown-warning-option)
 add_link_options(-mtail-call -fexceptions)
+
+# The desktop's optional extras (ALSA's and Xlib's error handlers) are looked up with pkg-config, which
+# has nothing for wasm: on the web they are simply not found.
+macro(pkg_check_modules prefix)
+  set(${prefix}_FOUND FALSE)
+endmacro()

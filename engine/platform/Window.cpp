@@ -174,6 +174,9 @@ bool KeyOf(SDL_Keycode k, Key& out) {
 }  // namespace
 
 bool Window::HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
