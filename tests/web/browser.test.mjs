@@ -279,3 +279,22 @@ test('the service worker keeps the build: with the server gone, a reload still p
   assert.equal(offline.contextLost, false);
   await context.close();
 });
+
+test('a lost WebGL context pauses the game with a message; when it comes back the page starts again', async () => {
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const { page } = await openPage(context, '', log);
+  await waitFor(page, 'main menu', s => s.scene === 'Level_1' && s.state === 'Idle', 60, log);
+  await page.evaluate(() => {
+    window.lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.lose.loseContext();
+  });
+  const lost = await waitFor(page, 'paused on a lost context', s => s.contextLost && s.paused, 10, log);
+  assert.ok(lost);
+  assert.match(await page.$eval('#message', el => (el.hidden ? '' : el.textContent)), /graphics were lost/);
+  await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.evaluate(() => window.lose.restoreContext())]);
+  const again = await waitFor(page, 'main menu after the reload', s => s.scene === 'Level_1' && s.state === 'Idle' &&
+    !s.contextLost, 60, log);
+  assert.equal(again.paused, false);
+  await context.close();
+});
