@@ -60,6 +60,8 @@ struct FrameTimes {
     double game = 0, draw = 0;
     double fps = 0, gameMs = 0, drawMs = 0;
     double longestGameMs = 0;  // the longest game part of a frame so far (a scene load's frame)
+    double totalGameMs = 0;    // all game frames so far (several per animation frame in fast-forward)
+    long gameFrames = 0;
 
     void Add(double now, double gameMs_, double drawMs_) {
         longestGameMs = std::max(longestGameMs, gameMs_);
@@ -190,6 +192,7 @@ void WebGame::Step() {
     last_ = start;
     // Fast-forward plays game frames for part of each animation frame and draws the last of them.
     do {
+        ++times_.gameFrames;
         session_->BeforeFrame();
         rt_->Frame(dt);
         session_->AfterFrame();
@@ -205,6 +208,7 @@ void WebGame::Step() {
     renderer_->RenderFrame(window_->width(), window_->height());
     window_->Present();
     double end = emscripten_get_now();
+    times_.totalGameMs += drawStart - start;
     times_.Add(end, drawStart - start, end - drawStart);
 }
 
@@ -232,6 +236,8 @@ std::string WebGame::StateJson() const {
     s["gameFrameMs"] = times_.gameMs;
     s["drawMs"] = times_.drawMs;
     s["longestGameFrameMs"] = times_.longestGameMs;
+    s["gameMsPerFrame"] =
+        times_.gameFrames > 0 ? times_.totalGameMs / static_cast<double>(times_.gameFrames) : 0.0;
     s["renderer"] = renderer_->glRenderer();
     s["summaryPublished"] = summaryPublished_;
     return s.dump();

@@ -182,6 +182,7 @@ test('the autopilot page wins Level_1 as the desktop build does with the same se
                                   log.slice(-20).join('\n')));
   const web = await page.evaluate(() => window.brimstack.summary);
   const webSeconds = (Date.now() - webStart) / 1000;
+  const played = await state(page);
   assert.equal(web.levels[0].level, 'Level_1');
   assert.equal(web.levels[0].result, 'Won');
   const history = web.states;
@@ -193,8 +194,9 @@ test('the autopilot page wins Level_1 as the desktop build does with the same se
   assert.deepEqual(round(webSummary), round(native), 'the page plays the desktop run');
   report.autopilot = { seed, bitIdentical: JSON.stringify(webSummary) === JSON.stringify(native), states: history,
     frames: web.frames, webSeconds, nativeSeconds,
-    webMsPerFrame: +(webSeconds * 1000 / web.frames).toFixed(3),
-    nativeMsPerFrame: +(nativeSeconds * 1000 / native.frames).toFixed(3) };
+    pageMsPerFrame: +(webSeconds * 1000 / web.frames).toFixed(3),
+    wasmGameMsPerFrame: +played.gameMsPerFrame.toFixed(3),
+    nativeRunMsPerFrame: +(nativeSeconds * 1000 / native.frames).toFixed(3) };
 
   // A reload keeps what the win booked.
   await page.waitForFunction(() => window.brimstack.storageIdle(), { timeout: 20000 });
