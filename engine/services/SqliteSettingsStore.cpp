@@ -49,25 +49,19 @@ bool IsReadOnlyCode(int rc) {
     return (rc & 0xff) == SQLITE_READONLY;
 }
 
-int MillisecondsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
-// Runs `attempt` until `busy(result)` is false or the deadline has passed. SQLite's busy handler
-// (given the time left) waits for most locks, but some it refuses at once: switching a file to the
-// write-ahead log needs it to itself, and a reader that would have to become a writer is turned down
-// to avoid a deadlock. Those are tried again here after a short pause.
+// Runs `attempt` until `busy(result)` is false or the deadline has passed, trying again every
+// millisecond or two. SQLite's own busy handler is not used: it refuses some locks at once (switching
+// a file to the write-ahead log needs it to itself; a reader that would have to become a writer is
+// turned down to avoid a deadlock), and its pauses grow to 100 ms, so that processes that commit
+// again and again would keep the lock from a waiting one indefinitely.
 template <class Attempt, class Busy>
 auto Retry(sqlite3* db, Clock::time_point deadline, Attempt&& attempt, Busy&& busy) {
-    int pause = 1;
-    for (;;) {
-        sqlite3_busy_timeout(db, MillisecondsLeft(deadline));
+    sqlite3_busy_timeout(db, 0);
+    for (int tries = 0;; ++tries) {
         auto result = attempt();
         if (!busy(result) || Clock::now() >= deadline)
             return result;
-        sqlite3_sleep(std::clamp(MillisecondsLeft(deadline), 1, pause));
-        pause = std::min(pause * 2, 32);
+        sqlite3_sleep(tries < 20 ? 1 : 2);
     }
 }
 
@@ -272,8 +266,11 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::SetUp(Deadline deadline, s
         Exec("ROLLBACK", ignored);
     if (outcome == OpenOutcome::Ok)
         outcome = Configure(deadline, reason);
-    if (outcome == OpenOutcome::Ok && !stmts_)
-        outcome = Prepare(reason);
+    if (outcome == OpenOutcome::Ok && !stmts_) {
+        outcome = Retry(
+            db_, deadline, [&] { return Prepare(reason); },
+            [](OpenOutcome o) { return o == OpenOutcome::Busy; });
+    }
     if (outcome == OpenOutcome::Ok)
         outcome = Load(deadline, reason);
     writable_ = outcome == OpenOutcome::Ok;
