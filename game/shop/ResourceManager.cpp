@@ -9,10 +9,6 @@
 
 namespace Wrenfold::Utilities::ResourceManagers {
 
-int ResourceManager::GetResource(const std::string& key) {
-    return engine::Settings::GetIntInRange(key, 0, 0, INT_MAX);
-}
-
 int ResourceManager::AddResource(const std::string& key, int amount) {
     if (amount < 0)
         return -1;
@@ -29,6 +25,10 @@ bool ResourceManager::ReduceResource(const std::string& key, int amount) {
     if (amount < 0)
         return false;
     return engine::Settings::AddInt(key, -amount, 0, INT_MAX).has_value();
+}
+
+int ResourceManager::GetResource(const std::string& key) {
+    return engine::Settings::GetIntInRange(key, 0, 0, INT_MAX);
 }
 
 }  // namespace Wrenfold::Utilities::ResourceManagers
