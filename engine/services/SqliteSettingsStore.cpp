@@ -50,10 +50,11 @@ bool IsReadOnlyCode(int rc) {
 }
 
 // Runs `attempt` until `busy(result)` is false or the deadline has passed, trying again every
-// millisecond or two. SQLite's own busy handler is not used: it refuses some locks at once (switching
-// a file to the write-ahead log needs it to itself; a reader that would have to become a writer is
-// turned down to avoid a deadlock), and its pauses grow to 100 ms, so that processes that commit
-// again and again would keep the lock from a waiting one indefinitely.
+// millisecond or two. SQLite's own busy handler is not used: some locks it refuses at once without
+// calling it (a connection that has begun reading and then needs to write is turned down to avoid a
+// deadlock, which is how switching a file to the write-ahead log goes while another connection holds
+// the write lock), and its pauses grow to 100 ms, so that processes that commit again and again would
+// keep the lock from a waiting one indefinitely.
 template <class Attempt, class Busy>
 auto Retry(sqlite3* db, Clock::time_point deadline, Attempt&& attempt, Busy&& busy) {
     sqlite3_busy_timeout(db, 0);
@@ -464,7 +465,8 @@ SqliteSettingsStore::OpenOutcome SqliteSettingsStore::CreateSchema(std::string& 
 
 SqliteSettingsStore::OpenOutcome SqliteSettingsStore::Configure(Deadline deadline, std::string& reason) {
     // WAL keeps the file consistent across a kill mid-write; FULL syncs each commit to the device.
-    // The switch needs the file to itself and is refused at once while another connection reads it.
+    // The switch is refused at once while another connection holds the write lock (another opener
+    // inspecting the file): retried like the other steps.
     std::string mode;
     int rc = Retry(
         db_, deadline,
