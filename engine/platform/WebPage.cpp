@@ -93,6 +93,13 @@ void SyncedSettingsStore::DeleteKey(std::string_view key) {
     SyncStorage();
 }
 
+std::optional<int> SyncedSettingsStore::AddInt(std::string_view key, int delta, int min, int max) {
+    std::optional<int> sum = store_->AddInt(key, delta, min, max);
+    if (sum)
+        SyncStorage();
+    return sum;
+}
+
 void BrowserHaptics::DoVibrate(int milliseconds) {
     EM_ASM(
         {

@@ -7,7 +7,9 @@
 #include "engine/services/Haptics.h"
 #include "engine/services/SettingsStore.h"
 
+#include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,7 @@ class SyncedSettingsStore final : public SettingsStore {
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override { return store_->HasKey(key); }
     void DeleteKey(std::string_view key) override;
+    std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX) override;
 
   private:
     std::unique_ptr<SettingsStore> store_;
