@@ -6,7 +6,8 @@
 #
 # The source index needs a deb-src entry the machine may not have: it is derived from the machine's
 # configured Debian sources (same URIs, suites and keys) into a private apt state folder, so the
-# system's apt setup is left as it is and no mirror address lives in the repo.
+# system's apt setup is left as it is and no mirror address lives in the repo. Older builds of other
+# versions stay in the cache folder until removed by hand.
 set -euo pipefail
 
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
@@ -15,7 +16,10 @@ emver=$(version_of emscripten)
 sdl_ver=$(version_of libsdl2-dev)
 bullet_ver=$(version_of libbullet-dev)
 sqlite_ver=$(version_of libsqlite3-dev)
-key=$(printf 'em%s_sdl%s_bullet%s_sqlite%s' "$emver" "$sdl_ver" "$bullet_ver" "$sqlite_ver" | tr -c 'A-Za-z0-9._\n-' '_')
+# The recipe (this script) is part of the key: a change to how they are built builds them again.
+recipe=$(sha1sum "${BASH_SOURCE[0]}" | cut -c1-8)
+key=$(printf 'em%s_sdl%s_bullet%s_sqlite%s_%s' "$emver" "$sdl_ver" "$bullet_ver" "$sqlite_ver" "$recipe" |
+  tr -c 'A-Za-z0-9._\n-' '_')
 cache="${BRIM_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/brimstack/wasm-deps}"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then
