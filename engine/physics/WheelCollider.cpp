@@ -130,24 +130,9 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
         ColliderRec* r = RayCollider(rr);
         if (!r || r->trigger || !((mask >> r->layer) & 1u))
             return m_closestHitFraction;
-        // Two surfaces at the same distance (a piece of ground laid flush on the road) tie: the
-        // collider that came first wins, not the one Bullet's tree happens to offer first. The
-        // fraction handed back keeps a hair of room so that Bullet still offers such ties.
-        if (hitRec && rr.m_hitFraction > best - kTie && !(r->id < hitRec->id))
-            return m_closestHitFraction;
         hitRec = r;
-        ClosestRayResultCallback::addSingleResult(rr, normalInWorldSpace);
-        best = rr.m_hitFraction;
-        m_closestHitFraction = std::min<btScalar>(best + kTie, 1);
-        return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(rr, normalInWorldSpace);
     }
-    // After the test: the fraction of the hit kept.
-    void Finish() {
-        if (hitRec)
-            m_closestHitFraction = best;
-    }
-    static constexpr btScalar kTie = 1e-6f;
-    btScalar best = 1;
 };
 
 // Shares of the body's weight each wheel carries at rest: the least-squares split whose forces and
@@ -266,7 +251,6 @@ bool WorldImpl::ProbeWheel(const BodyRec& b, WheelWork& k, float dt) {
     btVector3 to = ToBt(mount - up * (travel + radius));
     WheelRay ray(from, to, &b, settings.CollisionMask(wc.gameObject()->layer()));
     world->rayTest(from, to, ray);
-    ray.Finish();
 
     // Free spin-up under motor torque and the wheel's own damping (implicit, so it cannot flip).
     wc.omega_ =

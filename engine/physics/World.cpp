@@ -351,42 +351,6 @@ void PairTable::Rebuild() {
 
 // ---------------------------------------------------------------- dispatcher and filter
 
-namespace {
-// The id of the component a Bullet object stands for (0 for none).
-std::uint64_t StableId(const btCollisionObject* o) {
-    if (o->getUserIndex() == kBodyTag)
-        return static_cast<const BodyRec*>(o->getUserPointer())->id;
-    if (o->getUserIndex() == kColliderTag)
-        return static_cast<const ColliderRec*>(o->getUserPointer())->id;
-    return 0;
-}
-}  // namespace
-
-// After the near phase, the contact manifolds go in order of the two objects' ids, so the solver meets
-// contacts in the same order whatever order the broadphase found the pairs in (which follows the
-// shape of its trees, and so how and when objects were put in and boxed).
-void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                           btDispatcher* d) {
-    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, d);
-    auto key = [](const btPersistentManifold* m) {
-        std::uint64_t a = StableId(m->getBody0()), b = StableId(m->getBody1());
-        return std::pair(std::min(a, b), std::max(a, b));
-    };
-    int n = m_manifoldsPtr.size();
-    for (int i = 1; i < n; ++i) {
-        btPersistentManifold* m = m_manifoldsPtr[i];
-        auto k = key(m);
-        int j = i - 1;
-        while (j >= 0 && k < key(m_manifoldsPtr[j])) {
-            m_manifoldsPtr[j + 1] = m_manifoldsPtr[j];
-            --j;
-        }
-        m_manifoldsPtr[j + 1] = m;
-    }
-    for (int i = 0; i < n; ++i)
-        m_manifoldsPtr[i]->m_index1a = i;
-}
-
 class PairFilter : public btOverlapFilterCallback {
   public:
     explicit PairFilter(const PhysicsSettings::Values& s) : settings(s) {}
@@ -692,6 +656,7 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     r.scale = t.lossyScale();
     BuiltShape s = BuildShape(c.Shape(), r.scale, c);
     statics.push_back(&r);
+    staticsChanged = true;
     r.staticOrder = nextStaticOrder++;
     Watch(r);
     if (staticsToPlace.capacity() < statics.size()) {
@@ -720,9 +685,6 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     r.object->setUserPointer(&r);
     r.object->setActivationState(ISLAND_SLEEPING);
     world->addCollisionObject(r.object.get(), -1, -1);
-    // Boxed the way Bullet boxes whatever it moves (with the contact threshold around it), so a
-    // static's box is the same whether it has ever moved or not.
-    world->updateSingleAabb(r.object.get());
 }
 
 void WorldImpl::RemoveStatic(ColliderRec& r) {
@@ -730,6 +692,7 @@ void WorldImpl::RemoveStatic(ColliderRec& r) {
     if (it == statics.end())
         return;
     statics.erase(it);
+    staticsChanged = true;
     Unwatch(r);
     if (r.object)
         world->removeCollisionObject(r.object.get());
@@ -1137,7 +1100,7 @@ void WorldImpl::Unwatch(ColliderRec& r) {
 }
 
 void WorldImpl::SyncStatics() {
-    if (markedWatches.empty())
+    if (markedWatches.empty() && !staticsChanged)
         return;
     // Marked Transforms: whatever truly changed queues the statics on it and below it.
     ++placeRound;
@@ -1148,6 +1111,7 @@ void WorldImpl::SyncStatics() {
         w.marked = false;
         const Transform* t = w.t;
         bool reparented = t->parent() != w.parent;
+        reparentSeen = reparentSeen || reparented;
         bool moved =
             reparented || t->localPosition() != w.p || t->localRotation() != w.r || t->localScale() != w.s;
         int layer = t->gameObject()->layer();
@@ -1181,6 +1145,23 @@ void WorldImpl::SyncStatics() {
         }
     }
     markedWatches.clear();
+    // After statics came or went, or a Transform above one took a new parent, every static below
+    // some other Transform is placed again once (its pose is the same, Bullet boxes it anew). That
+    // keeps the contact order, and so every run's outcome, as it was when these checks walked every
+    // static; it costs a pass over the statics on such steps only.
+    if (staticsChanged) {
+        staticsChanged = false;
+        for (ColliderRec* r : statics) {
+            if (r->tf->parent() && r->placeRound != placeRound) {
+                r->placeRound = placeRound;
+                place.push_back(r);
+            }
+        }
+    }
+    if (reparentSeen) {
+        reparentSeen = false;
+        staticsChanged = true;  // as the next step's rebuild of the old table did
+    }
     if (place.empty())
         return;
     // Then each moved static, in the order they came in: placed again, or rebuilt when its layer

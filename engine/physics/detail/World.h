@@ -306,8 +306,6 @@ class Dispatcher : public btCollisionDispatcher {
         }
         return btCollisionDispatcher::needsCollision(a, b);
     }
-    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                   btDispatcher* d) override;
 };
 
 class PairFilter;
@@ -349,7 +347,9 @@ struct WorldImpl {
     std::vector<std::unique_ptr<StaticWatch>> staleWatches;
     std::uint64_t nextStaticOrder = 0;
     std::uint64_t placeRound = 0;
-    bool silentRemoval = false;  // RemoveCollider without notice: Transforms above may be gone
+    bool silentRemoval = false;
+    bool staticsChanged = true;  // statics came or went since the last step
+    bool reparentSeen = false;   // RemoveCollider without notice: Transforms above may be gone
     void Watch(ColliderRec& r);
     void Unwatch(ColliderRec& r);
     void SyncStatics();
