@@ -42,9 +42,9 @@ struct CastMemo {
 
 }  // namespace type_test_detail
 
-template <class T, class From>
-requires std::is_polymorphic_v<From> && std::is_class_v<T> T* FastCast(From* p) {
-    using Target = std::conditional_t<std::is_const_v<From>, const T, T>;
+// A const pointer gives a const result.
+template <class T, class From, class Target = std::conditional_t<std::is_const_v<From>, const T, T>>
+requires std::is_polymorphic_v<From> && std::is_class_v<T> Target* FastCast(From* p) {
     if (!p)
         return nullptr;
     if constexpr (std::is_base_of_v<T, std::remove_cv_t<From>>) {
