@@ -18,6 +18,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class Behaviour;
 struct Collision;
 class TypeInfo;
 
@@ -55,10 +56,16 @@ class Component : public Object {
 
     bool IsCreated() const { return created_; }
 
+    // This component as a behaviour, or null: a flag set when a behaviour is made, for the frame's
+    // paths that ask it of every component they meet.
+    Behaviour* AsBehaviour();
+    const Behaviour* AsBehaviour() const;
+
   protected:
     Component() = default;
 
   private:
+    friend class Behaviour;
     friend class GameObject;
     friend class Runtime;
     friend class Lifecycle;
@@ -67,10 +74,12 @@ class Component : public Object {
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;
+    bool behaviour_ = false;
 };
 
 class Behaviour : public Component {
   public:
+    Behaviour() { behaviour_ = true; }
     virtual void OnStart() {}
     virtual void OnFrame() {}
     virtual void OnPhysicsStep() {}
@@ -142,6 +151,13 @@ class Behaviour : public Component {
         else                                                                 \
             return true;                                                     \
     }()
+
+inline Behaviour* Component::AsBehaviour() {
+    return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
+inline const Behaviour* Component::AsBehaviour() const {
+    return behaviour_ ? static_cast<const Behaviour*>(this) : nullptr;
+}
 
 template <class T>
 constexpr std::uint8_t Behaviour::CallsOf() {

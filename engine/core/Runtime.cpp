@@ -75,7 +75,7 @@ void Lifecycle::Refresh(Component& c) {
     bool active = o->activeInHierarchy_ && !o->IsDestroying() && !c.IsDestroying();
     if (active && !c.created_) {
         c.created_ = true;
-        if (auto* b = FastCast<Behaviour>(&c)) {
+        if (auto* b = c.AsBehaviour()) {
             rt.behaviours_.push_back(b);
             if (b->calls_ & Behaviour::kCallsFrame)
                 rt.frameCalls_.push_back(b);
@@ -94,7 +94,7 @@ void Lifecycle::Refresh(Component& c) {
         c.live_ = true;
         rt.TouchHierarchy();
         c.OnEnable();
-        if (auto* b = FastCast<Behaviour>(&c); b && !b->started_ && !b->startQueued_ && c.live_) {
+        if (auto* b = c.AsBehaviour(); b && !b->started_ && !b->startQueued_ && c.live_) {
             b->startQueued_ = true;
             rt.pendingStart_.push_back(b);
         }
@@ -105,7 +105,7 @@ void Lifecycle::Refresh(Component& c) {
     }
     // Routines belong to active objects: deactivating the object stops them.
     if (!active) {
-        if (auto* b = FastCast<Behaviour>(&c))
+        if (auto* b = c.AsBehaviour())
             rt.StopRoutines(b);
     }
 }
@@ -147,7 +147,7 @@ void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
         for (Transform* child : g.transform_->children())
             collect(*child->gameObject());
         for (auto& c : g.components_) {
-            if (c->live_ && c.get() != g.transform_ && !FastCast<Behaviour>(c.get()))
+            if (c->live_ && c.get() != g.transform_ && !c->AsBehaviour())
                 rebind.push_back(c.get());
         }
     };
@@ -177,7 +177,7 @@ void Lifecycle::Teardown(Component& c) {
         c.live_ = false;
         c.OnDisable();
     }
-    if (auto* b = FastCast<Behaviour>(&c)) {
+    if (auto* b = c.AsBehaviour()) {
         if (Runtime* rt = c.gameObject_->scene_->runtime_) {
             rt->StopRoutines(b);
             rt->CancelInvokes(b, {}, true);

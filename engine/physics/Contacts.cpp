@@ -2,7 +2,6 @@
 // contacts (from the solver's manifolds), compared with the previous step into enter, stay and
 // exit events, then delivered to the behaviours of both sides once the step is over.
 #include "engine/core/Log.h"
-#include "engine/core/TypeTest.h"
 #include "engine/physics/detail/World.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -65,10 +64,6 @@ bool AabbsOverlap(const btCollisionShape* a, const btTransform& ta, const btColl
     a->getAabb(ta, alo, ahi);
     b->getAabb(tb, blo, bhi);
     return TestAabbAgainstAabb2(alo, ahi, blo, bhi);
-}
-
-Behaviour* AsBehaviour(Component* c) {
-    return FastCast<Behaviour>(c);
 }
 
 bool Gone(const ColliderRec* r) {
@@ -228,7 +223,7 @@ bool WorldImpl::Heard(const PairState& p) {
             return *known;
         bool any = false;
         for (const auto& c : o->components()) {
-            if (const Behaviour* b = AsBehaviour(c.get()); b && b->isActiveAndEnabled()) {
+            if (const Behaviour* b = c->AsBehaviour(); b && b->isActiveAndEnabled()) {
                 any = true;
                 break;
             }
@@ -337,7 +332,7 @@ void SendSide(const ContactEvent& e, bool sideA, std::vector<Ref<Behaviour>>& li
         for (const auto& c : o->components()) {
             if (c->IsDestroying())
                 continue;
-            if (Behaviour* b = AsBehaviour(c.get()))
+            if (Behaviour* b = c->AsBehaviour())
                 listeners.emplace_back(b);
         }
     }

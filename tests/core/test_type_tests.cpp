@@ -42,6 +42,7 @@ TEST(FastCast, AnswersAsDynamicCastEveryTime) {
     for (int round = 0; round < 3; ++round) {  // the first answer is worked out, later ones remembered
         for (Component* c : all) {
             EXPECT_EQ(FastCast<Behaviour>(c), dynamic_cast<Behaviour*>(c));
+            EXPECT_EQ(c->AsBehaviour(), dynamic_cast<Behaviour*>(c));
             EXPECT_EQ(FastCast<Listener>(c), dynamic_cast<Listener*>(c));  // a second base: another address
             EXPECT_EQ(FastCast<Transform>(c), dynamic_cast<Transform*>(c));
             const Component* k = c;
