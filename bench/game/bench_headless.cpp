@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -48,42 +49,53 @@ double Seconds(F&& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Runs the blocks: frames(n) plays n frames of ours. Before each block a bare world is made of our
-// world's objects as they are then (shapes change as bodies are rebuilt), given our poses and
-// velocities, warmed with as many steps as ours had before its first block, put back to our poses
-// and velocities, and after the block steps as many physics steps as ours did, so both step the same
-// situation from warm worlds. The ratio is taken block by block.
+// Runs the blocks: frames(n) plays n frames of ours. At each block's start a bare world is made of our
+// world's objects as they are then (shapes change as bodies are rebuilt, so the bare world, which
+// shares our shapes, is stepped and let go before ours goes on), given our poses and velocities,
+// warmed with as many steps as ours had before its first block, put back to our poses and velocities,
+// and stepped as many physics steps as the block's frames hold; then ours plays the block. Both step
+// the same situation from warm worlds; the ratio (per step) is taken block by block.
 template <class Frames>
 void Compare(benchmark::State& state, Runtime& rt, int warmSteps, Frames&& frames) {
     std::vector<double> ratios;
     double ours = 0, bareTime = 0, game = 0;
-    const auto dt = static_cast<float>(rt.clock().fixedDeltaTime);
+    std::uint64_t ourSteps = 0, bareSteps = 0;
+    const double fixed = rt.clock().fixedDeltaTime;
+    const auto dt = static_cast<float>(fixed);
+    const auto blockSteps = static_cast<int>(std::lround(kFramesPerBlock * kFrame / fixed));
     for (auto _ : state) {
         for (int b = 0; b < kBlocks; ++b) {
-            BareMirror bare(*PhysicsWorld::Of(&rt.ActiveScene()));
-            bare.TakeOver();
-            for (int i = 0; i < warmSteps; ++i)
-                bare.Step(dt);
-            bare.TakeOver();
+            double s = 0;
+            {
+                BareMirror bare(*PhysicsWorld::Of(&rt.ActiveScene()));
+                bare.TakeOver();
+                for (int i = 0; i < warmSteps; ++i)
+                    bare.Step(dt);
+                bare.TakeOver();
+                s = Seconds([&] {
+                    for (int i = 0; i < blockSteps; ++i)
+                        bare.Step(dt);
+                });
+            }
             std::uint64_t steps0 = rt.clock().physicsSteps;
             double t0 = rt.clock().frameTime;
             double a = Seconds([&] { frames(kFramesPerBlock); });
-            auto steps = static_cast<int>(rt.clock().physicsSteps - steps0);
+            auto steps = rt.clock().physicsSteps - steps0;
             game += rt.clock().frameTime - t0;
-            double s = Seconds([&] {
-                for (int i = 0; i < steps; ++i)
-                    bare.Step(dt);
-            });
             ours += a;
             bareTime += s;
-            if (s > 0)
-                ratios.push_back(a / s);
+            ourSteps += steps;
+            bareSteps += static_cast<std::uint64_t>(blockSteps);
+            if (s > 0 && steps > 0)
+                ratios.push_back((a / static_cast<double>(steps)) / (s / blockSteps));
         }
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["x_real_time"] = game / ours;
-    state.counters["bare_x_real_time"] = game / bareTime;
+    state.counters["bare_x_real_time"] = static_cast<double>(bareSteps) * fixed / bareTime;
     state.counters["frame_us"] = ours / (game / kFrame) * 1e6;
+    state.counters["steps_ours"] = static_cast<double>(ourSteps);
+    state.counters["steps_bare"] = static_cast<double>(bareSteps);
     state.counters["ratio_median"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     state.counters["ratio_low"] = ratios.empty() ? 0 : ratios.front();
     state.counters["ratio_high"] = ratios.empty() ? 0 : ratios.back();
