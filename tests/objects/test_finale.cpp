@@ -232,3 +232,55 @@ TEST_F(Finale, PoliceLevelEndsThroughThePlaneWith500) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wherever a car ends up off the course, and whatever the level's state, the car comes back or the
+// level ends: a bonus level burns no fuel, so running dry never ends it, and after the final ramp
+// nothing respawns the car.
+TEST_F(Finale, ACarOffTheCourseIsBroughtBackOrTheLevelEnds) {
+    struct Case {
+        const char* level;
+        bool pastTheRamp;  // put off the course after the final ramp, or while driving
+        float height;      // where it is put: on the water beside the course, or below the kill height
+        State expected;
+        bool platform = false;  // on a long platform beside the road instead, on which it drives on
+    };
+    for (const Case& c :
+         {Case{"Level_4", false, -3, State::Playing}, Case{"Level_4", false, -40, State::Playing},
+          Case{"Level_1", true, -3, State::Stopped}, Case{"Level_4", true, -3, State::Stopped},
+          Case{"Level_1", true, -40, State::Stopped}, Case{"Level_4", false, 0.6f, State::Playing, true}}) {
+        SCOPED_TRACE(testing::Message() << c.level << (c.pastTheRamp ? " past the ramp" : " driving")
+                                        << (c.platform ? " on a platform" : " at y ") << c.height);
+        rt.SetActiveScene(std::make_unique<engine::Scene>("empty"));
+        Frames(1);
+        states.clear();
+        Play(c.level);
+        int respawns = 0;
+        Level().OnRespawn.Subscribe([&] { ++respawns; });
+        if (c.platform) {
+            Vec3 start = Player().transform()->position();
+            GameObject* o = CreateObject("Platform");
+            o->transform().SetPosition(Vec3(start.x - 160, -0.5f, start.z + 300));
+            o->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 640));
+        }
+        Frames(60);
+        if (c.pastTheRamp) {
+            ASSERT_TRUE(RunUntil([&] { return Level().currentState == State::Over; }, 30));
+        }
+        Vec3 p = Player().transform()->position();
+        Player().transform()->SetPosition(Vec3(p.x + (c.platform ? -160.0f : 40.0f), c.height, p.z));
+        Player().CarBody()->SetVelocity(c.platform ? Player().transform()->forward() * 15.0f : Vec3(0.0f));
+        bool done = RunUntil(
+            [&] { return c.expected == State::Playing ? respawns > 0 : Level().currentState == c.expected; },
+            10);
+        EXPECT_TRUE(done) << "state " << static_cast<int>(Level().currentState) << ", " << respawns
+                          << " respawns";
+        if (c.expected == State::Playing) {
+            EXPECT_EQ(Level().currentState, State::Playing);
+            EXPECT_GT(Player().transform()->position().y, -1) << "back on the road";
+        }
+    }
+}
+
+}  // namespace
