@@ -527,6 +527,19 @@ def wrong_direction():
           template(canvas(r, 60, {"type": "WrongDirectionMenu", "inputCountdown": 2}, children)))
 
 
+def respawn_cut():
+    """The cut after a respawn, on its own canvas under the chase camera: the screen fades in from black
+    and a notice says the car is back at its checkpoint."""
+    r = "RespawnCut"
+    behaviour = {"type": "RespawnCut", "fade": {"object": f"{r}/Fade"}, "notice": {"object": f"{r}/Notice"}}
+    children = [
+        el("Fade", anchor="stretch", comps=[image([0, 0, 0, 1], enabled=False)]),
+        el("Notice", (0, 380), (760, 150), comps=[image(DARK, "sprites/ui/panel"), pulse(0.6)],
+           children=[text_el("Text", "CHECKPOINT", size=(740, 130), font=72, color=GOLD)], active=False),
+    ]
+    write("templates/ui/RespawnCut", template(canvas(r, 15, behaviour, children)))
+
+
 def boot_scene():
     r = "LoadingScreen"
     screen = canvas(r, 0, {"type": "Initializer", "progressText": {"object": f"{r}/Bar/Percent"},
@@ -557,5 +570,6 @@ if __name__ == "__main__":
     setting_panel()
     tuning_menu()
     wrong_direction()
+    respawn_cut()
     boot_scene()
     print("screens written under content/templates/ui/ and content/scenes/Boot.json")
