@@ -592,3 +592,62 @@ TEST_F(Menus, BootLoadsTheCurrentLevelBehindTheBarAndRecordsTheVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a menu is up the steering pads and the wheel picture are not drawn (their canvas is off): under
+// the paused settings panel, and from the final ramp on under the result menus. On the main menu the
+// controls stay, since pressing them starts the level.
+TEST_F(Menus, TheDrivingControlsHideWhileAMenuIsUp) {
+    Canvas* controls = nullptr;
+    for (Canvas* c : FindObjectsOfType<Canvas>()) {
+        if (c->GetComponentInChildren<Controller>())
+            controls = c;
+    }
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->enabled()) << "under the main menu: the pads start the level";
+    Level().currentState = State::Playing;
+    Frames(2);
+    EXPECT_TRUE(controls->enabled());
+    InGameMenu::Instance()->ShowSetting();
+    Frames(2);
+    EXPECT_FALSE(controls->enabled()) << "under the settings panel";
+    Tap(*Shown<Setting>()->gameObject(), "DestroyMenu");
+    Frames(2);
+    EXPECT_TRUE(controls->enabled()) << "back to driving";
+    for (State s : {State::Over, State::OnScorePad, State::Stopped, State::Lose}) {
+        Level().currentState = s;
+        Frames(1);
+        EXPECT_FALSE(controls->enabled()) << "state " << static_cast<int>(s);
+    }
+}
+
+// The settings panel opened and closed on the main menu, changing nothing or switching the hyper camera
+// off, leaves the camera in its start pose on the car; the choice lasts through the start move.
+TEST_F(Menus, TheSettingsPanelOnTheMainMenuLeavesTheCameraOnTheCarAndItsChoiceLasts) {
+    auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance();
+    ASSERT_NE(camera, nullptr);
+    Frames(30);
+    const Vec3 waitingAt = camera->transform()->position();
+    const Quat facing = camera->transform()->rotation();
+    for (bool hyperOff : {false, true}) {
+        SCOPED_TRACE(hyperOff ? "hyper camera off" : "nothing changed");
+        Shown<MainMenu>()->ShowSettings();
+        Frames(2);
+        Setting* panel = Shown<Setting>();
+        ASSERT_NE(panel, nullptr);
+        if (hyperOff)
+            Tap(*panel->gameObject(), "ToggleHyperCamera");
+        Tap(*panel->gameObject(), "DestroyMenu");
+        Frames(30);
+        EXPECT_LT(math::Distance(camera->transform()->position(), waitingAt), 0.05f)
+            << "still in the start pose";
+        EXPECT_LT(math::Angle(camera->transform()->rotation(), facing), 0.5f) << "still facing the car";
+    }
+    Level().currentState = State::Playing;
+    Seconds(5);
+    EXPECT_FLOAT_EQ(camera->CurrentOffset().y, 2.5f) << "hyper camera off lasts through the start move";
+    EXPECT_FLOAT_EQ(camera->CurrentOffset().z, -4.0f);
+}
+
+}  // namespace
