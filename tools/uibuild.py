@@ -156,8 +156,8 @@ def main_menu():
                  "keyImages": [{"object": f"{r}/Keys/Key{i}"} for i in range(3)],
                  "levelBorders": circles, "levelNumbers": numbers, "midLevelBars": bars,
                  "completedLevelSprite": "sprites/ui/level_circle_done"}
-    hint = text_el("StartHint", "HOLD TO DRIVE", (0, -80), (900, 120), 84, color=GOLD)
-    hint["components"].append(pulse(1.0))
+    # No start hint of its own: each control mode's template shows where to press (the side pads, the
+    # wheel, a drag), right over the control, and pressing it starts the level.
     children = [
         wallet(r),
         button("SettingsButton", "", [call(r, "MainMenu", "ShowSettings")], (-100, -110), (150, 150), "topright",
@@ -167,8 +167,8 @@ def main_menu():
         el("Best", (0, -650), (700, 90), "top", children=[
             text_el("Title", "BEST", (-140, 0), (240, 90), 60, color=GOLD),
             text_el("Value", "", (110, 0), (320, 90), 60)]),
-        el("Keys", (0, -760), (320, 110), "top", children=keys),  # shown by the menu for the keys held
-        hint,
+        # Shown by the menu for the keys held, on a panel of their own so they read over the car.
+        el("Keys", (0, -760), (340, 120), "top", [image(DIM, "sprites/ui/panel")], children=keys),
     ]
     write("templates/ui/MainMenu", template(canvas(r, 20, behaviour, children)))
 
@@ -217,7 +217,8 @@ def hud():
         setting_buttons("Setting"),
         text_el("BonusText", "BONUS LEVEL", (0, -110), (800, 110), 72, "top", GOLD, active=False),
         setting_buttons("BonusSetting"),
-        el("Coin", (0, -250), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
+        # Bonus levels only, in the combo's place (the combo is hidden there), below the score.
+        el("Coin", (0, -380), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
             el("Icon", (-150, 0), (110, 110), comps=[image(WHITE, "sprites/ui/coin")]),
             text_el("Value", "0", (40, 0), (260, 100), 72)], active=False),
         el("Score", (0, -240), (500, 120), "top", children=[text_el("Value", "0", size=(500, 120), font=96)],

@@ -419,9 +419,19 @@ TEST_F(Menus, HudFollowsTheCarsEventsAndTheAlarmSoundsOncePerSecond) {
     hud->ShowAndStart();
     listen(1.2);
     EXPECT_EQ(alarms.size(), 0u);
+    EXPECT_EQ(hud->gasArrow->color(), Color::White());
     hud->currentFuel = 20.0f;
-    listen(3.05);
+    std::set<bool> blinked;
+    for (int i = 0; i < 6; ++i) {
+        listen(0.5);
+        blinked.insert(hud->gasArrow->color() == Color::White());
+    }
+    listen(0.05);
     EXPECT_EQ(alarms.size(), 3u) << "at 1.5, 2.5 and 3.5 s: once a second";
+    EXPECT_EQ(blinked.size(), 2u) << "the gauge blinks red with the alarm";
+    hud->currentFuel = 50.0f;
+    listen(1.0);
+    EXPECT_EQ(hud->gasArrow->color(), Color::White()) << "and stops blinking once refuelled";
 }
 
 TEST_F(Menus, MudGlowStartsOnceAndComesToRestAfterItsCycle) {
@@ -648,6 +658,37 @@ TEST_F(Menus, TheSettingsPanelOnTheMainMenuLeavesTheCameraOnTheCarAndItsChoiceLa
     Seconds(5);
     EXPECT_FLOAT_EQ(camera->CurrentOffset().y, 2.5f) << "hyper camera off lasts through the start move";
     EXPECT_FLOAT_EQ(camera->CurrentOffset().z, -4.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// In a bonus level the HUD shows the drift score and the coin counter; their rectangles on the screen do
+// not overlap, and neither meets the bonus title.
+TEST_F(Menus, TheBonusHudCountersDoNotOverlap) {
+    rt.SetBuildList({"Boot", "Level_1", "Level_4"});
+    ASSERT_TRUE(rt.LoadScene("Level_4"));
+    Frames(2);
+    ASSERT_TRUE(Level().LevelData().bonusLevel);
+    Level().currentState = State::Playing;
+    Frames(30);
+    InGameMenu* hud = InGameMenu::Instance();
+    ASSERT_NE(hud, nullptr);
+    std::vector<std::pair<std::string, UiRect>> shown;
+    for (const char* name : {"Score", "Coin", "BonusText"}) {
+        Transform* t = hud->transform()->Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(t->gameObject()->activeInHierarchy()) << name << " shows in a bonus level";
+        shown.emplace_back(name, t->gameObject()->GetComponent<RectTransform>()->ScreenRect());
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const UiRect &a = shown[i].second, &b = shown[j].second;
+            bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+            EXPECT_TRUE(apart) << shown[i].first << " and " << shown[j].first << " overlap";
+        }
+    }
 }
 
 }  // namespace
