@@ -85,9 +85,10 @@ def text_el(name, text, pos=(0, 0), size=(800, 100), font=60, anchor="center", c
 
 
 def canvas(name, order, behaviour, children):
+    # Every screen's buttons click (game/sound/ButtonSounds).
     return {"name": name, "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "sortingOrder": order},
-        behaviour], "children": children}
+        behaviour, {"type": "ButtonSounds"}], "children": children}
 
 
 def pulse(length=0.8):
@@ -538,7 +539,9 @@ def respawn_cut():
         el("Notice", (0, 380), (760, 150), comps=[image(DARK, "sprites/ui/panel"), pulse(0.6)],
            children=[text_el("Text", "CHECKPOINT", size=(740, 130), font=72, color=GOLD)], active=False),
     ]
-    write("templates/ui/RespawnCut", template(canvas(r, 15, behaviour, children)))
+    cut = canvas(r, 15, behaviour, children)
+    cut["components"] = [c for c in cut["components"] if c["type"] != "ButtonSounds"]  # no buttons
+    write("templates/ui/RespawnCut", template(cut))
 
 
 def boot_scene():

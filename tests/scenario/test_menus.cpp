@@ -692,3 +692,47 @@ TEST_F(Menus, TheBonusHudCountersDoNotOverlap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The music plays from the first level on, under the menus and while driving, muted with the rest by
+// the settings' sound switch; every menu button clicks.
+TEST_F(Menus, MusicPlaysAndTheMenuButtonsClick) {
+    auto* library = Wrenfold::Utilities::Sound::SoundManager::Instance();
+    ASSERT_NE(library, nullptr);
+    ASSERT_FALSE(library->musics.empty());
+    const AudioClip* theme = library->musics.front().get();
+    const AudioClip* click = library->GetAudio("click", 0);
+    ASSERT_NE(click, nullptr);
+    auto heard = [&](const AudioClip* clip) {
+        for (const AudioVoice& v : backend->lastVoices) {
+            if (v.clip == clip)
+                return true;
+        }
+        return false;
+    };
+    Frames(2);
+    EXPECT_TRUE(heard(theme)) << "under the main menu";
+    Level().currentState = State::Playing;
+    Seconds(1);
+    EXPECT_TRUE(heard(theme)) << "while driving";
+
+    InGameMenu::Instance()->ShowSetting();
+    Frames(2);
+    GameObject& panel = *Shown<Setting>()->gameObject();
+    bool clicked = false;
+    Input::Play(
+        InputScript().Tap(Calling(panel, "ToggleSound")->GetComponent<RectTransform>()->ScreenCenter()));
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        clicked = clicked || heard(click);
+    }
+    EXPECT_TRUE(clicked) << "the button clicks";
+    EXPECT_EQ(AudioListener::volume(), 0.0f) << "sound off mutes the music with the rest";
+    Tap(panel, "ToggleSound");
+    Tap(panel, "DestroyMenu");
+    Seconds(0.5);
+    EXPECT_TRUE(heard(theme)) << "and the music goes on after the panel";
+}
+
+}  // namespace
