@@ -62,7 +62,7 @@ void BM_WindowedGameMemoryAfter60s(benchmark::State& state) {
             auto t0 = std::chrono::steady_clock::now();
             game.Step();
             auto t1 = std::chrono::steady_clock::now();
-            glFinish();
+            engine::render::RenderSystem::Finish();
             auto t2 = std::chrono::steady_clock::now();
             gameMs += game.lastStepTimes().game * 1000;
             submitMs += game.lastStepTimes().submit * 1000;
