@@ -11,6 +11,7 @@
 #include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
+#include "game/core/GameModule.h"
 #include "game/environment/EnvironmentTypes.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/AIManager.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes() {
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {
+    Wrenfold::Brimstack::Core::InstallGame(rt);
     engine::InstallPhysics(rt);
     engine::InstallTweens(rt);
     engine::InstallAudio(rt);

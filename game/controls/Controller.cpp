@@ -18,7 +18,7 @@ void Controller::Describe(engine::Fields& f) {
 }
 
 float Controller::GetHorizontal() {
-    switch (selectedControllerType_) {
+    switch (perRuntime().selectedControllerType) {
         case ControllerType::SteeringWheel:
             return engine::Input::GetAxis("Horizontal");
         case ControllerType::TapAndHold:
@@ -30,22 +30,22 @@ float Controller::GetHorizontal() {
 }
 
 bool Controller::IsHold() {
-    return selectedControllerType_ == ControllerType::Swap && Swap::IsHold();
+    return perRuntime().selectedControllerType == ControllerType::Swap && Swap::IsHold();
 }
 
 void Controller::UpdateControllerVariable() {
     int stored = engine::Settings::GetInt(ControllerTypeKey, 1);
     if (stored == 2) {
-        selectedControllerType_ = ControllerType::Swap;
+        perRuntime().selectedControllerType = ControllerType::Swap;
     } else if (stored == 1) {
-        selectedControllerType_ = ControllerType::TapAndHold;
+        perRuntime().selectedControllerType = ControllerType::TapAndHold;
     } else {
-        selectedControllerType_ = ControllerType::SteeringWheel;
+        perRuntime().selectedControllerType = ControllerType::SteeringWheel;
     }
 }
 
 void Controller::OnCreate() {
-    instance_ = this;
+    perRuntime().instance = this;
     UpdateControllerVariable();
     Initialize();
 }
@@ -55,8 +55,8 @@ void Controller::OnStart() {
 }
 
 void Controller::OnDestroy() {
-    if (instance_.get() == this)
-        instance_.reset();
+    if (perRuntime().instance.get() == this)
+        perRuntime().instance.reset();
 }
 
 void Controller::RemoveWheelHint(engine::GameObject* control) {
@@ -77,12 +77,12 @@ void Controller::Initialize() {
     std::vector<engine::Transform*> children = transform()->children();
     for (engine::Transform* child : children)
         engine::Destroy(*child->gameObject());
-    controllerGameObject_.reset();
+    perRuntime().controllerGameObject.reset();
 
     LevelManager* lm = LevelManager::Instance();
     bool running = lm && lm->currentState != LevelManager::State::Idle;
 
-    switch (selectedControllerType_) {
+    switch (perRuntime().selectedControllerType) {
         case ControllerType::Swap: {
             Swap* prefab = swapPrefab.get();
             if (!prefab) {
@@ -90,7 +90,7 @@ void Controller::Initialize() {
                 return;
             }
             Swap* copy = engine::Instantiate(*prefab, transform());
-            controllerGameObject_ = copy->gameObject();
+            perRuntime().controllerGameObject = copy->gameObject();
             break;
         }
         case ControllerType::TapAndHold: {
@@ -100,7 +100,7 @@ void Controller::Initialize() {
                 return;
             }
             TapAndHold* copy = engine::Instantiate(*prefab, transform());
-            controllerGameObject_ = copy->gameObject();
+            perRuntime().controllerGameObject = copy->gameObject();
             if (running)
                 copy->DisableTutorial();
             break;
@@ -112,7 +112,7 @@ void Controller::Initialize() {
                 return;
             }
             engine::GameObject* copy = engine::Instantiate(*prefab, transform());
-            controllerGameObject_ = copy;
+            perRuntime().controllerGameObject = copy;
             if (running) {
                 RemoveWheelHint(copy);
                 break;
@@ -142,7 +142,7 @@ void Controller::Initialize() {
 engine::Routine Controller::CheckPlayerBeginControl() {
     while (true) {
         bool begun = false;
-        switch (selectedControllerType_) {
+        switch (perRuntime().selectedControllerType) {
             case ControllerType::SteeringWheel:
                 begun = isPlayerBeginControl;
                 break;
@@ -158,7 +158,7 @@ engine::Routine Controller::CheckPlayerBeginControl() {
             break;
         co_await engine::Wait::NextFrame();
     }
-    if (selectedControllerType_ == ControllerType::TapAndHold) {
+    if (perRuntime().selectedControllerType == ControllerType::TapAndHold) {
         if (engine::GameObject* control = ControllerGameObject()) {
             if (auto* tap = control->GetComponent<TapAndHold>())
                 tap->DisableTutorial();

@@ -56,7 +56,7 @@ void LevelManager::Describe(Fields& f) {
 // ---------------------------------------------------------------- creation
 
 void LevelManager::OnCreate() {
-    instance_ = this;
+    perRuntime().instance = this;
     InitializeLevelData();
     InitializeCar();
     InstantiateUI();
@@ -64,8 +64,8 @@ void LevelManager::OnCreate() {
 }
 
 void LevelManager::OnDestroy() {
-    if (instance_.get() == this)
-        instance_.reset();
+    if (perRuntime().instance.get() == this)
+        perRuntime().instance.reset();
 }
 
 void LevelManager::InitializeLevelData() {
@@ -401,9 +401,9 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     const CarList::CarData& next = cars->GetNextCarData(i);
     if (next.carName == cars->SelectedCar())
         return false;
-    if (i == lastTryCarMenuShowedLevelIndex)
+    if (i == lastTryCarMenuShowedLevelIndex())
         return false;
-    lastTryCarMenuShowedLevelIndex = i;
+    lastTryCarMenuShowedLevelIndex() = i;
     GameObject* t = tryCarMenu.get();
     UI::TryCarMenu* menu = t ? Instantiate(*t)->GetComponent<UI::TryCarMenu>() : nullptr;
     if (!menu) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "game/core/GameModule.h"
 #include "game/levels/LevelList.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ class LevelManager : public engine::Behaviour {
         Lose = 6
     };
 
-    static LevelManager* Instance() { return instance_.get(); }
+    static LevelManager* Instance() { return perRuntime().instance.get(); }
     static void Describe(engine::Fields& f);
 
     // Properties.
@@ -76,8 +77,9 @@ class LevelManager : public engine::Behaviour {
     engine::Event<Wrenfold::Brimstack::PlayerController*> OnPlayerInitialized;
     engine::Event<> OnPlayerWin;
 
-    // Level index at which the try-car menu was last offered; lives for the whole run of the app.
-    static inline int lastTryCarMenuShowedLevelIndex = -1;
+    // Level index at which the try-car menu was last offered; lives as long as the runtime (the whole
+    // run of the app), across scene loads.
+    static int& lastTryCarMenuShowedLevelIndex() { return perRuntime().lastTryCarMenuShowedLevelIndex; }
 
     // Scene data.
     engine::LayerMask notSpawnOn;
@@ -130,7 +132,12 @@ class LevelManager : public engine::Behaviour {
                               const std::map<std::string, std::string>& parameters);
     void SendLevelEndEvents(const std::string& status);
 
-    static inline engine::Ref<LevelManager> instance_;
+    // Per-runtime state (see game/core/GameModule.h).
+    struct PerRuntime {
+        engine::Ref<LevelManager> instance;
+        int lastTryCarMenuShowedLevelIndex = -1;
+    };
+    static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
 
     LevelSystem::LevelList::LevelData levelData_;
     engine::Ref<Wrenfold::Brimstack::PlayerController> playerController_;

@@ -49,7 +49,7 @@ void SoundManager::Describe(engine::Fields& f) {
 }
 
 SoundManager* SoundManager::Instance() {
-    SoundManager* s = instance_.get();
+    SoundManager* s = perRuntime().instance.get();
     return s && !s->IsDestroying() ? s : nullptr;
 }
 
@@ -80,7 +80,7 @@ void SoundManager::OnCreate() {
     }
     sounds.clear();
     sounds.shrink_to_fit();
-    instance_ = Ref<SoundManager>(this);
+    perRuntime().instance = Ref<SoundManager>(this);
     engine::SceneManager::DontDestroyOnLoad(*gameObject());
 }
 

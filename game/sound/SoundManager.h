@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/core/GameModule.h"
 
 #include <string>
 #include <string_view>
@@ -65,9 +66,12 @@ class SoundManager : public engine::Behaviour {
     int RandomIndex(std::string_view audioKey) const;
 
     Dictionary _soundsDictionary;
-    // A weak reference: it reads as null once the library's object is gone (for instance with the
-    // runtime that ran it), so no caller ever reaches a destroyed library.
-    static inline engine::Ref<SoundManager> instance_;
+    // A weak reference, per runtime (see game/core/GameModule.h): it reads as null once the library's
+    // object is gone, so no caller ever reaches a destroyed library.
+    struct PerRuntime {
+        engine::Ref<SoundManager> instance;
+    };
+    static PerRuntime& perRuntime() { return Wrenfold::Brimstack::Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace Wrenfold::Utilities::Sound

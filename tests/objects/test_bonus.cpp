@@ -35,10 +35,6 @@ class Bonus : public roadtest::RoadFixture {
             Ref<Wrenfold::Brimstack::UI::ICoinCounter>(counter, counter));
         Frames(2);
     }
-    void TearDown() override {
-        Wrenfold::Brimstack::UI::ICoinCounter::SetInstance({});
-        RoadFixture::TearDown();
-    }
     CubeSlicer& Cube(int row, int column) {
         return *group->cubeSlicers[static_cast<std::size_t>(row)]
                     .cubeSlicers[static_cast<std::size_t>(column)];

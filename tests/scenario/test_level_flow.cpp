@@ -136,7 +136,6 @@ TEST_F(LevelFlow, ACollectedKeyWithTwoStoredOpensTheChestMenu) {
 TEST_F(LevelFlow, TryCarOfferAtMostOncePerLevelIndexAndNeverForTheSelectedCar) {
     using Wrenfold::Brimstack::Shop::CarList;
     Level().tryCarMenu = Ref<GameObject>(ContentTemplate("templates/ui/TryCarMenu"));
-    LevelManager::lastTryCarMenuShowedLevelIndex = -1;
     CarList* cars = CarList::Instance();
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the only car is the selected one";
     cars->carDates.push_back({"Second", cars->carDates.front().carPrefab, 5});

@@ -52,16 +52,8 @@ class Menus : public LevelFixture {
         backend = b.get();
         Audio::SetBackend(std::move(b));
         rt.SetBuildList({"Boot", "Level_1", "Level_7"});
-        LevelManager::lastTryCarMenuShowedLevelIndex = -1;
-        Setting::hyper = true;
         ASSERT_TRUE(rt.LoadScene("Level_1"));
         Frames(2);
-        cars_ = CarList::Instance()->carDates;
-    }
-    void TearDown() override {
-        // The catalogue asset lives for the process: put back the cars a test changed.
-        CarList::Instance()->carDates = cars_;
-        LevelFixture::TearDown();
     }
 
     // The first live button under root whose click calls `method` (with `argument`, when given).
@@ -99,7 +91,6 @@ class Menus : public LevelFixture {
     }
 
     SilentBackend* backend = nullptr;
-    std::vector<CarList::CarData> cars_;  // the catalogue's cars at the start
 };
 
 // ---------------------------------------------------------------- win menu and coin flight
@@ -324,10 +315,9 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
 }
 
 TEST_F(Menus, SkippingToALevelWithoutASceneGoesOnToTheNextThatHasOne) {
-    // A catalogue whose levels after the race (index 1) up to the police level have no scene. The
-    // catalogue asset lives for the process: the real one is put back at the end.
+    // A catalogue whose levels after the race (index 1) up to the police level have no scene (this
+    // runtime's copy of the catalogue: the next test loads its own).
     auto& levels = LevelList::Instance()->levels;
-    const auto kept = levels;
     for (int i = 2; i < 6; ++i)
         levels[static_cast<std::size_t>(i)].levelName = "Unbuilt_" + std::to_string(i + 1);
     Settings::SetInt("LevelListIndex", 1);
@@ -335,7 +325,6 @@ TEST_F(Menus, SkippingToALevelWithoutASceneGoesOnToTheNextThatHasOne) {
     Frames(2);
     Tap(*Shown<LoseMenu>()->gameObject(), "SkipLevel");
     Frames(1);
-    levels = kept;
     EXPECT_EQ(rt.ActiveScene().name(), "Level_7");
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 6);
 }

@@ -124,8 +124,6 @@ class PlayerTestBase : public ::testing::Test {
         engine::Settings::Install(nullptr);
         brimtest::InstallModulesWithoutPhysics(rt);
         engine::Input::Reset();
-        Wrenfold::Brimstack::UI::Controllers::Swap::ResetState();
-        Wrenfold::Brimstack::UI::Controllers::TapAndHold::ResetState();
         Controller::SetSelectedControllerType(Mode::SteeringWheel);
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
     }
