@@ -8,7 +8,9 @@
 //     step, routines waiting for a physics step, the physics world step with its contact callbacks;
 //  4. every behaviour's frame call, routines, due delayed calls, then the tween stage hooks;
 //  5. every behaviour's after-frame call, then the after-frame stage hooks (audio, effects, UI);
-//  6. deferred destruction, a pending scene load, then the end-of-frame hooks (rendering).
+//  6. timed destruction that fell due, deferred destruction, a pending scene load, then the end-of-frame
+//     hooks (the UI lays out a canvas that arrived after its layout). Drawing is not part of the frame:
+//     whatever runs the runtime draws after Frame returns.
 #pragma once
 
 #include "engine/core/RuntimeModule.h"

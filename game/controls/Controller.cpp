@@ -5,11 +5,11 @@
 #include "engine/input/Input.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/EventTrigger.h"
-#include "game/manager/LevelManager.h"
+#include "game/core/ILevelManager.h"
 
 namespace Wrenfold::Brimstack::UI::Controllers {
 
-using Manager::LevelManager;
+using Manager::ILevelManager;
 
 void Controller::Describe(engine::Fields& f) {
     f.Field("steeringWheelPrefab", &Controller::steeringWheelPrefab)
@@ -79,8 +79,8 @@ void Controller::Initialize() {
         engine::Destroy(*child->gameObject());
     perRuntime().controllerGameObject.reset();
 
-    LevelManager* lm = LevelManager::Instance();
-    bool running = lm && lm->currentState != LevelManager::State::Idle;
+    ILevelManager* lm = ILevelManager::Instance();
+    bool running = lm && lm->CurrentState() != ILevelManager::State::Idle;
 
     switch (perRuntime().selectedControllerType) {
         case ControllerType::Swap: {
@@ -164,8 +164,8 @@ engine::Routine Controller::CheckPlayerBeginControl() {
                 tap->DisableTutorial();
         }
     }
-    if (LevelManager* lm = LevelManager::Instance()) {
-        lm->currentState = LevelManager::State::Playing;
+    if (ILevelManager* lm = ILevelManager::Instance()) {
+        lm->SetCurrentState(ILevelManager::State::Playing);
     } else {
         engine::Log::Warning("Controller: first touch, but there is no LevelManager to start the level");
     }

@@ -47,10 +47,20 @@ class GameModule final : public engine::RuntimeModule {
         std::shared_ptr<void> record;
     };
     std::vector<Entry> records_;
+    std::vector<void (*)(GameModule&)> installed_;  // installers already run here
+
+    friend GameModule& InstallGame(engine::Runtime& rt);
 };
 
-// Installs the game module into rt (installing twice keeps the one there).
+// Installs the game module into rt (installing twice keeps the one there) and runs there every
+// installer registered so far that has not run there yet.
 GameModule& InstallGame(engine::Runtime& rt);
+
+// Registers a function run once in every runtime's game module, when it is installed (or, for one
+// installed before, at its next InstallGame): how a higher folder subscribes to a lower one's events
+// in each runtime (the UI opening the result menus on the level manager's events). Process-wide, like
+// type registration; registering a function twice keeps one.
+void AddGameInstaller(void (*install)(GameModule& game));
 
 // The game module of the current runtime, installed there if it was not.
 GameModule& CurrentGame();

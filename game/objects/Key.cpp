@@ -33,7 +33,7 @@ void Key::OnTriggerEnter(engine::Collider& other) {
     if (auto* sounds = Utilities::Sound::SoundManager::Instance())
         sounds->PlaySound("key", 0);
     // With three keys in the wallet a touched key goes without counting for the level.
-    if (engine::Settings::GetInt(ResourceKeys::Key, 0) <= 2) {
+    if (Utilities::ResourceManagers::ResourceManager::GetResource(ResourceKeys::Key) <= 2) {
         if (auto* lm = Manager::LevelManager::Instance())
             lm->keyCollected = true;
     }

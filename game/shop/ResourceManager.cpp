@@ -32,4 +32,8 @@ bool ResourceManager::ReduceResource(const std::string& key, int amount) {
     return true;
 }
 
+int ResourceManager::GetResource(const std::string& key) {
+    return engine::Settings::GetInt(key, 0);
+}
+
 }  // namespace Wrenfold::Utilities::ResourceManagers

@@ -61,8 +61,8 @@ class SoundManager : public engine::Behaviour {
   private:
     // The variants of audioKey, or null (logged) when the name is unknown.
     const std::vector<engine::Ref<engine::AudioClip>>* Variants(std::string_view audioKey) const;
-    // Entry index of audioKey; false (logged) when the name or the index is unknown.
-    bool Lookup(std::string_view audioKey, int index, engine::AudioClip*& out) const;
+    // Variant `index` of audioKey; null (logged) when the name or the index is unknown.
+    engine::AudioClip* Lookup(std::string_view audioKey, int index) const;
     int RandomIndex(std::string_view audioKey) const;
 
     Dictionary _soundsDictionary;

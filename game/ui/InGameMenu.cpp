@@ -164,8 +164,8 @@ void InGameMenu::InitializeBonusLevelUI() {
     SetShown(parentOf(comboText.get()), false);
     SetShown(parentOf(gasArrow.get()), false);
     SetShown(parentOf(coinText.get()), true);
-    SetText(coinText,
-            fmt::format("{0}", Settings::GetInt(Utilities::ResourceManagers::ResourceKeys::Coin, 0)));
+    SetText(coinText, fmt::format("{0}", Utilities::ResourceManagers::ResourceManager::GetResource(
+                                             Utilities::ResourceManagers::ResourceKeys::Coin)));
 }
 
 Routine InGameMenu::LowFuelAlarm() {

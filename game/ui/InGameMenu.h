@@ -7,8 +7,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/GameModule.h"
-#include "game/ui/ICoinCounter.h"
-#include "game/ui/IInGameMenu.h"
+#include "game/core/ICoinCounter.h"
+#include "game/core/IInGameMenu.h"
 
 #include <string>
 #include <vector>

@@ -8,6 +8,9 @@
 
 #include "engine/tween/TweenModule.h"
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 struct Stretch {
@@ -89,6 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         Stretch{"test/Crossroad", "test/Crossroad", true}, Stretch{"test/Damage", "test/Damage", true},
         Stretch{"test/FuelTruck", "test/FuelTruck", true}, Stretch{"test/Haptics", "test/Haptics", true},
         Stretch{"test/Pedestrians", "test/Pedestrians", true}, Stretch{"test/Props", "test/Props", true},
-        Stretch{"test/Shooting", "test/Shooting", true}, Stretch{"test/Trains", "test/Trains", true}));
+        Stretch{"test/Shooting", "test/Shooting", true}, Stretch{"test/Trains", "test/Trains", true}),
+    [](const ::testing::TestParamInfo<Stretch>& info) {
+        // "test/Finale" driven -> test_Finale_driven
+        std::string name = std::string(info.param.file) + (info.param.driver ? "_driven" : "_idle");
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        }
+        return name;
+    });
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "game/GameTypes.h"
 #include "game/camera/CameraFollow.h"
 #include "game/manager/LevelManager.h"
-#include "game/sound/CarSoundManager.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 

@@ -4,11 +4,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Renderer.h"
+#include "game/core/ICoinCounter.h"
 #include "game/environment/CubeSliceManager.h"
 #include "game/environment/CubeSlicer.h"
 #include "game/environment/UICubeSlicer.h"
 #include "game/sound/SoundManager.h"
-#include "game/ui/ICoinCounter.h"
 
 using namespace engine;
 using namespace Wrenfold::Brimstack::Environment;
