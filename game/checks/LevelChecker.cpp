@@ -10,6 +10,7 @@
 #include "game/manager/LevelManager.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>

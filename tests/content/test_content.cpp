@@ -16,6 +16,7 @@
 #include "game/vehicle/PlayerController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <thread>

@@ -13,6 +13,7 @@
 #include "game/vehicle/WheelVehicle.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>
