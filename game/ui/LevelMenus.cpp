@@ -60,6 +60,8 @@ void ListenTo(LevelManager& level) {
                                                 const std::function<void()>& onMenuClose, float progress) {
         if (auto* menu = OpenMenu<TryCarMenu>(lm->tryCarMenu, "try-car menu"))
             menu->Initialize(next, onMenuClose, progress);
+        else if (onMenuClose)
+            onMenuClose();  // nothing to wait for: the win menu goes on
     });
     level.OnPlayerLose.Subscribe(level, [lm] {
         if (InGameMenu* hud = InGameMenu::Instance())
