@@ -11,6 +11,9 @@
 
 namespace Wrenfold::Utilities::SingletonSO {
 
+// The resource folder the asset singletons are found in (also read by the content checker).
+inline constexpr std::string_view ResourceFolder = "ScriptableObjects";
+
 class IAssetPath {
   public:
     virtual ~IAssetPath() = default;
@@ -42,7 +45,7 @@ class SingletonScriptable : public BaseSingletonScriptable {
     struct PerRuntime {
         engine::Ref<T> instance;
     };
-    static constexpr std::string_view BasePath = "ScriptableObjects";
+    static constexpr std::string_view BasePath = ResourceFolder;
 };
 
 template <class T, class TPath>

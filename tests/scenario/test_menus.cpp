@@ -23,7 +23,11 @@
 #include "game/ui/TryCarMenu.h"
 #include "game/ui/WinMenu.h"
 #include "game/ui/WrongDirectionMenu.h"
+#include "game/vehicle/TrailEmitter.h"
+#include "game/vehicle/WheelVehicle.h"
 
+#include <climits>
+#include <cstdint>
 #include <numeric>
 #include <set>
 
@@ -119,6 +123,40 @@ TEST(CoinFlyPieces, PiecesAddUpToTheCoinsWithTheRemainderLast) {
     EXPECT_TRUE(pieces[1].sound);
     EXPECT_FALSE(pieces[122].sound);
     EXPECT_TRUE(CoinFly::Pieces(0).empty()) << "nothing to fly, nothing miscounted";
+    // However large the booking, the flight makes at most MaxPieces objects, and they still add up.
+    for (int coins : {5000, 123457, 2'000'000'000, INT_MAX}) {
+        SCOPED_TRACE(coins);
+        auto big = CoinFly::Pieces(coins);
+        EXPECT_LE(big.size(), static_cast<std::size_t>(CoinFly::MaxPieces));
+        std::int64_t sum = 0;
+        for (const auto& p : big)
+            sum += p.amount;
+        EXPECT_EQ(sum, coins);
+        EXPECT_TRUE(big.back().last);
+    }
+}
+
+// A huge coin score (a pad far beyond any finale's, a long bonus) neither wraps negative in the
+// bonus tripling or the multiplied offer nor floods the screen with coins.
+TEST_F(Menus, HugeScoresSaturateAndFlyInABoundedNumberOfPieces) {
+    Settings::SetInt("res_coin", 0);
+    WinMenu* menu = OpenWinMenu(2'000'000'000);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->AdText->text(), "+" + std::to_string(INT_MAX));
+    Tap(*menu->gameObject(), "ShowAd");
+    Frames(1);
+    EXPECT_EQ(menu->score(), INT_MAX);
+    EXPECT_LE(static_cast<int>(menu->transform()->children().size()), CoinFly::MaxPieces + 20)
+        << "one object per 25 coins would be 80 million";
+    ASSERT_TRUE(RunUntil([&] { return Coins() != 0; }, 8));
+    EXPECT_EQ(Coins(), INT_MAX);
+    // A bonus level of the catalogue triples the coin score, held at the largest score.
+    Load("test/PlayerTest", "Level_4");
+    Frames(2);
+    ASSERT_TRUE(Level().LevelData().bonusLevel);
+    Level().SetScore(1'000'000'000);
+    Level().LevelComplete();
+    EXPECT_EQ(Level().Score(), INT_MAX);
 }
 
 TEST_F(Menus, WinMenuBooksPlainOrMultipliedByTheFactorAtThePress) {
@@ -286,7 +324,33 @@ TEST_F(Menus, TryCarProgressAndTakingTheCar) {
         EXPECT_EQ(Shown<TryCarMenu>(), nullptr);
     }
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the selected car is not offered";
+    // Past the last car's introduction there is nothing left to offer: not the first car as reached.
+    Settings::SetInt("LevelListIndex", 6);
+    EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the first car offered again past the last car";
+    Frames(1);
+    EXPECT_EQ(Shown<TryCarMenu>(), nullptr);
     Settings::DeleteKey("SelectedCarKeyName");
+}
+
+// The preview is the car's model only: no driving parts, and so no skid-mark emitters asking for them.
+TEST_F(Menus, TheTryCarPreviewIsTheModelWithoutTrails) {
+    auto& cars = CarList::Instance()->carDates;
+    cars.resize(1);
+    cars.push_back({"Second", cars.front().carPrefab, 5});
+    ASSERT_FALSE(
+        cars.front().carPrefab->GetComponentsInChildren<VehicleBehaviour::Trails::TrailEmitter>(true).empty())
+        << "the car template has skid-mark emitters to leave out";
+    Settings::SetInt("LevelListIndex", 3);
+    LogCapture log;
+    ASSERT_TRUE(Level().TryShowTryCarMenu({}));
+    Frames(2);
+    TryCarMenu* menu = Shown<TryCarMenu>();
+    ASSERT_NE(menu, nullptr);
+    GameObject& stand = *menu->carTransform->gameObject();
+    ASSERT_FALSE(stand.transform().children().empty()) << "the preview car is on its stand";
+    EXPECT_TRUE(stand.GetComponentsInChildren<VehicleBehaviour::Trails::TrailEmitter>(true).empty());
+    EXPECT_TRUE(stand.GetComponentsInChildren<VehicleBehaviour::WheelVehicle>(true).empty());
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "Tire trail")) << "the preview asks for no vehicle";
 }
 
 // ---------------------------------------------------------------- lose menu
