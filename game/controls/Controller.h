@@ -43,6 +43,10 @@ class Controller : public engine::Behaviour {
 
     void OnCreate() override;
     void OnStart() override;
+    void OnFrame() override;
+    // True while a menu owns the screen: the result menus once the level is won or lost (from the
+    // final ramp on, when there is nothing left to steer) and the paused settings panel.
+    static bool MenuIsUp();
     void OnDestroy() override;
 
     static void Describe(engine::Fields& f);
@@ -59,6 +63,8 @@ class Controller : public engine::Behaviour {
         ControllerType selectedControllerType = ControllerType::TapAndHold;
     };
     static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
+    // The controls' canvas, hidden while a menu is up.
+    engine::Ref<engine::Component> canvas_;
 };
 
 }  // namespace Wrenfold::Brimstack::UI::Controllers
