@@ -608,14 +608,15 @@ bool Autopilot::PressMenuButton(GameObject& menu, const char* method, Vec2& at, 
 
 bool Autopilot::MenuTarget(Vec2& at) {
     using namespace Wrenfold::Brimstack::UI;
+    // The open menus list themselves with the runtime: ask it rather than search the scenes.
     GameObject* menu = nullptr;
-    if (auto* m = FindObjectOfType<WinMenu>())
+    if (auto* m = Menu::Open<WinMenu>(rt_))
         menu = m->gameObject();
-    else if (auto* m = FindObjectOfType<ChestMenu>())
+    else if (auto* m = Menu::Open<ChestMenu>(rt_))
         menu = m->gameObject();
-    else if (auto* m = FindObjectOfType<TryCarMenu>())
+    else if (auto* m = Menu::Open<TryCarMenu>(rt_))
         menu = m->gameObject();
-    else if (auto* m = FindObjectOfType<LoseMenu>())
+    else if (auto* m = Menu::Open<LoseMenu>(rt_))
         menu = m->gameObject();
     if (!menu)
         return false;

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include "engine/core/Asset.h"
+#include "engine/core/FramePool.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -19,6 +20,11 @@ Runtime* gCurrent = nullptr;
 constexpr double kStepEpsilon = 1e-9;
 // Delays arrive as floats (0.1f is 0.1000000015): deadlines within this of the clock count as due.
 constexpr double kDueEpsilon = 1e-5;
+// Room made when the runtime starts and again whenever a scene starts running: routine entries,
+// routine frames of each size class, and the length of a delayed call's name kept without the heap.
+constexpr std::size_t kPreparedRoutines = 256;
+constexpr std::size_t kPreparedFrames = 32;
+constexpr std::size_t kInvokeNameRoom = 48;
 }  // namespace
 
 struct Runtime::RoutineEntry {
@@ -183,14 +189,25 @@ void Lifecycle::Teardown(Component& c) {
 }
 
 void Lifecycle::Teardown(GameObject& o) {
-    std::vector<Transform*> children = o.transform_->children();
-    for (Transform* child : children)
-        Teardown(*child->gameObject());
-    std::vector<Component*> comps;
+    // Copies to walk (callbacks may change the lists), on the runtime's stacks as in RefreshActive.
+    Runtime* rt = o.scene_ ? o.scene_->runtime_ : nullptr;
+    std::vector<Transform*> localChildren;
+    std::vector<Transform*>& children = rt ? rt->refreshChildren_ : localChildren;
+    const std::size_t childrenFrom = children.size();
+    children.insert(children.end(), o.transform_->children().begin(), o.transform_->children().end());
+    const std::size_t childrenTo = children.size();
+    for (std::size_t i = childrenFrom; i < childrenTo; ++i)
+        Teardown(*children[i]->gameObject());
+    children.resize(childrenFrom);
+    std::vector<Component*> localComps;
+    std::vector<Component*>& comps = rt ? rt->refreshComponents_ : localComps;
+    const std::size_t compsFrom = comps.size();
     for (auto& c : o.components_)
         comps.push_back(c.get());
-    for (Component* c : comps)
-        Teardown(*c);
+    const std::size_t compsTo = comps.size();
+    for (std::size_t i = compsFrom; i < compsTo; ++i)
+        Teardown(*comps[i]);
+    comps.resize(compsFrom);
 }
 
 void Lifecycle::MarkDestroying(GameObject& o) {
@@ -205,7 +222,8 @@ void Lifecycle::MarkDestroying(GameObject& o) {
 
 Runtime::Runtime()
     : active_(std::make_unique<Scene>("Untitled", -1)),
-      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      framePool_(new FramePool) {
     previous_ = gCurrent;
     gCurrent = this;
     active_->runtime_ = this;
@@ -213,8 +231,16 @@ Runtime::Runtime()
     // Room for a level's worth of delayed calls and timed destruction, so they allocate nothing.
     invokes_.reserve(256);
     freeInvokes_.reserve(256);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         freeInvokes_.push_back(std::make_unique<InvokeEntry>());
+        freeInvokes_.back()->name.reserve(kInvokeNameRoom);
+    }
+    // Likewise for routines: their entries here, their frames in the frame pool.
+    routines_.reserve(kPreparedRoutines);
+    freeRoutines_.reserve(kPreparedRoutines);
+    for (std::size_t i = 0; i < kPreparedRoutines; ++i)
+        freeRoutines_.push_back(std::make_unique<RoutineEntry>());
+    framePool_->Prepare(kPreparedFrames);
     timedDestroys_.reserve(64);
     destroyQueue_.reserve(64);
     pendingStart_.reserve(64);
@@ -222,6 +248,8 @@ Runtime::Runtime()
     freeScratch_.reserve(64);
     subtreeScratch_.reserve(64);
     stackScratch_.reserve(64);
+    refreshComponents_.reserve(256);
+    refreshChildren_.reserve(256);
 }
 
 Runtime::~Runtime() {
@@ -241,6 +269,8 @@ Runtime::~Runtime() {
     // Modules last, in the reverse of their slot order.
     for (auto it = modules_.rbegin(); it != modules_.rend(); ++it)
         it->reset();
+    freeRoutines_.clear();
+    framePool_->Release();
     gCurrent = previous_;
 }
 
@@ -435,8 +465,18 @@ void Stamp(Wait& w, const Clock& c) {
 RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
     if (!routine.Valid())
         return {};
-    auto e = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> e;
+    if (!freeRoutines_.empty()) {
+        e = std::move(freeRoutines_.back());
+        freeRoutines_.pop_back();
+    } else {
+        e = std::make_unique<RoutineEntry>();
+    }
     e->id = nextRoutineId_++;
+    e->stopped = false;
+    e->running = false;
+    e->suspendFrame = 0;
+    e->suspendStep = 0;
     e->routine = std::move(routine);
     e->owner = owner;
     e->ownerSlot = owner ? owner->Slot() : nullptr;
@@ -479,9 +519,23 @@ void Runtime::StopRoutines(const Behaviour* owner) {
 void Runtime::CompactRoutines() {
     if (routineDepth_ > 0)
         return;
-    std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
-        return !e->running && !RoutineRunning(*e);
-    });
+    // Done entries go to the free list; their frames go back to the pool. Ending a frame runs its
+    // locals' destructors, which may stop routines: that waits for this pass.
+    ++routineDepth_;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (!e.running && !RoutineRunning(e)) {
+            e.routine = Routine();
+            e.ownerSlot.reset();
+            e.owner = nullptr;
+            freeRoutines_.push_back(std::move(routines_[i]));
+        } else {
+            routines_[kept++] = std::move(routines_[i]);
+        }
+    }
+    routines_.resize(kept);
+    --routineDepth_;
 }
 
 void Runtime::ResumeRoutines(bool physicsStep) {
@@ -716,6 +770,7 @@ void Runtime::ActivateSubtree(GameObject& root) {
 void Runtime::AttachScene(Scene& scene) {
     DeferDestruction defer(this);
     scene.runtime_ = this;
+    framePool_->Prepare(kPreparedFrames);
     for (auto& m : modules_) {
         if (m)
             m->OnSceneStarted(scene);

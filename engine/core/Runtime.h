@@ -27,6 +27,7 @@ namespace engine {
 
 class Asset;
 class AsyncSceneLoad;
+class FramePool;
 
 enum class FrameStage { Input, Tweens, AfterFrame, EndOfFrame };
 
@@ -88,6 +89,8 @@ class Runtime {
     // lists) compare it to know when to rebuild.
     std::uint64_t hierarchySerial() const { return hierarchySerial_; }
     void TouchHierarchy() { ++hierarchySerial_; }
+    // Where routine frames come from (see FramePool.h).
+    FramePool& routineFrames() { return *framePool_; }
     // Routines started so far.
     std::uint64_t routinesStarted() const { return nextRoutineId_ - 1; }
     // Behaviours given their before-first-frame call so far.
@@ -166,6 +169,8 @@ class Runtime {
     std::vector<TimedDestroy> timedDestroys_;
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> freeRoutines_;  // done entries, kept for reuse
+    FramePool* framePool_;  // released (not deleted) last: frames may outlive the runtime
     std::uint64_t nextRoutineId_ = 1;
     int routineDepth_ = 0;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;

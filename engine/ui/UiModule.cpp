@@ -84,6 +84,7 @@ GameObject* ParentOf(GameObject* o) {
 }  // namespace
 
 UiModule::UiModule(Runtime& rt) : runtime_(rt) {
+    screens_.reserve(16);
     sampledListener_ = rt.Module<InputModule>().AddSampledListener([this] { Route(); });
     stageHook_ = rt.AddStageHook(FrameStage::AfterFrame, [this] { LayoutAll(); });
     // A canvas that came after the layout (a scene loaded at the frame's end, a hook's screen) is laid
@@ -121,6 +122,15 @@ void UiModule::AddCanvas(Canvas* c) {
     slot->order = ++canvasOrder_;
     slot->built = false;
     slot->laidOut = false;
+}
+
+void UiModule::AddScreen(Component* screen) {
+    if (std::find(screens_.begin(), screens_.end(), screen) == screens_.end())
+        screens_.push_back(screen);
+}
+
+void UiModule::RemoveScreen(Component* screen) {
+    std::erase(screens_, screen);
 }
 
 void UiModule::RemoveCanvas(Canvas* c) {

@@ -86,9 +86,12 @@ class Menus : public LevelFixture {
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     int Coins() { return Settings::GetInt("res_coin", 0); }
     int Keys() { return Settings::GetInt("res_key", 0); }
+    // The menu of type T on screen; the open menus' list the built-in driver asks agrees with the scenes.
     template <class T>
     T* Shown() {
-        return FindObjectOfType<T>();
+        T* found = FindObjectOfType<T>();
+        EXPECT_EQ(Wrenfold::Brimstack::UI::Menu::Open<T>(rt), found) << "the open menus' list";
+        return found;
     }
     // The win sequence's end, straight to the menu the level manager opens.
     WinMenu* OpenWinMenu(int score) {
@@ -311,6 +314,7 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
     ASSERT_TRUE(menu->retryButton->activeSelf());
     Tap(*menu->gameObject(), "Retry");
     EXPECT_NE(LevelManager::Instance(), first) << "a fresh level";
+    EXPECT_EQ(Shown<LoseMenu>(), nullptr) << "closed with its scene";
     EXPECT_EQ(rt.ActiveScene().name(), "Level_1");
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 0);
 
