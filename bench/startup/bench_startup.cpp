@@ -48,8 +48,9 @@ void BM_StartLevel1Process(benchmark::State& state) {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "brim_bench_startup";
     std::filesystem::create_directories(data);
     std::string dataArg = data.string();
-    std::vector<std::string> args = {BRIM_EXECUTABLE, "--headless", "--scene",   "Level_1", "--frames",
-                                     "1",             "--data-dir", dataArg,     "--content", BRIM_CONTENT_DIR};
+    std::vector<std::string> args = {
+        BRIM_EXECUTABLE, "--headless", "--scene",   "Level_1",       "--frames", "1",
+        "--data-dir",    dataArg,      "--content", BRIM_CONTENT_DIR};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

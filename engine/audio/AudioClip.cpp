@@ -24,7 +24,8 @@ void AudioClip::SetData(std::vector<float> samples, int sampleRate, int channels
     SetSharedData(std::make_shared<const std::vector<float>>(std::move(samples)), sampleRate, channels);
 }
 
-void AudioClip::SetSharedData(std::shared_ptr<const std::vector<float>> samples, int sampleRate, int channels) {
+void AudioClip::SetSharedData(std::shared_ptr<const std::vector<float>> samples, int sampleRate,
+                              int channels) {
     data_ = std::move(samples);
     sampleRate_ = std::max(1, sampleRate);
     channels_ = std::max(1, channels);
