@@ -5,7 +5,9 @@
 //  - the same start inside one process, split into its steps (a fresh runtime, the scene read and
 //    built, the first frame), first when nothing is cached yet and then again;
 //  - the boot scene's loading screen: every frame timed from the boot scene's first to the level's
-//    first, the longest of them reported (the loading screen stalls for that long).
+//    first, the longest of them reported (the loading screen stalls for that long);
+//  - beside them, the built-in driver's run through the menus (`--levels 3`) against the same three
+//    levels played one by one (`--scene`), as CPU time per frame of each, and their ratio.
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
 #include "engine/services/Services.h"
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,51 +47,104 @@ double CpuSeconds(const rusage& u) {
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
 }
 
-void BM_StartLevel1Process(benchmark::State& state) {
+// One run of the executable with a fresh data directory; its CPU and wall seconds and the "frames" of
+// its last summary line (the whole run's).
+struct Run {
+    double cpu = 0, wall = 0;
+    long frames = 0;
+    bool ok = false;
+};
+
+Run RunExecutable(std::vector<std::string> extra) {
     std::filesystem::path data = std::filesystem::temp_directory_path() / "brim_bench_startup";
+    std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
-    std::string dataArg = data.string();
-    std::vector<std::string> args = {
-        BRIM_EXECUTABLE, "--headless", "--scene",   "Level_1",       "--frames", "1",
-        "--data-dir",    dataArg,      "--content", BRIM_CONTENT_DIR};
+    std::filesystem::path out = data / "summary.json";
+    std::vector<std::string> args = {BRIM_EXECUTABLE, "--headless", "--data-dir",
+                                     data.string(),   "--content",  BRIM_CONTENT_DIR};
+    args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    double cpu = 0, wall = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        double t0 = Now();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("could not start the executable");
-            break;
-        }
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    double t0 = Now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
-        double t = Now() - t0;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        r.wall = Now() - t0;
+        r.cpu = CpuSeconds(usage);
+        r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    posix_spawn_file_actions_destroy(&io);
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        if (line.starts_with("{"))
+            last = line;
+    }
+    const std::string key = "\"frames\":";
+    auto at = last.rfind(key);
+    if (at != std::string::npos)
+        r.frames = std::strtol(last.c_str() + at + key.size(), nullptr, 10);
+    std::filesystem::remove_all(data);
+    return r;
+}
+
+void BM_StartLevel1Process(benchmark::State& state) {
+    double cpu = 0, wall = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Run r = RunExecutable({"--scene", "Level_1", "--frames", "1"});
+        if (!r.ok) {
             state.SkipWithError("the executable failed");
             break;
         }
-        state.SetIterationTime(t);
-        wall += t;
-        cpu += CpuSeconds(usage);
+        state.SetIterationTime(r.wall);
+        wall += r.wall;
+        cpu += r.cpu;
         ++runs;
     }
-    posix_spawn_file_actions_destroy(&quiet);
-    std::filesystem::remove_all(data);
     if (runs > 0) {
         state.counters["cpu_ms"] = cpu / runs * 1e3;
         state.counters["wall_ms"] = wall / runs * 1e3;
     }
 }
 BENCHMARK(BM_StartLevel1Process)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_LevelsRunAgainstSingleScenes(benchmark::State& state) {
+    double levelsCpu = 0, scenesCpu = 0;
+    long levelsFrames = 0, scenesFrames = 0;
+    for (auto _ : state) {
+        Run all = RunExecutable({"--autopilot", "--levels", "3"});
+        if (!all.ok) {
+            state.SkipWithError("the --levels run failed");
+            break;
+        }
+        levelsCpu += all.cpu;
+        levelsFrames += all.frames;
+        for (const char* scene : {"Level_1", "Level_2", "Level_3"}) {
+            Run one = RunExecutable({"--autopilot", "--scene", scene});
+            scenesCpu += one.cpu;
+            scenesFrames += one.frames;
+        }
+        state.SetIterationTime(all.wall);
+    }
+    if (levelsFrames > 0 && scenesFrames > 0) {
+        double levels = levelsCpu / static_cast<double>(levelsFrames);
+        double scenes = scenesCpu / static_cast<double>(scenesFrames);
+        state.counters["levels_frame_us"] = levels * 1e6;
+        state.counters["scenes_frame_us"] = scenes * 1e6;
+        state.counters["levels_over_scenes"] = levels / scenes;
+    }
+}
+BENCHMARK(BM_LevelsRunAgainstSingleScenes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 struct GameServices {
     GameServices() {
