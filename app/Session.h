@@ -26,6 +26,8 @@ class GameSession {
     void AfterFrame();
     // The level reached a final state (lost, or won and at rest) and a few seconds have passed.
     bool Finished() const;
+    // A level manager was there in some frame (a scene without one has no level to play).
+    bool SawLevel() const { return subscribed_; }
     void AddToSummary(nlohmann::json& summary) const;
 
   private:

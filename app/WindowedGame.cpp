@@ -22,11 +22,14 @@ WindowedGame::WindowedGame() = default;
 WindowedGame::~WindowedGame() {
     session_.reset();
     rt_.reset();
-    Services::Shutdown();
+    FinishRun();
 }
 
 bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
-    PrepareRun(o);
+    windowFailed_ = false;
+    if (!PrepareRun(o, error))
+        return false;
+    windowFailed_ = true;
     Services::InstallHaptics(std::make_unique<ControllerHaptics>());
     rt_ = std::make_unique<Runtime>();
     WindowOptions w;
@@ -41,6 +44,7 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
     renderer_ = render::RenderSystem::Install(*rt_, error);
     if (!renderer_)
         return false;
+    windowFailed_ = false;
     audio_ = &AudioDevice::Open(*rt_);
     if (!StartGame(*rt_, o)) {
         error = "the first scene could not be started";
@@ -95,6 +99,10 @@ int RunWindowed(const Options& o) {
     WindowedGame game;
     std::string error;
     if (!game.Start(o, false, error)) {
+        if (!game.windowFailed()) {
+            std::fprintf(stderr, "brimstack: %s\n", error.c_str());
+            return 1;
+        }
         std::fprintf(stderr,
                      "brimstack: no game window: %s; run with --headless (add --autopilot to let the "
                      "built-in driver play)\n",
