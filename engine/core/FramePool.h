@@ -1,8 +1,9 @@
-// Memory for routine frames (the coroutines' own state), so that starting a routine in play takes no
-// heap allocation. Blocks come in a few size classes, each a free list; the runtime fills the lists
-// when a scene loads and a list that runs dry grows by one block, so a level's worth of routines costs
-// nothing after the first load. Every block remembers its pool, so a frame may be freed after its
-// runtime is gone (the pool then lives until its last block comes back).
+// Memory for routine frames (the coroutines' own state) and other small things made in play (tween
+// nodes, through PoolAllocator), so that starting a routine or a tween takes no heap allocation. Blocks come
+// in a few size classes, each a free list; the runtime fills the lists when a scene loads and a list that
+// runs dry grows by one block, so a level's worth of routines costs nothing after the first load. Every block
+// remembers its pool, so a frame may be freed after its runtime is gone (the pool then lives until its last
+// block comes back).
 #pragma once
 
 #include <array>
@@ -41,6 +42,22 @@ class FramePool {
     std::vector<void*> blocks_;  // every block made, for the release
     std::size_t outstanding_ = 0;
     bool released_ = false;
+};
+
+// A standard allocator over the current runtime's pool, for std::allocate_shared and containers of
+// things made in play.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(FramePool::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { FramePool::Free(p); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 }  // namespace engine
