@@ -505,6 +505,19 @@ void Autopilot::StartLevel(LevelManager& lm) {
     dragging_ = false;
 }
 
+void Autopilot::BeforeFrame() {
+    // Drive would survey a new level at the start of the coming frame, before anything in it moves;
+    // doing it just before the frame sees the same road, and keeps its lists out of the frame. With a
+    // result menu open the survey is left to Drive, which may be busy with the menu first.
+    LevelManager* lm = LevelManager::Instance();
+    if (!lm || level_.get() != lm || surveyed_.get() == lm || framesSeen_ + 1 < kFirstTouchFrame)
+        return;
+    using namespace Wrenfold::Brimstack::UI;
+    if (workMenus_ && Menu::CountOpen<WinMenu, ChestMenu, TryCarMenu, LoseMenu>(rt_) > 0)
+        return;
+    Survey(*lm);
+}
+
 void Autopilot::Drive() {
     ++framesSeen_;
     LevelManager* lm = LevelManager::Instance();

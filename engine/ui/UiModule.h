@@ -66,6 +66,7 @@ class UiModule final : public RuntimeModule {
     GameObject* Pressed(int id) const;
 
   private:
+    static constexpr std::size_t kFingerRoom = 10, kHoverRoom = 32;
     struct Finger {
         int id = 0;
         bool down = false;      // the slot holds a finger now (slots are kept for reuse)

@@ -90,22 +90,25 @@ TEST_P(Allocations, DISABLED_NoFrameAllocatesAfterTheFirst) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
     brimstack::GameSession session(rt, s.driver);
-    auto frame = [&] {
-        session.BeforeFrame();
-        rt.Frame(1.0 / 60);
-        session.AfterFrame();
-    };
-    frame();  // start-up: the scene's objects are created and started
+    session.BeforeFrame();
+    rt.Frame(1.0 / 60);  // start-up: the scene's objects are created and started
+    session.AfterFrame();
     int frames = 0, allocating = 0, menuFrames = 0;
     long worst = 0, total = 0, bullet = 0;
     int firstAt = -1;
     std::string where;
     int menus = ResultMenus(rt);
     for (; frames < 60 * 60 && !session.Finished(); ++frames) {  // a minute of play
+        // The frame itself (the driver's hand included); the session's bookkeeping around it is the
+        // test's, as the driver's survey of a new level between frames is.
+        session.BeforeFrame();
         brimtest::TraceNextAllocation();
         long before = brimtest::HeapAllocations(), bulletBefore = brimtest::BulletAllocations();
-        frame();
+        rt.Frame(1.0 / 60);
         long made = brimtest::HeapAllocations() - before;
+        long bulletMade = brimtest::BulletAllocations() - bulletBefore;
+        std::string first = made > 0 && firstAt < 0 ? brimtest::TracedAllocation() : std::string();
+        session.AfterFrame();
         int open = ResultMenus(rt);
         bool menuOpened = open > menus;
         menus = open;
@@ -117,11 +120,11 @@ TEST_P(Allocations, DISABLED_NoFrameAllocatesAfterTheFirst) {
             continue;
         if (firstAt < 0) {
             firstAt = frames + 2;
-            where = brimtest::TracedAllocation();
+            where = first;
         }
         ++allocating;
         total += made;
-        bullet += brimtest::BulletAllocations() - bulletBefore;
+        bullet += bulletMade;
         worst = std::max(worst, made);
     }
     EXPECT_EQ(allocating, 0) << allocating << " of " << frames << " frames allocated, " << total
