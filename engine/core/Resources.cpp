@@ -157,7 +157,20 @@ void Resources::RegisterLoader(std::string kind, Loader loader) {
     Loaders()[std::move(kind)] = std::move(loader);
 }
 
+bool Resources::IsLoaded(std::string_view path) {
+    Runtime& rt = Runtime::Current();
+    return rt.assets_.find(Normalize(path)) != rt.assets_.end();
+}
+
 Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
+    return LoadAssetFrom(pathIn, nullptr);
+}
+
+Asset& Resources::LoadAssetOrThrow(std::string_view pathIn, const nlohmann::json& doc) {
+    return LoadAssetFrom(pathIn, &doc);
+}
+
+Asset& Resources::LoadAssetFrom(std::string_view pathIn, const nlohmann::json* given) {
     Runtime& rt = Runtime::Current();
     std::string path = Normalize(pathIn);
     if (auto it = rt.assets_.find(path); it != rt.assets_.end())
@@ -171,7 +184,10 @@ Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
     Loading().insert(path);
     std::unique_ptr<Asset> asset;
     try {
-        nlohmann::json doc = ReadJsonFile(*file, shown);
+        nlohmann::json read;
+        if (!given)
+            read = ReadJsonFile(*file, shown);
+        const nlohmann::json& doc = given ? *given : read;
         if (!doc.is_object() || !doc.contains("kind") || !doc["kind"].is_string()) {
             throw ContentError(shown + ": a content file needs a \"kind\"");
         }

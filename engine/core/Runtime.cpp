@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <future>
 
 namespace engine {
@@ -48,10 +49,87 @@ struct Runtime::InvokeEntry {
     bool cancelled = false;
 };
 
+namespace {
+// A template or asset a background scene load brings in before the scene.
+struct SceneReference {
+    std::string path;
+    bool opened = false;  // its file was read and its own references put before it
+    nlohmann::json doc;
+};
+}  // namespace
+
 struct AsyncSceneLoad::Pending {
     std::future<nlohmann::json> doc;
     std::string error;
+    // Once read: the document, and the content it refers to, loaded a slice per frame before the
+    // scene itself is built from it.
+    nlohmann::json parsed;
+    bool read = false;
+    // What is still to load, in loading order; a template's own references go in before it, so a
+    // template naming many assets (the sound library) is loaded over several frames too.
+    std::vector<SceneReference> references;
+    std::size_t loaded = 0, total = 0;
+    std::unique_ptr<Scene> built;
 };
+
+namespace {
+// Of a background load's progress: the file read, then its references loaded, up to 0.9.
+constexpr float kReadShare = 0.1f;
+
+// Every template and asset a content document names, each once, in the order they first appear.
+void CollectReferences(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if ((it.key() == "template" || it.key() == "asset") && it.value().is_string()) {
+                std::string path = Resources::Normalize(it.value().get<std::string>());
+                if (std::find(out.begin(), out.end(), path) == out.end())
+                    out.push_back(std::move(path));
+            } else {
+                CollectReferences(it.value(), out);
+            }
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            CollectReferences(e, out);
+    }
+}
+
+// One step of loading a background scene's references: a reference's file is read and what it names
+// goes before it, or, once that is loaded, the reference itself. A reference that does not load is
+// left to the scene's own reading, which names it.
+void LoadStep(std::vector<SceneReference>& refs, std::size_t& next, std::size_t& total) {
+    auto& r = refs[next];
+    if (Resources::IsLoaded(r.path)) {
+        ++next;
+        return;
+    }
+    try {
+        if (!r.opened) {
+            r.opened = true;
+            r.doc = Resources::ReadJson(r.path);
+            std::vector<std::string> inner;
+            CollectReferences(r.doc, inner);
+            std::vector<SceneReference> first;
+            for (std::string& path : inner) {
+                bool queued = std::any_of(refs.begin() + static_cast<std::ptrdiff_t>(next), refs.end(),
+                                          [&](const auto& q) { return q.path == path; });
+                if (!queued && !Resources::IsLoaded(path))
+                    first.push_back({std::move(path), false, {}});
+            }
+            if (!first.empty()) {
+                total += first.size();
+                refs.insert(refs.begin() + static_cast<std::ptrdiff_t>(next),
+                            std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
+                return;
+            }
+        }
+        Resources::LoadAssetOrThrow(r.path, r.doc);
+    } catch (const std::exception&) {
+    }
+    refs[next].doc = nlohmann::json();
+    ++next;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -865,26 +943,69 @@ void Runtime::PerformPendingLoad() {
     if (!pendingAsync_)
         return;
     auto op = pendingAsync_;
-    auto& fut = op->pending->doc;
+    AsyncSceneLoad::Pending& p = *op->pending;
+    auto& fut = p.doc;
     if (fut.valid() && waitForBackgroundLoads)
         fut.wait();
     if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
+    // On a real clock the scene is built over several frames: the references first, a slice a frame
+    // (each one loaded once into the asset cache), then the scene from them. A run on a virtual clock
+    // builds it at once, so that it plays the same frames every time.
+    if (!p.read) {
+        p.read = true;
+        try {
+            p.parsed = fut.get();
+        } catch (const std::exception& e) {
+            Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
+            pendingAsync_.reset();
+            op->failed_ = true;
+            op->done_ = true;
+            return;
+        }
+        if (!waitForBackgroundLoads) {
+            std::vector<std::string> paths;
+            CollectReferences(p.parsed, paths);
+            for (std::string& path : paths)
+                p.references.push_back({std::move(path), false, {}});
+            p.total = p.references.size();
+            op->progress_ = kReadShare;
+            return;
+        }
+    }
+    if (p.loaded < p.references.size()) {
+        auto start = std::chrono::steady_clock::now();
+        do {
+            LoadStep(p.references, p.loaded, p.total);
+        } while (p.loaded < p.references.size() &&
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                     loadSliceSeconds);
+        op->progress_ =
+            kReadShare + (0.9f - kReadShare) * static_cast<float>(p.loaded) / static_cast<float>(p.total);
+        return;
+    }
     op->progress_ = 0.9f;
+    // The scene is built (not yet running: no calls reach it) in a frame of its own, then started.
+    if (!p.built) {
+        auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
+        try {
+            SceneFile::Read(p.parsed, *scene, Resources::Normalize(ScenePath(op->name)) + ".json");
+        } catch (const std::exception& e) {
+            Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
+            pendingAsync_.reset();
+            op->failed_ = true;
+            op->done_ = true;
+            return;
+        }
+        p.parsed = nlohmann::json();
+        p.built = std::move(scene);
+        if (!waitForBackgroundLoads)
+            return;
+    }
     if (!op->allowSceneActivation)
         return;
     pendingAsync_.reset();
-    auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
-    try {
-        nlohmann::json doc = fut.get();
-        SceneFile::Read(doc, *scene, Resources::Normalize(ScenePath(op->name)) + ".json");
-    } catch (const std::exception& e) {
-        Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
-        op->failed_ = true;
-        op->done_ = true;
-        return;
-    }
-    SetActiveScene(std::move(scene));
+    SetActiveScene(std::move(p.built));
     op->progress_ = 1.0f;
     op->done_ = true;
 }

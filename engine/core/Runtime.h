@@ -101,6 +101,9 @@ class Runtime {
     // Runs on a virtual clock set this: a background scene load is then waited for at the end of the
     // frame it was started in, so the run plays the same frames every time however fast the disk is.
     bool waitForBackgroundLoads = false;
+    // On a real clock, the main-thread time a frame gives a background load for bringing in what its
+    // scene names (at least one file a frame), so the loading screen keeps turning.
+    double loadSliceSeconds = 0.006;
     int targetFrameRate = -1;
 
   private:
