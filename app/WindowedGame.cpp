@@ -50,7 +50,7 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
         error = "the first scene could not be started";
         return false;
     }
-    session_ = std::make_unique<GameSession>(*rt_, o.autopilot);
+    session_ = std::make_unique<GameSession>(*rt_, o.autopilot, true, o.seed.value_or(1));
     last_ = std::chrono::steady_clock::now();
     return true;
 }

@@ -2,6 +2,7 @@
 // and the in-memory store tests use. Keys are typed: reading a key with another type gives the default.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,7 +26,16 @@ class SettingsStore {
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual bool HasKey(std::string_view key) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
+    // Adds `delta` to the stored integer (0 when absent or of another type) as one step against the
+    // value in the store, so that processes sharing the store add up rather than overwrite each other.
+    // A stored value outside [min, max] counts as the nearest bound. When the sum falls outside
+    // [min, max], nothing is stored and the result is empty; otherwise it is the new value.
+    virtual std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN,
+                                      int max = INT_MAX) = 0;
 };
+
+// The sum AddInt stores for a stored value `base`: empty when it falls outside [min, max].
+std::optional<int> BoundedSum(std::optional<int> base, long long delta, int min, int max);
 
 // One stored value; the variant index is the stored type (0 int, 1 float, 2 string).
 using SettingsValue = std::variant<int, float, std::string>;
@@ -65,6 +75,7 @@ class MemorySettingsStore : public SettingsStore {
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
+    std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX) override;
 
   private:
     std::mutex mutex_;
