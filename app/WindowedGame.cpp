@@ -87,11 +87,15 @@ bool WindowedGame::Step() {
             window_->WaitForEvents(100);
         return true;
     }
+    auto t0 = std::chrono::steady_clock::now();
     session_->BeforeFrame();
     rt_->Frame(NextFrameTime());
     session_->AfterFrame();
+    auto t1 = std::chrono::steady_clock::now();
     renderer_->RenderFrame(window_->width(), window_->height());
     window_->Present();
+    times_.game = std::chrono::duration<double>(t1 - t0).count();
+    times_.submit = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     return true;
 }
 

@@ -41,6 +41,12 @@ class WindowedGame {
     engine::Window& window() { return *window_; }
     engine::render::RenderSystem& renderer() { return *renderer_; }
     bool paused() const { return paused_; }
+    // Wall seconds of the last Step's parts: the game's frame, and the picture's CPU-side submission.
+    struct StepTimes {
+        double game = 0;
+        double submit = 0;
+    };
+    const StepTimes& lastStepTimes() const { return times_; }
 
   private:
     double NextFrameTime();
@@ -56,6 +62,7 @@ class WindowedGame {
     bool vsync_ = true;
     bool windowFailed_ = false;
     std::chrono::steady_clock::time_point last_;
+    StepTimes times_;
 };
 
 // The windowed game until its window closes: 0; 1 when the content or the first scene cannot be
