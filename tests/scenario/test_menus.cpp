@@ -26,10 +26,12 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <numeric>
 #include <set>
+#include <thread>
 
 using namespace engine;
 using Wrenfold::Brimstack::LevelSystem::LevelList;
@@ -657,9 +659,13 @@ TEST_F(Menus, BootLoadsTheCurrentLevelBehindTheBarAndRecordsTheVersion) {
         [&] {
             if (auto* t = FindObject("LoadingScreen/Bar/Percent"))
                 shown.push_back(t->GetComponent<Label>()->text());
-            return LevelManager::Instance() != nullptr;
+            if (LevelManager::Instance())
+                return true;
+            // The scene file is read on a worker thread and built in slices of real time; the virtual
+            // clock would outrun it on a loaded machine, so each frame also gives it a millisecond.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
         },
-        // The scene file is read on a worker thread; the virtual clock may outrun it by many frames.
         600))
         << rt.ActiveScene().name() << " " << (shown.empty() ? std::string("-") : shown.back());
     EXPECT_EQ(rt.ActiveScene().name(), "Level_1");
