@@ -29,6 +29,7 @@ namespace engine {
 
 class Asset;
 class AsyncSceneLoad;
+class FramePool;
 
 enum class FrameStage { Input, Tweens, AfterFrame, EndOfFrame };
 
@@ -90,6 +91,8 @@ class Runtime {
     // lists) compare it to know when to rebuild.
     std::uint64_t hierarchySerial() const { return hierarchySerial_; }
     void TouchHierarchy() { ++hierarchySerial_; }
+    // Where routine frames come from (see FramePool.h).
+    FramePool& routineFrames() { return *framePool_; }
     // Routines started so far.
     std::uint64_t routinesStarted() const { return nextRoutineId_ - 1; }
     // Behaviours given their before-first-frame call so far.
@@ -100,6 +103,9 @@ class Runtime {
     // Runs on a virtual clock set this: a background scene load is then waited for at the end of the
     // frame it was started in, so the run plays the same frames every time however fast the disk is.
     bool waitForBackgroundLoads = false;
+    // On a real clock, the main-thread time a frame gives a background load for bringing in what its
+    // scene names (at least one file a frame), so the loading screen keeps turning.
+    double loadSliceSeconds = 0.006;
     int targetFrameRate = -1;
 
   private:
@@ -170,6 +176,8 @@ class Runtime {
     std::vector<TimedDestroy> timedDestroys_;
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> freeRoutines_;  // done entries, kept for reuse
+    FramePool* framePool_;  // released (not deleted) last: frames may outlive the runtime
     std::uint64_t nextRoutineId_ = 1;
     int routineDepth_ = 0;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;

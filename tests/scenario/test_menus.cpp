@@ -26,10 +26,12 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <numeric>
 #include <set>
+#include <thread>
 
 using namespace engine;
 using Wrenfold::Brimstack::LevelSystem::LevelList;
@@ -82,9 +84,12 @@ class Menus : public LevelFixture {
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     int Coins() { return Settings::GetInt("res_coin", 0); }
     int Keys() { return Settings::GetInt("res_key", 0); }
+    // The menu of type T on screen; the open menus' list the built-in driver asks agrees with the scenes.
     template <class T>
     T* Shown() {
-        return FindObjectOfType<T>();
+        T* found = FindObjectOfType<T>();
+        EXPECT_EQ(Wrenfold::Brimstack::UI::Menu::Open<T>(rt), found) << "the open menus' list";
+        return found;
     }
     // The win sequence's end, straight to the menu the level manager opens.
     WinMenu* OpenWinMenu(int score) {
@@ -366,6 +371,7 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
     ASSERT_TRUE(menu->retryButton->activeSelf());
     Tap(*menu->gameObject(), "Retry");
     EXPECT_NE(LevelManager::Instance(), first) << "a fresh level";
+    EXPECT_EQ(Shown<LoseMenu>(), nullptr) << "closed with its scene";
     EXPECT_EQ(rt.ActiveScene().name(), "Level_1");
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 0);
 
@@ -642,9 +648,13 @@ TEST_F(Menus, BootLoadsTheCurrentLevelBehindTheBarAndRecordsTheVersion) {
         [&] {
             if (auto* t = FindObject("LoadingScreen/Bar/Percent"))
                 shown.push_back(t->GetComponent<Label>()->text());
-            return LevelManager::Instance() != nullptr;
+            if (LevelManager::Instance())
+                return true;
+            // The scene file is read on a worker thread and built in slices of real time; the virtual
+            // clock would outrun it on a loaded machine, so each frame also gives it a millisecond.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
         },
-        // The scene file is read on a worker thread; the virtual clock may outrun it by many frames.
         600))
         << rt.ActiveScene().name() << " " << (shown.empty() ? std::string("-") : shown.back());
     EXPECT_EQ(rt.ActiveScene().name(), "Level_1");
