@@ -156,8 +156,10 @@ bool WebGame::Start(std::string& error) {
     }
     session_ = std::make_unique<GameSession>(*rt_, false);
     if (autopilot) {
-        // The headless run's frames: the fixed frame time, and scene loads taken up in the frame asked.
+        // The headless run's frames: the fixed frame time, and scene loads taken up in the frame asked
+        // (built at once, as a virtual-clock run builds them, not in slices of real time).
         fixedDt_ = o.dt;
+        rt_->waitForBackgroundLoads = true;
         run_ = std::make_unique<LevelRun>(*rt_, QueryNumber<int>("levels", 1));
         pilot_ = std::make_unique<Autopilot>(*rt_, true, o.seed.value_or(1));
         fastForward_ = web::HasQueryFlag("fast");
