@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 namespace engine {
 class Runtime;
 }
@@ -22,10 +24,18 @@ class FrameObserver {
 // The process-wide part of starting a run: log level, content root, data directory and settings
 // store, outside services, the random seed.
 void PrepareRun(const Options& options);
+// The content root the options name (--content, else $BRIMSTACK_CONTENT, else the built-in content).
+void SetContentRoot(const Options& options);
 // Types, modules and build list of a new runtime, then the first scene: the options' level, else the
 // boot scene (which loads the player's current level). False, with a message on stderr, when it cannot
 // be started.
 bool StartGame(engine::Runtime& rt, const Options& options);
+
+class RunRecorder;
+// Starts recording the run to --record's file, once its first scene runs; null when not asked. A
+// file that cannot be written is said on stderr and the run goes on unrecorded.
+std::unique_ptr<RunRecorder> StartRecording(engine::Runtime& rt, const Options& o,
+                                            std::unique_ptr<RunRecorder> recorder);
 
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
 int RunHeadless(const Options& options, FrameObserver* observer = nullptr);

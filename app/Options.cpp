@@ -93,6 +93,10 @@ std::string Usage() {
            "  --screenshot FILE     render a frame offscreen to a PNG file (with --at; repeatable pairs)\n"
            "  --at SECONDS          game time of the screenshot before it\n"
            "  --window WxH          window size in pixels (default 540x960)\n"
+           "  --record FILE         write the run to FILE as it is played (a window's run or a headless "
+           "one)\n"
+           "  --replay FILE         play a recorded run again headless and check it against the recording;\n"
+           "                        exit 4 when it departs (the frame and what differs on stderr)\n"
            "  --help                show this text\n";
 }
 
@@ -200,6 +204,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 r.error = "--window takes a size such as 540x960, not '" + v + "'";
                 return r;
             }
+        } else if (a == "--record" || a == "--replay") {
+            std::string& file = a == "--record" ? o.record : o.replay;
+            if (!value(file))
+                return r;
+            if (file.empty()) {
+                r.error = a + " needs a file";
+                return r;
+            }
         } else {
             r.error = "unknown option '" + a + "'";
             return r;
@@ -212,6 +224,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                   " gives more frames than a run can hold";
     else if (o.levels && !o.scene.empty())
         r.error = "give --scene or --levels, not both";
+    else if (!o.replay.empty() &&
+             (o.autopilot || o.vehicleDemo || o.checkContent || !o.scene.empty() || o.levels || o.frames ||
+              o.seconds || o.seed || !o.record.empty() || !o.screenshots.empty()))
+        r.error =
+            "--replay plays the recording as it was made: give it no options but --content and --headless";
+    else if (!o.record.empty() && (o.vehicleDemo || o.checkContent || !o.screenshots.empty()))
+        r.error = "--record records a game run: not with --vehicle-demo, --check-content or --screenshot";
     for (const auto& shot : o.screenshots) {
         if (shot.at < 0)
             r.error = "--screenshot " + shot.file + " needs --at SECONDS";

@@ -30,6 +30,8 @@ struct Options {
     std::vector<Screenshot> screenshots;
     int windowWidth = 540;  // --window WxH
     int windowHeight = 960;
+    std::string record;  // --record FILE: write what the run needs to be played again
+    std::string replay;  // --replay FILE: play a recorded run again, headless, and check it
 };
 
 struct ParseResult {

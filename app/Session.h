@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class GameSession {
     // The level reached a final state (lost, or won and at rest) and a few seconds have passed.
     bool Finished() const;
     void AddToSummary(nlohmann::json& summary) const;
+    // What the summary says of the built-in driver (a replay of its run says it drove).
+    void ReportAutopilot(bool drove) { reportAutopilot_ = drove; }
 
   private:
     engine::Runtime& rt_;
@@ -37,6 +40,7 @@ class GameSession {
     int respawns_ = 0;
     float progress_ = 0;
     bool subscribed_ = false;
+    std::optional<bool> reportAutopilot_;
     RunStats stats_;
     SetPieceStats setPieces_;
 };

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -22,6 +23,7 @@ class RenderSystem;
 namespace brimstack {
 
 class GameSession;
+class RunRecorder;
 
 class WindowedGame {
   public:
@@ -39,6 +41,11 @@ class WindowedGame {
     engine::Window& window() { return *window_; }
     engine::render::RenderSystem& renderer() { return *renderer_; }
     bool paused() const { return paused_; }
+    // Whether the run has played the frames or game seconds the options asked for (never, when
+    // they asked for none).
+    bool Done() const;
+    // Ends the run: the summary line a recording keeps (printed when the run was recorded).
+    void Finish();
 
   private:
     double NextFrameTime();
@@ -48,6 +55,10 @@ class WindowedGame {
     engine::render::RenderSystem* renderer_ = nullptr;
     engine::AudioDevice* audio_ = nullptr;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<RunRecorder> recorder_;
+    std::optional<long> maxFrames_;
+    std::optional<double> maxSeconds_;
+    long frames_ = 0;
     double fixedDt_ = 0;
     bool paused_ = false;
     bool listenerWasPaused_ = false;

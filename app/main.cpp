@@ -3,6 +3,7 @@
 // offscreen (no display needed) on the virtual clock.
 #include "app/Game.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/ScreenshotTaker.h"
 #include "app/WindowedGame.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     }
     if (o.checkContent)
         return brimstack::RunContentCheck(o);
+    if (!o.replay.empty())
+        return brimstack::RunReplay(o);
     if (!o.screenshots.empty()) {
         brimstack::ScreenshotTaker shots(o.screenshots, o.windowWidth, o.windowHeight, o.dt);
         int status = brimstack::RunHeadless(o, &shots);

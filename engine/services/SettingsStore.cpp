@@ -53,4 +53,9 @@ void MemorySettingsStore::DeleteKey(std::string_view key) {
     values_.Erase(key);
 }
 
+SettingsEntries MemorySettingsStore::Entries() {
+    std::lock_guard lock(mutex_);
+    return values_.All();
+}
+
 }  // namespace engine

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+// One stored value; the variant index is the stored type (0 int, 1 float, 2 string).
+using SettingsValue = std::variant<int, float, std::string>;
+using SettingsEntries = std::map<std::string, SettingsValue, std::less<>>;
+
 class SettingsStore {
   public:
     virtual ~SettingsStore() = default;
@@ -25,10 +29,9 @@ class SettingsStore {
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual bool HasKey(std::string_view key) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
+    // Every key and its value as the store holds them now (a recorded run keeps them).
+    virtual SettingsEntries Entries() = 0;
 };
-
-// One stored value; the variant index is the stored type (0 int, 1 float, 2 string).
-using SettingsValue = std::variant<int, float, std::string>;
 
 // The typed map both stores keep in memory. Not thread-safe by itself.
 class SettingsValues {
@@ -48,10 +51,10 @@ class SettingsValues {
     bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
     // Returns whether the key was there.
     bool Erase(std::string_view key);
-    const std::map<std::string, SettingsValue, std::less<>>& All() const { return values_; }
+    const SettingsEntries& All() const { return values_; }
 
   private:
-    std::map<std::string, SettingsValue, std::less<>> values_;
+    SettingsEntries values_;
 };
 
 // Keeps values for the life of the object only. Thread-safe.
@@ -65,6 +68,7 @@ class MemorySettingsStore : public SettingsStore {
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
+    SettingsEntries Entries() override;
 
   private:
     std::mutex mutex_;

@@ -32,6 +32,7 @@ class SqliteSettingsStore : public SettingsStore {
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
+    SettingsEntries Entries() override;
 
     // False when no file could be used and this session's values are kept in memory only.
     bool IsPersistent() const { return db_ != nullptr && !readOnly_; }
