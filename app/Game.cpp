@@ -2,6 +2,7 @@
 
 #include "app/Autopilot.h"
 #include "app/LevelRun.h"
+#include "app/Ghost.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
@@ -71,11 +72,14 @@ int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer, std::uniqu
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot)
         pilot = std::make_unique<Autopilot>(rt, true, o.seed.value_or(1));
+    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o);
     long frames = RunFrames(o, o.autopilot ? 450.0 * levels + 30.0 : 120.0);
     bool untilObserverDone = observer && !o.frames && !o.seconds;
     for (long i = 0; (i < frames && !run.Finished()) || untilObserverDone; ++i) {
         rt.Frame(rec ? rec->BeforeFrame(o.dt) : o.dt);
         run.AfterFrame();
+        if (ghost)
+            ghost->AfterFrame();
         if (rec)
             rec->AfterFrame();
         if (Observe(observer, rt, untilObserverDone))
@@ -96,6 +100,7 @@ int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer, std::uniqu
 // One level, as --scene names it, with the built-in driver when asked.
 int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique_ptr<RunRecorder> rec) {
     GameSession session(rt, o.autopilot);
+    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o);
     long frames = RunFrames(o, 120.0);  // two minutes of play
     // Asked only for pictures, the run ends with the last of them.
     bool untilObserverDone = observer && !o.frames && !o.seconds;
@@ -103,6 +108,8 @@ int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique
         session.BeforeFrame();
         rt.Frame(rec ? rec->BeforeFrame(o.dt) : o.dt);
         session.AfterFrame();
+        if (ghost)
+            ghost->AfterFrame();
         if (rec)
             rec->AfterFrame();
         if (Observe(observer, rt, untilObserverDone))
@@ -179,6 +186,10 @@ bool StartGame(Runtime& rt, const Options& o) {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<GhostRuns> MakeGhost(Runtime& rt, const Options& o) {
+    return o.ghost ? std::make_unique<GhostRuns>(rt, DataDirectory()) : nullptr;
 }
 
 std::unique_ptr<RunRecorder> StartRecording(Runtime& rt, const Options& o,

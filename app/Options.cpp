@@ -95,6 +95,7 @@ std::string Usage() {
            "  --window WxH          window size in pixels (default 540x960)\n"
            "  --record FILE         write the run to FILE as it is played (a window's run or a headless "
            "one)\n"
+           "  --ghost               the best won run of each level drives beside you as a translucent car\n"
            "  --replay FILE         play a recorded run again headless and check it against the recording;\n"
            "                        exit 4 when it departs (the frame and what differs on stderr)\n"
            "  --help                show this text\n";
@@ -204,6 +205,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 r.error = "--window takes a size such as 540x960, not '" + v + "'";
                 return r;
             }
+        } else if (a == "--ghost") {
+            o.ghost = true;
         } else if (a == "--record" || a == "--replay") {
             std::string& file = a == "--record" ? o.record : o.replay;
             if (!value(file))

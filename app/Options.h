@@ -32,6 +32,7 @@ struct Options {
     int windowHeight = 960;
     std::string record;  // --record FILE: write what the run needs to be played again
     std::string replay;  // --replay FILE: play a recorded run again, headless, and check it
+    bool ghost = false;  // --ghost: the best won run of the level drives beside the player
 };
 
 struct ParseResult {

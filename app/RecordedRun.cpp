@@ -439,19 +439,28 @@ std::string ContentVersion(const std::filesystem::path& root) {
             files.push_back(fs::relative(it->path(), root, ec).generic_string());
     }
     std::sort(files.begin(), files.end());
+    // Eight bytes a step: the whole content (tens of megabytes) in a few milliseconds.
     std::uint64_t h = 0xcbf29ce484222325ull;
     auto mix = [&h](const char* p, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= static_cast<std::uint8_t>(p[i]);
-            h *= 0x100000001b3ull;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
         }
+        for (; i < n; ++i)
+            h = (h ^ static_cast<std::uint8_t>(p[i])) * 0x100000001b3ull;
+        h = (h ^ n) * 0x9E3779B97F4A7C15ull;
     };
     std::vector<char> bytes;
     for (const std::string& f : files) {
-        mix(f.c_str(), f.size() + 1);
-        std::ifstream in(root / f, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        mix(bytes.data(), bytes.size());
+        mix(f.c_str(), f.size());
+        std::ifstream in(root / f, std::ios::binary | std::ios::ate);
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        mix(bytes.data(), static_cast<std::size_t>(in.gcount()));
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));

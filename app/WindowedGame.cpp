@@ -1,6 +1,7 @@
 #include "app/WindowedGame.h"
 
 #include "app/Game.h"
+#include "app/Ghost.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
@@ -23,6 +24,7 @@ WindowedGame::WindowedGame() = default;
 
 WindowedGame::~WindowedGame() {
     recorder_.reset();
+    ghost_.reset();
     session_.reset();
     rt_.reset();
     Services::Shutdown();
@@ -57,6 +59,7 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
     }
     recorder_ = StartRecording(*rt_, o, std::move(recorder_));
     session_ = std::make_unique<GameSession>(*rt_, o.autopilot);
+    ghost_ = MakeGhost(*rt_, o);
     maxFrames_ = o.frames;
     maxSeconds_ = o.seconds;
     last_ = std::chrono::steady_clock::now();
@@ -99,6 +102,8 @@ bool WindowedGame::Step() {
     double dt = NextFrameTime();
     rt_->Frame(recorder_ ? recorder_->BeforeFrame(dt) : dt);
     session_->AfterFrame();
+    if (ghost_)
+        ghost_->AfterFrame();
     if (recorder_)
         recorder_->AfterFrame();
     ++frames_;

@@ -24,6 +24,7 @@ namespace brimstack {
 
 class GameSession;
 class RunRecorder;
+class GhostRuns;
 
 class WindowedGame {
   public:
@@ -56,6 +57,7 @@ class WindowedGame {
     engine::AudioDevice* audio_ = nullptr;
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<GhostRuns> ghost_;
     std::optional<long> maxFrames_;
     std::optional<double> maxSeconds_;
     long frames_ = 0;
