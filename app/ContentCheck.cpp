@@ -1,5 +1,6 @@
 // --check-content: the content checker from the command line, on a store in memory so that the
 // player's progress is never touched.
+#include "app/ContentRoot.h"
 #include "app/Game.h"
 #include "engine/core/Engine.h"
 #include "engine/services/Settings.h"
@@ -13,10 +14,12 @@ namespace brimstack {
 int RunContentCheck(const Options& o) {
     using Wrenfold::Brimstack::LevelSystem::LevelChecker;
     engine::Log::SetStderrLevel(engine::LogLevel::Error);
-    if (!o.contentDir.empty())
-        engine::Resources::SetRoot(o.contentDir);
-    else if (!std::getenv("BRIMSTACK_CONTENT"))
-        engine::Resources::SetRoot(BRIM_CONTENT_DIR);
+    ContentRoot content = ChooseContentRoot(o.contentDir);
+    if (!content.error.empty()) {
+        std::fprintf(stderr, "brimstack: %s\n", content.error.c_str());
+        return 1;
+    }
+    engine::Resources::SetRoot(content.folder);
     engine::Settings::Install(std::make_unique<engine::MemorySettingsStore>());
     RegisterGameTypes();
     engine::Runtime rt;

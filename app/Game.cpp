@@ -1,8 +1,9 @@
 #include "app/Game.h"
 
 #include "app/Autopilot.h"
-#include "app/LevelRun.h"
+#include "app/ContentRoot.h"
 #include "app/Ghost.h"
+#include "app/LevelRun.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
@@ -18,7 +19,9 @@
 #include "game/manager/LevelManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace brimstack {
 
@@ -27,6 +30,23 @@ using Wrenfold::Brimstack::LevelSystem::LevelList;
 using Wrenfold::Brimstack::Manager::LevelManager;
 
 namespace {
+
+// The data directory of a run of the built-in driver given none: made for the run, removed at its end.
+std::filesystem::path& ScratchDataDirectory() {
+    static std::filesystem::path dir;
+    return dir;
+}
+
+std::filesystem::path MakeScratchDataDirectory() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return {};
+    std::string pattern = (base / "brimstack-autopilot-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
 
 void LoadBuildList(Runtime& rt) {
     try {
@@ -89,7 +109,7 @@ int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer, std::uniqu
     std::printf("%s\n", s.dump().c_str());
     if (rec)
         rec->Finish(s.dump());
-    Services::Shutdown();
+    FinishRun();
     if (!run.error().empty()) {
         std::fprintf(stderr, "brimstack: %s\n", run.error().c_str());
         return 1;
@@ -119,35 +139,57 @@ int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique
     }
     nlohmann::json s = RunSummary();
     session.AddToSummary(s);
+    if (!session.SawLevel())
+        std::fprintf(stderr,
+                     "brimstack: scene '%s' has no level manager: there was no level to play, and the "
+                     "summary has no level figures\n",
+                     o.scene.c_str());
     std::printf("%s\n", s.dump().c_str());
     if (rec)
         rec->Finish(s.dump());
-    Services::Shutdown();
+    FinishRun();
     return 0;
 }
 
 }  // namespace
 
-void SetContentRoot(const Options& o) {
-    if (!o.contentDir.empty()) {
-        Resources::SetRoot(o.contentDir);
-    } else if (const char* env = std::getenv("BRIMSTACK_CONTENT")) {
-        Resources::SetRoot(env);
-    } else {
-        Resources::SetRoot(BRIM_CONTENT_DIR);
-    }
-}
-
-void PrepareRun(const Options& o) {
+bool PrepareRun(const Options& o, std::string& error) {
     Log::SetStderrLevel(LogLevel::Warning);
-    SetContentRoot(o);
+    ContentRoot content = ChooseContentRoot(o.contentDir);
+    if (!content.error.empty()) {
+        error = content.error;
+        return false;
+    }
+    Resources::SetRoot(content.folder);
     SetApplicationName("brimstack");
-    if (!o.dataDir.empty())
+    if (!o.dataDir.empty()) {
         SetDataDirectory(o.dataDir);
+    } else if (o.autopilot && !std::getenv("BRIMSTACK_DATA_DIR")) {
+        // The built-in driver must not play in the player's save: it gets a data directory of its own.
+        ScratchDataDirectory() = MakeScratchDataDirectory();
+        if (ScratchDataDirectory().empty()) {
+            error = "no temporary folder for the built-in driver's progress (give --data-dir DIR)";
+            return false;
+        }
+        SetDataDirectory(ScratchDataDirectory());
+    }
     Settings::Install(std::make_unique<SqliteSettingsStore>(DataDirectory() / "settings.db"));
     Services::InstallDesktop();
     if (o.seed)
         Random::InitState(*o.seed);
+    return true;
+}
+
+void FinishRun() {
+    Services::Shutdown();
+    std::filesystem::path& scratch = ScratchDataDirectory();
+    if (scratch.empty())
+        return;
+    Settings::Install(nullptr);  // closes the store before its folder goes
+    SetDataDirectory({});
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    scratch.clear();
 }
 
 // The level catalogue steers every run: when it cannot be read, the run stops with the reason (not
@@ -157,7 +199,8 @@ std::string LevelCatalogueProblem() {
     try {
         Resources::ReadJson(path);
     } catch (const std::exception& e) {
-        return std::string("the level list cannot be read: ") + e.what();
+        return std::string("the level list cannot be read: ") + e.what() + " (content folder " +
+               Resources::Root().string() + ")";
     }
     if (!Resources::Load<LevelList>(path))
         return "the level list " + path + ".json cannot be loaded (see the error above)";
@@ -207,7 +250,11 @@ std::unique_ptr<RunRecorder> StartRecording(Runtime& rt, const Options& o,
 int RunHeadless(const Options& o, FrameObserver* observer) {
     if (!o.replay.empty())
         return RunReplay(o);
-    PrepareRun(o);
+    if (std::string error; !PrepareRun(o, error)) {
+        std::fprintf(stderr, "brimstack: %s\n", error.c_str());
+        FinishRun();
+        return 1;
+    }
     Runtime rt;
     rt.waitForBackgroundLoads = true;  // the fixed frame time makes the run repeatable; so must loading
     if (o.vehicleDemo) {
@@ -218,7 +265,7 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         demo.frameSeconds = o.dt;
         nlohmann::json s = RunVehicleDemo(rt, demo);
         std::printf("%s\n", s.dump().c_str());
-        Services::Shutdown();
+        FinishRun();
         return s.contains("error") ? 1 : 0;
     }
     // Made before the first scene starts: the recording keeps the settings as they were stored.
@@ -226,7 +273,7 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
     if (!o.record.empty())
         recorder = std::make_unique<RunRecorder>(o, o.scene.empty() ? "levels" : "scene");
     if (!StartGame(rt, o)) {
-        Services::Shutdown();
+        FinishRun();
         return 1;
     }
     recorder = StartRecording(rt, o, std::move(recorder));

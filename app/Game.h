@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
 
 namespace engine {
 class Runtime;
@@ -22,10 +23,11 @@ class FrameObserver {
 };
 
 // The process-wide part of starting a run: log level, content root, data directory and settings
-// store, outside services, the random seed.
-void PrepareRun(const Options& options);
-// The content root the options name (--content, else $BRIMSTACK_CONTENT, else the built-in content).
-void SetContentRoot(const Options& options);
+// store, outside services, the random seed. A run of the built-in driver given no data directory gets
+// one of its own, removed by FinishRun. False, with the reason in `error`, when no content is found.
+bool PrepareRun(const Options& options, std::string& error);
+// The end of a run: outside services shut down, a data directory made for the run removed.
+void FinishRun();
 // Types, modules and build list of a new runtime, then the first scene: the options' level, else the
 // boot scene (which loads the player's current level). False, with a message on stderr, when it cannot
 // be started.

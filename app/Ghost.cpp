@@ -23,7 +23,8 @@ constexpr std::size_t kPoseRoom = 8192;  // more than a level's longest run at t
 // Level names become file names: only plain ones do.
 bool PlainName(const std::string& s) {
     return !s.empty() && s.size() < 100 && std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
@@ -83,7 +84,8 @@ void GhostRuns::AfterFrame() {
     auto* player = lm->PlayerController();
     if (!over && player && now >= nextPoseAt_ && taken_.size() < kPoseRoom) {
         Vec3 p = player->transform()->position();
-        taken_.push_back({static_cast<float>(now - startedAt_), p.x, p.y, p.z, player->transform()->eulerAngles().y});
+        taken_.push_back(
+            {static_cast<float>(now - startedAt_), p.x, p.y, p.z, player->transform()->eulerAngles().y});
         nextPoseAt_ = now + kPoseSeconds;
     }
     if (state == LevelManager::State::Stopped && wonAt_ >= 0) {
@@ -115,7 +117,8 @@ void GhostRuns::Load(const std::string& level) {
         Log::Warningf("The best run of {} is not kept any more: {}", level, problem);
         return;
     }
-    if (rec.header.value("kind", std::string()) != "ghost" || rec.header.value("content", std::string()) != content_) {
+    if (rec.header.value("kind", std::string()) != "ghost" ||
+        rec.header.value("content", std::string()) != content_) {
         Log::Info("The best run of " + level + " was driven on other content: no ghost this time");
         return;
     }
@@ -157,7 +160,8 @@ void GhostRuns::Drive(double t) {
 }
 
 void GhostRuns::Keep(double seconds) {
-    if (!PlainName(levelName_) || taken_.empty() || (!kept_.empty() && keptSeconds_ > 0 && seconds >= keptSeconds_))
+    if (!PlainName(levelName_) || taken_.empty() ||
+        (!kept_.empty() && keptSeconds_ > 0 && seconds >= keptSeconds_))
         return;
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);

@@ -1,5 +1,7 @@
 #include "app/LevelRun.h"
 
+#include "app/RunSummary.h"
+
 #include "engine/core/Engine.h"
 #include "engine/services/Settings.h"
 #include "game/levels/LevelList.h"
@@ -43,9 +45,10 @@ void LevelRun::Close(const std::string& nextScene) {
     Entry& e = entries_.back();
     e.coinsBooked = Wallet() - e.walletAtStart;
     e.seconds = rt_.clock().frameTime - e.startedAt;
+    e.closed = true;
     // Won and booked, or lost and skipped: the level is behind the player. A retry is not.
     if (e.result == "Won" || (e.result == "Lost" && nextScene != e.level))
-        ++left_;
+        ++finished_;
     if (e.result == "Lost" && nextScene != e.level)
         e.result = "Lost, skipped";
     else if (e.result == "Lost")
@@ -75,7 +78,7 @@ void LevelRun::AfterFrame() {
         std::string scene = rt_.ActiveScene().name();
         if (!entries_.empty())
             Close(scene);
-        if (left_ >= wanted_) {
+        if (finished_ >= wanted_) {
             done_ = true;
             return;
         }
@@ -105,16 +108,17 @@ nlohmann::ordered_json LevelRun::Summary() const {
         j["index"] = e.index;
         j["result"] = e.result;
         j["coinScore"] = e.coinScore;
-        j["coinsBooked"] = e.coinsBooked;
-        j["seconds"] = e.seconds;
+        j["coinsBooked"] = e.closed ? e.coinsBooked : Wallet() - e.walletAtStart;
+        // A level still on when the run ended has been played for as long as it ran.
+        j["seconds"] = SummarySeconds(e.closed ? e.seconds : rt_.clock().frameTime - e.startedAt);
         levels.push_back(j);
     }
     s["levels"] = levels;
-    s["levelsLeft"] = left_;
+    s["levelsFinished"] = finished_;
     s["levelsWithoutScene"] = withoutScene_;
     if (!error_.empty())
         s["error"] = error_;
-    s["gameSeconds"] = rt_.clock().frameTime;
+    s["gameSeconds"] = SummarySeconds(rt_.clock().frameTime);
     s["frames"] = rt_.clock().frameCount;
     LevelList* list = LevelList::Instance();
     int index = list->Index();

@@ -1,7 +1,8 @@
 // A headless run over several levels through the menus: from the boot scene on, it notes each level
 // played (its result, coin score and the coins it booked), the catalogue levels passed over because
-// their scenes are not built yet, and ends once the wanted number of levels has been left behind (won,
-// or lost and skipped). The summary ends with what is stored: wallet, keys, current level and car.
+// their scenes are not built yet, and ends once the wanted number of levels is finished (won, or lost
+// and skipped; a retried loss does not count). The summary ends with what is stored: wallet, keys, current
+// level and car.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -38,6 +39,7 @@ class LevelRun {
         double seconds = 0;
         double startedAt = 0;
         int walletAtStart = 0;
+        bool closed = false;  // the next scene came: seconds and coins booked are final
     };
     void Close(const std::string& nextScene);
     void Open(Wrenfold::Brimstack::Manager::LevelManager& lm);
@@ -45,7 +47,7 @@ class LevelRun {
 
     engine::Runtime& rt_;
     int wanted_;
-    int left_ = 0;
+    int finished_ = 0;  // levels behind the player: won, or lost and skipped (not retried)
     bool done_ = false;
     std::string error_;
     engine::Ref<Wrenfold::Brimstack::Manager::LevelManager> current_;

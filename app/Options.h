@@ -1,4 +1,5 @@
-// The brimstack command line.
+// The brimstack command line: the options a run is given (ParseOptions reads them from the table of
+// options in Options.cpp, which also makes the usage text).
 #pragma once
 
 #include <optional>
@@ -11,7 +12,7 @@ struct Options {
     bool help = false;
     bool headless = false;
     bool autopilot = false;
-    bool vehicleDemo = false;   // the scripted test drive of the physics test scene
+    bool vehicleDemo = false;   // the scripted test drive of the physics test scene (always headless)
     bool checkContent = false;  // the content checker on the catalogue's levels or the files below
     std::vector<std::string> checkFiles;
     std::string scene;              // start in this scene (one level, no menus worked); empty: boot
@@ -20,8 +21,8 @@ struct Options {
     std::optional<double> seconds;  // or after this many game seconds
     double dt = 1.0 / 60.0;         // headless frame time
     std::optional<unsigned long long> seed;
-    std::string dataDir;
-    std::string contentDir;
+    std::string dataDir;     // empty: the player's data directory (or, with autopilot, one of the run's own)
+    std::string contentDir;  // empty: found beside the executable or compiled in (ContentRoot.h)
     // Frames rendered offscreen to PNG files at game times (from --screenshot FILE --at SECONDS pairs).
     struct Screenshot {
         std::string file;

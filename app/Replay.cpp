@@ -1,5 +1,6 @@
 #include "app/Replay.h"
 
+#include "app/ContentRoot.h"
 #include "app/Game.h"
 #include "app/LevelRun.h"
 #include "app/Options.h"
@@ -220,7 +221,12 @@ int RunReplay(const Options& o) {
         return 1;
     }
     const nlohmann::json& h = rec.header;
-    SetContentRoot(o);
+    ContentRoot root = ChooseContentRoot(o.contentDir);
+    if (!root.error.empty()) {
+        std::fprintf(stderr, "brimstack: %s\n", root.error.c_str());
+        return 1;
+    }
+    Resources::SetRoot(root.folder);
     std::string content = recorded::ContentVersion(Resources::Root());
     if (h.value("content", std::string()) != content) {
         std::fprintf(stderr,
@@ -331,9 +337,9 @@ int RunReplay(const Options& o) {
     if (summary != recordedSummary) {
         std::fprintf(stderr, "brimstack: the replayed summary differs from the recorded one: %s\n",
                      FirstDifference(recordedSummary, summary).c_str());
-        return 4;
+        return 5;
     }
-    return departed ? 4 : 0;
+    return departed ? 5 : 0;
 }
 
 }  // namespace brimstack

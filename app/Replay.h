@@ -49,7 +49,7 @@ class RunRecorder {
 };
 
 // Plays the recording --replay names, headless, and prints its summary; 0 when the replay matched its
-// recording, 4 when it departed (where, on stderr), 1 when the file is refused.
+// recording, 5 when it departed (where, on stderr), 1 when the file is refused.
 int RunReplay(const Options& o);
 
 }  // namespace brimstack

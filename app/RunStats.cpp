@@ -1,5 +1,7 @@
 #include "app/RunStats.h"
 
+#include "app/RunSummary.h"
+
 #include "engine/core/Engine.h"
 #include "game/ai/AIController.h"
 #include "game/environment/ScorePad.h"
@@ -149,7 +151,7 @@ void RunStats::AddToSummary(nlohmann::json& s) const {
     if (lowestFuel_ >= 0)
         s["lowestFuel"] = std::max(lowestFuel_, 0.0f);
     if (rampAfter_ >= 0)
-        s["rampAfter"] = rampAfter_;
+        s["rampAfter"] = SummarySeconds(rampAfter_);
     LevelManager* lm = level_.get();
     if (!lm || !lm->LevelData().racingLevel)
         return;

@@ -5,6 +5,8 @@
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <cmath>
+
 namespace brimstack {
 
 using Wrenfold::Brimstack::Manager::LevelManager;
@@ -50,9 +52,13 @@ nlohmann::json RunSummary() {
         s["car"] = lm->LevelData().ignoreCar ? std::string("own")
                                              : Wrenfold::Brimstack::Shop::CarList::Instance()->SelectedCar();
     s["fuel"] = player ? player->Fuel() : 0.0f;
-    s["gameSeconds"] = rt.clock().frameTime;
+    s["gameSeconds"] = SummarySeconds(rt.clock().frameTime);
     s["frames"] = rt.clock().frameCount;
     return s;
+}
+
+double SummarySeconds(double seconds) {
+    return std::round(seconds * 1000.0) / 1000.0;
 }
 
 float PlayerSpeed() {

@@ -15,5 +15,8 @@ nlohmann::json RunSummary();
 const char* StateName(Wrenfold::Brimstack::Manager::LevelManager::State state);
 // The player car's Speed, or 0 when there is none.
 float PlayerSpeed();
+// Seconds as a summary writes them: to the millisecond (a frame's time summed over thousands of frames
+// is not exact past that).
+double SummarySeconds(double seconds);
 
 }  // namespace brimstack

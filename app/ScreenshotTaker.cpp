@@ -44,12 +44,28 @@ bool ScreenshotTaker::Take(Runtime& rt, const std::string& file) {
 }
 
 void ScreenshotTaker::AfterFrame(Runtime& rt) {
+    lastFrameTime_ = rt.clock().frameTime;
     // A picture belongs to the first frame that reaches its time (within half a frame).
     while (!failed_ && next_ < shots_.size() && rt.clock().frameTime + frameTime_ * 0.5 >= shots_[next_].at) {
         if (!Take(rt, shots_[next_].file))
             ++failures_;
         ++next_;
     }
+}
+
+int ScreenshotTaker::ReportNotTaken() {
+    int missed = 0;
+    for (std::size_t i = next_; i < shots_.size(); ++i, ++missed) {
+        if (failed_)
+            std::fprintf(stderr, "brimstack: %s not taken: no offscreen picture can be made\n",
+                         shots_[i].file.c_str());
+        else
+            std::fprintf(stderr, "brimstack: %s not taken: the run ended at %.3f s, before --at %g\n",
+                         shots_[i].file.c_str(), lastFrameTime_, shots_[i].at);
+    }
+    next_ = shots_.size();
+    failures_ += missed;
+    return missed;
 }
 
 }  // namespace brimstack

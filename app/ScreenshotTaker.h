@@ -17,6 +17,11 @@ class ScreenshotTaker : public FrameObserver {
     bool Done() const override { return next_ >= shots_.size() || failed_; }
     // Pictures that could not be made or written (each reported on stderr).
     int failures() const { return failures_; }
+    // Whether no GL could be had for any picture.
+    bool noGl() const { return failed_; }
+    // Reports each picture the run ended before (on stderr) and counts it among the failures; the
+    // number of them.
+    int ReportNotTaken();
 
   private:
     bool Take(engine::Runtime& rt, const std::string& file);
@@ -26,6 +31,7 @@ class ScreenshotTaker : public FrameObserver {
     double frameTime_;
     int failures_ = 0;
     bool failed_ = false;  // no GL at all: stop trying
+    double lastFrameTime_ = 0;
 };
 
 }  // namespace brimstack

@@ -27,6 +27,8 @@ class GameSession {
     void AfterFrame();
     // The level reached a final state (lost, or won and at rest) and a few seconds have passed.
     bool Finished() const;
+    // A level manager was there in some frame (a scene without one has no level to play).
+    bool SawLevel() const { return subscribed_; }
     void AddToSummary(nlohmann::json& summary) const;
     // What the summary says of the built-in driver (a replay of its run says it drove).
     void ReportAutopilot(bool drove) { reportAutopilot_ = drove; }

@@ -4,6 +4,7 @@
 #include "app/VehicleDemo.h"
 
 #include "app/DemoCourse.h"
+#include "app/RunSummary.h"
 
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
@@ -175,13 +176,14 @@ void Summarize(const Demo& demo, const DriveRecord& rec, nlohmann::json& out) {
     out["distance"] = rec.distance;
     out["topSpeed"] = rec.topSpeed;
     out["finalSpeed"] = car.Speed();
-    out["seconds"] = rec.seconds;
+    out["seconds"] = SummarySeconds(rec.seconds);
     out["frames"] = rec.frames;
-    out["cruiseReachedAt"] = rec.cruiseAt ? nlohmann::json(*rec.cruiseAt) : nlohmann::json(nullptr);
+    out["cruiseReachedAt"] =
+        rec.cruiseAt ? nlohmann::json(SummarySeconds(*rec.cruiseAt)) : nlohmann::json(nullptr);
     out["cruiseSpeed"] =
         rec.cruiseFrames ? nlohmann::json(rec.cruiseSum / rec.cruiseFrames) : nlohmann::json(nullptr);
     out["tookBend"] = rec.tookBend;
-    out["airSeconds"] = rec.airSeconds;
+    out["airSeconds"] = SummarySeconds(rec.airSeconds);
     out["jumped"] = rec.airSeconds >= 0.2;
     out["stopped"] = demo.driver->braking && std::abs(car.Speed()) < 0.05f;
     out["stopPosition"] = {p.x, p.y, p.z};

@@ -27,11 +27,14 @@ WindowedGame::~WindowedGame() {
     ghost_.reset();
     session_.reset();
     rt_.reset();
-    Services::Shutdown();
+    FinishRun();
 }
 
 bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
-    PrepareRun(o);
+    windowFailed_ = false;
+    if (!PrepareRun(o, error))
+        return false;
+    windowFailed_ = true;
     Services::InstallHaptics(std::make_unique<ControllerHaptics>());
     rt_ = std::make_unique<Runtime>();
     WindowOptions w;
@@ -46,6 +49,7 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
     renderer_ = render::RenderSystem::Install(*rt_, error);
     if (!renderer_)
         return false;
+    windowFailed_ = false;
     audio_ = &AudioDevice::Open(*rt_);
     // A recorded run loads scenes at fixed frames, as a replay will, and keeps the settings as they
     // were before the first scene started.
@@ -130,6 +134,10 @@ int RunWindowed(const Options& o) {
     WindowedGame game;
     std::string error;
     if (!game.Start(o, false, error)) {
+        if (!game.windowFailed()) {
+            std::fprintf(stderr, "brimstack: %s\n", error.c_str());
+            return 1;
+        }
         std::fprintf(stderr,
                      "brimstack: no game window: %s; run with --headless (add --autopilot to let the "
                      "built-in driver play)\n",

@@ -33,6 +33,8 @@ class WindowedGame {
 
     // Opens everything and starts the first scene; false with the reason in `error`.
     bool Start(const Options& options, bool offscreen, std::string& error);
+    // Start failed for want of a window or GL context (not for the content or the first scene).
+    bool windowFailed() const { return windowFailed_; }
     // One frame: events, the game, the picture; false once the window was closed.
     bool Step();
     // Frames of exactly dt seconds instead of the real clock (tests, benchmarks).
@@ -65,10 +67,12 @@ class WindowedGame {
     bool paused_ = false;
     bool listenerWasPaused_ = false;
     bool vsync_ = true;
+    bool windowFailed_ = false;
     std::chrono::steady_clock::time_point last_;
 };
 
-// The windowed game until its window closes: 0, or 3 when no window or GL context can be had.
+// The windowed game until its window closes: 0; 1 when the content or the first scene cannot be
+// started; 3 when no window or GL context can be had.
 int RunWindowed(const Options& options);
 
 }  // namespace brimstack

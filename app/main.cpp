@@ -1,6 +1,7 @@
 // brimstack: the game. In a window where a display and GL exist; --headless runs the same game on a
 // virtual clock and ends with a one-line JSON summary; --screenshot FILE --at SECONDS renders frames
-// offscreen (no display needed) on the virtual clock.
+// offscreen (no display needed) on the virtual clock. Exit statuses: 0 done, 1 the run could not be
+// started, 2 a bad command line, 3 no window or GL context, 4 a picture asked for was not taken.
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/Replay.h"
@@ -30,9 +31,12 @@ int main(int argc, char** argv) {
     if (!o.screenshots.empty()) {
         brimstack::ScreenshotTaker shots(o.screenshots, o.windowWidth, o.windowHeight, o.dt);
         int status = brimstack::RunHeadless(o, &shots);
-        return status != 0 ? status : shots.failures() ? 3 : 0;
+        if (status != 0)
+            return status;  // the run's own error says why there are no pictures
+        shots.ReportNotTaken();
+        return shots.noGl() ? 3 : shots.failures() ? 4 : 0;
     }
-    if (o.headless)
+    if (o.headless || o.vehicleDemo)
         return brimstack::RunHeadless(o);
     return brimstack::RunWindowed(o);
 }

@@ -71,14 +71,17 @@ void BM_Level1Frame(benchmark::State& state) {
     o.scene = "Level_1";
     o.dataDir = data.string();
     o.seed = 1;
-    brimstack::PrepareRun(o);
+    std::string error;
+    if (!brimstack::PrepareRun(o, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     engine::Runtime rt;
     engine::WindowOptions w;
     w.offscreen = true;
     w.width = width;
     w.height = height;
     w.vsync = false;
-    std::string error;
     engine::Window* window = engine::Window::Open(rt, w, error);
     engine::render::RenderSystem* r = window ? engine::render::RenderSystem::Install(rt, error) : nullptr;
     if (!r || !brimstack::StartGame(rt, o)) {

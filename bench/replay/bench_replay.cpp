@@ -33,7 +33,8 @@ double PlayLevel1(bool record, const std::filesystem::path& folder) {
     std::filesystem::remove_all(o.dataDir);
     if (record)
         o.record = (folder / "run.rec").string();
-    brimstack::PrepareRun(o);
+    if (std::string error; !brimstack::PrepareRun(o, error))
+        std::abort();
     double seconds = 0;
     {
         Runtime rt;
@@ -57,7 +58,7 @@ double PlayLevel1(bool record, const std::filesystem::path& folder) {
         if (rec)
             rec->Finish("{}");
     }
-    Services::Shutdown();
+    brimstack::FinishRun();
     return seconds;
 }
 

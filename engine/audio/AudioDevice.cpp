@@ -10,7 +10,40 @@
 
 #include <AL/alext.h>
 
+#if BRIM_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
 namespace engine {
+
+namespace {
+
+#if BRIM_HAVE_ALSA
+void AlsaLineToLog(const char* file, int line, const char* function, int, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Log::Infof("ALSA ({}:{} {}): {}", file ? file : "?", line, function ? function : "?", text);
+}
+#endif
+
+// Without a sound card ALSA and OpenAL Soft print a dozen lines of their own before the device's one
+// warning. ALSA's go to the engine's log as information; OpenAL Soft logs nothing unless
+// ALSOFT_LOGLEVEL asks for it (it reads the variable at its first call, so this comes first).
+void QuietSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+#if BRIM_HAVE_ALSA
+    snd_lib_error_set_handler(AlsaLineToLog);
+#endif
+}
+
+}  // namespace
 
 AudioDevice& AudioDevice::Open(Runtime& rt, bool loopback) {
     if (AudioDevice* d = rt.FindModule<AudioDevice>())
@@ -22,6 +55,7 @@ AudioDevice& AudioDevice::Open(Runtime& rt, bool loopback) {
 }
 
 void AudioDevice::Start(Runtime& rt, bool loopback) {
+    QuietSoundLibraries();
     loopback_ = loopback;
     auto ctx = std::make_shared<AlContext>();
     ctx->loopback = loopback;

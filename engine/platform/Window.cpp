@@ -7,12 +7,128 @@
 #include "engine/input/Input.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#if BRIM_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 namespace engine {
 
 namespace {
+
+// SDL's own log lines (its warnings about the environment) go to the engine's log as information: the
+// window's one error says what the player needs.
+void RouteSdlLog(void*, int category, SDL_LogPriority priority, const char* message) {
+    Log::Infof("SDL ({}, {}): {}", category, static_cast<int>(priority), message);
+}
+
+#if BRIM_HAVE_X11
+// An X protocol error while the window and its context are made (a GL driver that cannot start) would
+// end the process in Xlib's default handler. Noted instead, it fails the window like any other reason.
+struct XErrorNote {
+    bool seen = false;
+    Display* display = nullptr;
+    int code = 0, request = 0, minor = 0;
+};
+XErrorNote gXError;
+
+int NoteXError(Display* display, XErrorEvent* e) {
+    if (!gXError.seen)
+        gXError = {true, display, e->error_code, e->request_code, e->minor_code};
+    return 0;
+}
+
+// Xlib's error handler is the process's; it is ours while it lives (SDL's own, set around some of its
+// requests, hands back to it).
+class XErrorTrap {
+  public:
+    XErrorTrap() : previous_(XSetErrorHandler(NoteXError)) { gXError = {}; }
+    ~XErrorTrap() { XSetErrorHandler(previous_); }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // The X error since the last call, after the server has answered every request sent for the window;
+    // empty when there was none.
+    static std::string Take(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            XSync(info.info.x11.display, False);
+        if (!gXError.seen)
+            return {};
+        char text[160] = "";
+        XGetErrorText(gXError.display, gXError.code, text, sizeof text);
+        std::string error = fmt::format("the GL driver failed (X error {}, request {}.{})", text,
+                                        gXError.request, gXError.minor);
+        gXError = {};
+        return error;
+    }
+
+  private:
+    int (*previous_)(Display*, XErrorEvent*);
+};
+#else
+struct XErrorTrap {
+    static std::string Take(SDL_Window*) { return {}; }
+};
+#endif
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+// While it lives, what the GL libraries print on stderr themselves (Mesa's lines about a driver it
+// cannot load) goes to the engine's log as information instead: the window's one error names the
+// failure.
+class StderrToLog {
+  public:
+    StderrToLog() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0)
+            Close();
+    }
+    ~StderrToLog() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        std::rewind(file_);
+        char line[512];
+        while (std::fgets(line, sizeof line, file_)) {
+            std::string_view text(line);
+            if (text.ends_with('\n'))
+                text.remove_suffix(1);
+            if (!text.empty())
+                Log::Infof("GL driver: {}", text);
+        }
+        Close();
+    }
+    StderrToLog(const StderrToLog&) = delete;
+    StderrToLog& operator=(const StderrToLog&) = delete;
+
+  private:
+    void Close() {
+        if (saved_ >= 0)
+            close(saved_);
+        if (file_)
+            std::fclose(file_);
+        saved_ = -1;
+        file_ = nullptr;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+#else
+struct StderrToLog {};
+#endif
 
 void SetContextAttributes(bool gles) {
     SDL_GL_ResetAttributes();
@@ -74,8 +190,17 @@ Window* Window::Open(Runtime& rt, const WindowOptions& options, std::string& err
 }
 
 bool Window::Create(const WindowOptions& o, std::string& error) {
+    SDL_LogSetOutputFunction(RouteSdlLog, nullptr);
+    // With no display named, SDL's probing of each video driver only prints complaints (Wayland's about
+    // XDG_RUNTIME_DIR) before it finds none; a driver asked for by name is still tried.
+    if (!o.offscreen && !HasDisplay() && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "no display to open a window on";
+        return false;
+    }
     if (o.offscreen)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    StderrToLog driverLines;
+    XErrorTrap trap;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -93,6 +218,7 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
     drivesScreen_ = o.drivesScreen;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
                    (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    std::string driverError;
     for (bool gles : {false, true}) {
         SetContextAttributes(gles);
         window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
@@ -100,15 +226,23 @@ bool Window::Create(const WindowOptions& o, std::string& error) {
         if (!window_)
             continue;
         context_ = SDL_GL_CreateContext(window_);
-        if (context_) {
+        std::string xError = XErrorTrap::Take(window_);
+        if (context_ && xError.empty()) {
             gles_ = gles;
             break;
         }
+        if (!xError.empty())
+            driverError = xError;
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
     if (!window_ || !context_) {
-        error = std::string("no OpenGL 3.3 or GLES 3.0 context: ") + SDL_GetError();
+        if (driverError.empty())
+            driverError = XErrorTrap::Take(nullptr);  // one while no window was made
+        error = "no OpenGL 3.3 or GLES 3.0 context: " + (driverError.empty() ? SDL_GetError() : driverError);
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);

@@ -7,6 +7,7 @@
 #include "game/sound/CarSoundManager.h"
 #include "game/ui/Texts.h"
 #include "game/vehicle/PlayerController.h"
+#include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
 namespace Wrenfold::Brimstack::UI {
@@ -88,6 +89,9 @@ void TryCarMenu::InitializePreviewCar(GameObject* carPrefab) {
         Destroy(vehicle);
     if (auto* player = car->GetComponent<PlayerController>())
         Destroy(player);
+    // The wheels' skid-mark emitters belong to the driving car: without it they only complain.
+    for (auto* trail : car->GetComponentsInChildren<VehicleBehaviour::Trails::TrailEmitter>(true))
+        Destroy(trail);
     standObject.SetActive(wasActive);
 }
 

@@ -111,7 +111,7 @@ def headless(exe):
         with open(departed, "wb") as f:
             f.write(join([parts[0], (b"F", frames)] + [p for p in parts if p[0] == b"E"]))
         out = replay(exe, departed)
-        check(out.returncode == 4, f"a departed replay exited {out.returncode}: {out.stderr}")
+        check(out.returncode == 5, f"a departed replay exited {out.returncode}: {out.stderr}")
         check("at frame 200" in out.stderr and "the level's state or coin score" in out.stderr,
               f"a departed replay said: {out.stderr}")
 

@@ -129,7 +129,8 @@ TEST(RecordedRun, FilesThatAreNoWholeRecordingAreRefused) {
         {"empty", "", "is not a recorded run"},
         {"foreign", "\x89PNG\r\n\x1a\n....", "is not a recorded run"},
         {"truncated", good.substr(0, good.size() / 2), "is truncated at byte"},
-        {"flipped byte", good.substr(0, 40) + static_cast<char>(good[40] ^ 0x10) + good.substr(41), "is damaged"},
+        {"flipped byte", good.substr(0, 40) + static_cast<char>(good[40] ^ 0x10) + good.substr(41),
+         "is damaged"},
         {"trailing bytes", good + "xyz", "more after its end"},
         {"magic only", good.substr(0, 8), "has no header"},
     };

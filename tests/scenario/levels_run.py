@@ -33,7 +33,7 @@ def play(exe, data):
     first = run(exe, data, 3)
     print(json.dumps(first))
     results = [e["result"] for e in first["levels"]]
-    check(first["levelsLeft"] == 3, "three levels left behind")
+    check(first["levelsFinished"] == 3, "three levels finished")
     check(all(r in ("Won", "Lost, skipped", "Lost, retried") for r in results), f"results {results}")
     check(first["levels"][0]["level"] == "Level_1", "a fresh installation starts at the first level")
     booked = sum(e["coinsBooked"] for e in first["levels"])
@@ -42,7 +42,7 @@ def play(exe, data):
     print(json.dumps(second))
     check(second["levels"][0]["index"] == first["currentLevel"], "the second run continues at the stored level")
     check(second["coins"] == first["coins"] + second["levels"][0]["coinsBooked"], "the wallet is kept")
-    check(second["levelsLeft"] == 1, "one level left behind")
+    check(second["levelsFinished"] == 1, "one level finished")
 
 
 if __name__ == "__main__":

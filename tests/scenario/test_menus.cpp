@@ -23,6 +23,8 @@
 #include "game/ui/TryCarMenu.h"
 #include "game/ui/WinMenu.h"
 #include "game/ui/WrongDirectionMenu.h"
+#include "game/vehicle/TrailEmitter.h"
+#include "game/vehicle/WheelVehicle.h"
 
 #include <numeric>
 #include <set>
@@ -296,6 +298,27 @@ TEST_F(Menus, TryCarProgressAndTakingTheCar) {
     }
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the selected car is not offered";
     Settings::DeleteKey("SelectedCarKeyName");
+}
+
+// The preview is the car's model only: no driving parts, and so no skid-mark emitters asking for them.
+TEST_F(Menus, TheTryCarPreviewIsTheModelWithoutTrails) {
+    auto& cars = CarList::Instance()->carDates;
+    cars.resize(1);
+    cars.push_back({"Second", cars.front().carPrefab, 5});
+    ASSERT_FALSE(
+        cars.front().carPrefab->GetComponentsInChildren<VehicleBehaviour::Trails::TrailEmitter>(true).empty())
+        << "the car template has skid-mark emitters to leave out";
+    Settings::SetInt("LevelListIndex", 3);
+    LogCapture log;
+    ASSERT_TRUE(Level().TryShowTryCarMenu({}));
+    Frames(2);
+    TryCarMenu* menu = Shown<TryCarMenu>();
+    ASSERT_NE(menu, nullptr);
+    GameObject& stand = *menu->carTransform->gameObject();
+    ASSERT_FALSE(stand.transform().children().empty()) << "the preview car is on its stand";
+    EXPECT_TRUE(stand.GetComponentsInChildren<VehicleBehaviour::Trails::TrailEmitter>(true).empty());
+    EXPECT_TRUE(stand.GetComponentsInChildren<VehicleBehaviour::WheelVehicle>(true).empty());
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "Tire trail")) << "the preview asks for no vehicle";
 }
 
 // ---------------------------------------------------------------- lose menu
