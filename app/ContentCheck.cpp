@@ -28,6 +28,8 @@ int RunContentCheck(const Options& o) {
     if (o.checkFiles.empty()) {
         problems = LevelChecker::CheckCatalogue();
     } else {
+        // The scene files are checked against the catalogues: those must be sound first.
+        problems = LevelChecker::CheckCatalogueAssets();
         for (const std::string& file : o.checkFiles)
             for (std::string& p : LevelChecker::CheckSceneFile(file))
                 problems.push_back(std::move(p));

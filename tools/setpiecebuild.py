@@ -160,15 +160,41 @@ def guard_rail():
 
 # ---------------------------------------------------------------- figures
 
+# A figure's joints: part, the part it hangs from, the joint's point and axis in the standing figure's
+# frame, and the joint: cones the part swings in and twists about, wide at the shoulders and hips.
+# A car hit (the torso flung at 60 m/s for one step) pulls the hips and legs along with about 4 kN;
+# the joints take five times that before they break.
+FIGURE_BREAK_FORCE = 20000
+FIGURE_JOINTS = [
+    ("Torso", "Hips", (0, 1.05, 0), (0, 1, 0), {"type": "ConeTwistJoint", "swing1Span": 30, "swing2Span": 30,
+                                                "twistSpan": 20}),
+    ("Head", "Torso", (0, 1.6, 0), (0, 1, 0), {"type": "ConeTwistJoint", "swing1Span": 40, "swing2Span": 40,
+                                               "twistSpan": 40}),
+    ("ArmL", "Torso", (-0.3, 1.55, 0), (0, -1, 0), {"type": "ConeTwistJoint", "swing1Span": 80, "swing2Span": 80,
+                                                    "twistSpan": 30}),
+    ("ArmR", "Torso", (0.3, 1.55, 0), (0, -1, 0), {"type": "ConeTwistJoint", "swing1Span": 80, "swing2Span": 80,
+                                                   "twistSpan": 30}),
+    ("LegL", "Hips", (-0.1, 0.85, 0), (0, -1, 0), {"type": "ConeTwistJoint", "swing1Span": 60, "swing2Span": 60,
+                                                   "twistSpan": 15}),
+    ("LegR", "Hips", (0.1, 0.85, 0), (0, -1, 0), {"type": "ConeTwistJoint", "swing1Span": 60, "swing2Span": 60,
+                                                  "twistSpan": 15}),
+]
+
+
 def figure(name, shirt, with_ragdoll=True, lying=False):
-    """Capsule limbs; each part has a body (held kinematic by its behaviour until the figure is hit)."""
-    parts = [("Hips", (0, 0.95, 0), (0.32, 0.3, 0.22), "Trousers", 12),
-             ("Torso", (0, 1.3, 0), (0.4, 0.55, 0.25), shirt, 15),
-             ("Head", (0, 1.75, 0), (0.28, 0.28, 0.28), "Skin", 5),
-             ("ArmL", (-0.3, 1.3, 0), (0.12, 0.5, 0.12), shirt, 3),
-             ("ArmR", (0.3, 1.3, 0), (0.12, 0.5, 0.12), shirt, 3),
-             ("LegL", (-0.1, 0.45, 0), (0.15, 0.85, 0.15), "Trousers", 6),
-             ("LegR", (0.1, 0.45, 0), (0.15, 0.85, 0.15), "Trousers", 6)]
+    """Capsule limbs; each part has a body (held kinematic by its behaviour until the figure is hit),
+    jointed to the part it hangs from, so that a hit figure flies as one ragdoll."""
+    # Masses in kilograms: 10 in all, light beside the 150 kg cars, so that a car runs a jointed figure
+    # over rather than being thrown by it.
+    parts = [("Hips", (0, 0.95, 0), (0.32, 0.3, 0.22), "Trousers", 2.4),
+             ("Torso", (0, 1.3, 0), (0.4, 0.55, 0.25), shirt, 3),
+             ("Head", (0, 1.75, 0), (0.28, 0.28, 0.28), "Skin", 1),
+             ("ArmL", (-0.3, 1.3, 0), (0.12, 0.5, 0.12), shirt, 0.6),
+             ("ArmR", (0.3, 1.3, 0), (0.12, 0.5, 0.12), shirt, 0.6),
+             ("LegL", (-0.1, 0.45, 0), (0.15, 0.85, 0.15), "Trousers", 1.2),
+             ("LegR", (0.1, 0.45, 0), (0.15, 0.85, 0.15), "Trousers", 1.2)]
+    placed = {part: (pos, scale) for part, pos, scale, _, _ in parts}
+    joints = {part: (parent, at, axis, joint) for part, parent, at, axis, joint in FIGURE_JOINTS}
     out = []
     for part, pos, scale, colour, mass in parts:
         if lying:
@@ -179,6 +205,14 @@ def figure(name, shirt, with_ragdoll=True, lying=False):
         if with_ragdoll:
             limb["components"] += [{"type": "Rigidbody", "mass": mass, "drag": 0.2},
                                    {"type": "CapsuleCollider", "radius": 0.5, "height": 1.0}]
+            if part in joints:
+                parent, at, axis, joint = joints[part]
+                # The point in the part's own (scaled) space; lying or standing, the part carries it.
+                standing, size = placed[part]
+                anchor = [(a - p) / s for a, p, s in zip(at, standing, size)]
+                limb["components"].append(dict(joint, connectedBody={"object": f"{name}/{parent}"},
+                                               anchor=r3(anchor), axis=r3(axis),
+                                               breakForce=FIGURE_BREAK_FORCE))
         out.append(limb)
     return out
 

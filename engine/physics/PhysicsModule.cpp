@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Types.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -16,6 +17,8 @@ void RegisterPhysicsTypes() {
     TypeRegistry::Register<CapsuleCollider>();
     TypeRegistry::Register<MeshCollider>();
     TypeRegistry::Register<WheelCollider>();
+    TypeRegistry::Register<HingeJoint>();
+    TypeRegistry::Register<ConeTwistJoint>();
     TypeRegistry::Register<PhysicsMaterial>();
     RegisterMeshTypes();
 }

@@ -393,6 +393,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
 }
 
 WorldImpl::~WorldImpl() {
+    DropAllJoints();  // constraints go before the bodies they hold
     // Components outlive the world only when the scene is torn down; cut them loose silently.
     for (auto& r : colliders) {
         r->collider->world_ = nullptr;
@@ -717,6 +718,7 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
         return;
     rb.pendingVelocity_ = ToGlm(b->body->getLinearVelocity());
     rb.pendingAngularVelocity_ = ToGlm(b->body->getAngularVelocity());
+    DropJointsOf(*b);
     std::vector<ColliderRec*> orphans = b->solids;
     orphans.insert(orphans.end(), b->triggers.begin(), b->triggers.end());
     orphans.insert(orphans.end(), b->wheels.begin(), b->wheels.end());
@@ -783,6 +785,7 @@ void WorldImpl::RebuildBody(BodyRec& b) {
     BuildCompound(b);
     BuildRidingTriggers(b);
     PutBodyIn(b, v, w);
+    ReframeJointsOf(b);
 }
 
 void WorldImpl::TakeBodyOut(BodyRec& b) {
@@ -1112,12 +1115,14 @@ void WorldImpl::Step(float dt) {
         return;
     ++steps;
     SyncIn();
+    SyncJoints(dt);
     SimulateWheels(dt);
     for (auto& b : bodies) {
         b->preVelocity = b->body->getLinearVelocity();
         b->preAngularVelocity = b->body->getAngularVelocity();
     }
     world->stepSimulation(dt, 0, dt);
+    CheckJoints();
     SyncOut();
     DetectContacts();
     Dispatch();

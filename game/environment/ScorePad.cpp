@@ -7,6 +7,8 @@
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <algorithm>
+
 namespace Wrenfold::Brimstack::Environment {
 
 using Manager::LevelManager;
@@ -42,8 +44,12 @@ void ScorePad::OnTriggerExit(engine::Collider&) {
 
 void ScorePad::MultiplyScore() {
     LevelManager* lm = LevelManager::Instance();
-    if (lm && lm->Score() < score)
-        lm->SetScore(score);
+    const int value = std::clamp(score, 0, MaxScore);
+    if (value != score)
+        engine::Log::Warningf("Score pad '{}' awards {}, outside 0 .. {}; it awards {}", gameObject()->Path(),
+                              score, MaxScore, value);
+    if (lm && lm->Score() < value)
+        lm->SetScore(value);
 }
 
 void ScorePad::StopCar() {

@@ -15,7 +15,11 @@ namespace Wrenfold::Brimstack::Environment {
 class ScorePad : public engine::Behaviour {
     BRIM_TYPE(ScorePad)
   public:
-    // The score this pad awards.
+    // The highest score a pad may award: far above any finale's, and low enough that the bonus tripling
+    // and the win menu's multiplier stay within an int. The content checker refuses pads beyond it.
+    static constexpr int MaxScore = 100000;
+
+    // The score this pad awards (read within 0 .. MaxScore).
     int score = 0;
     // The car that last entered.
     engine::Ref<PlayerController> playerController;

@@ -49,6 +49,13 @@ void UICubeSlicer::OnStart() {
         if (engine::Transform* parent = label->transform()->parent())
             defaultComboTextSize = parent->localScale();
     }
+    // What fades is the whole counter: every image and label below this object, however deep the
+    // template nests them, each between 0 and its own alpha.
+    faded_.clear();
+    for (engine::Graphic* g : gameObject()->GetComponentsInChildren<engine::Graphic>(true)) {
+        if (g->gameObject() != gameObject())
+            faded_.push_back({engine::Ref<engine::Graphic>(g), g->alpha()});
+    }
 }
 
 void UICubeSlicer::OnDestroy() {
@@ -130,12 +137,9 @@ void UICubeSlicer::MoveCoin(engine::GameObject& UICoin, bool) {
 
 tw::Tween UICubeSlicer::FadeChildren(float fadeValue, float fadeTime) {
     tw::Tween last;
-    for (engine::Transform* child : transform()->children()) {
-        engine::GameObject& o = *child->gameObject();
-        if (auto* image = o.GetComponent<engine::Image>())
-            last = FadeGraphic(*image, fadeValue, fadeTime);
-        if (auto* text = o.GetComponent<engine::Text>())
-            last = FadeGraphic(*text, fadeValue, fadeTime);
+    for (const Faded& f : faded_) {
+        if (engine::Graphic* g = f.graphic.get())
+            last = FadeGraphic(*g, fadeValue * f.alpha, fadeTime);
     }
     return last;
 }

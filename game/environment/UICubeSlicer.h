@@ -7,9 +7,12 @@
 #include "engine/core/Fields.h"
 #include "engine/tween/Tween.h"
 
+#include <vector>
+
 namespace engine {
+class Graphic;
 class Text;
-}
+}  // namespace engine
 
 namespace Wrenfold::Brimstack::Environment {
 
@@ -46,6 +49,12 @@ class UICubeSlicer : public engine::Behaviour {
 
     int bestCombo_ = 0;
     int coinsFlown_ = 0;
+    // The counter's images and labels with the alpha each shows when fully faded in.
+    struct Faded {
+        engine::Ref<engine::Graphic> graphic;
+        float alpha = 1;
+    };
+    std::vector<Faded> faded_;
 };
 
 }  // namespace Wrenfold::Brimstack::Environment

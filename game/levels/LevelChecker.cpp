@@ -5,9 +5,12 @@
 #include "engine/physics/Physics.h"
 #include "game/GameTypes.h"
 #include "game/ai/AIController.h"
+#include "game/environment/FinalRamp.h"
 #include "game/environment/ScorePad.h"
 #include "game/levels/FuelBudget.h"
 #include "game/manager/LevelManager.h"
+#include "game/shop/CarList.h"
+#include "game/vehicle/PlayerController.h"
 
 #include <fmt/format.h>
 
@@ -97,6 +100,7 @@ std::vector<std::string> LevelChecker::Check(const LevelList::LevelData& entry) 
         return out;
     }
     CheckCatalogueRules(entry, out);
+    CheckWinnable(entry, out);
     CheckFuel(out);
     CheckPlacement(out);
     CheckActivation(out);
@@ -131,6 +135,25 @@ void LevelChecker::CheckCatalogueRules(const LevelList::LevelData& entry, std::v
         out.push_back(
             "scene and catalogue disagree: policeLevel is set but the scene lacks the police scene "
             "(a crossroad)");
+}
+
+void LevelChecker::CheckWinnable(const LevelList::LevelData& entry, std::vector<std::string>& out) {
+    engine::Scene& scene = engine::Runtime::Current().ActiveScene();
+    // The level manager has put the selected car in place of the placeholder by now: one car remains.
+    std::size_t cars = scene.FindObjectsOfType<PlayerController>(true).size();
+    if (cars != 1)
+        out.push_back(fmt::format("the scene has {} player cars; a level has exactly one", cars));
+    if (scene.FindObjectsOfType<Environment::FinalRamp>(true).empty())
+        out.push_back("the level cannot be won: it has no final ramp");
+    auto pads = scene.FindObjectsOfType<Environment::ScorePad>(true);
+    // Police levels end on the plane; every other level stops the car on a pad.
+    if (!entry.policeLevel && pads.empty())
+        out.push_back("the level cannot be won: no score pad stops the car after the final ramp");
+    for (const Environment::ScorePad* pad : pads) {
+        if (pad->score < 0 || pad->score > Environment::ScorePad::MaxScore)
+            out.push_back(fmt::format("score pad {} awards {}, outside 0 .. {}", pad->gameObject()->Path(),
+                                      pad->score, Environment::ScorePad::MaxScore));
+    }
 }
 
 void LevelChecker::CheckFuel(std::vector<std::string>& out) {
@@ -206,8 +229,72 @@ void LevelChecker::CheckActivation(std::vector<std::string>& out) {
     }
 }
 
-std::vector<std::string> LevelChecker::CheckCatalogue() {
+std::vector<std::string> LevelChecker::CheckCatalogueAssets() {
     std::vector<std::string> out;
+    std::vector<const LevelList*> levelLists;
+    std::vector<const Shop::CarList*> carLists;
+    for (const std::string& path : engine::Resources::ListFolder(Utilities::SingletonSO::ResourceFolder)) {
+        engine::Asset* asset = nullptr;
+        try {
+            asset = &engine::Resources::LoadAssetOrThrow(path);
+        } catch (const std::exception& e) {
+            // The game would carry on with an empty catalogue in its place: name the fault instead.
+            std::string why = e.what();
+            out.push_back(why.starts_with(path) ? why : path + ": " + why);
+            continue;
+        }
+        if (auto* l = dynamic_cast<const LevelList*>(asset))
+            levelLists.push_back(l);
+        if (auto* c = dynamic_cast<const Shop::CarList*>(asset))
+            carLists.push_back(c);
+    }
+    auto one = [&out](std::size_t n, const char* what) {
+        if (n == 0)
+            out.push_back(fmt::format("there is no {} that loads", what));
+        else if (n > 1)
+            out.push_back(fmt::format("there are {} {}s; the game uses only the first", n, what));
+    };
+    one(levelLists.size(), "level catalogue");
+    one(carLists.size(), "car catalogue");
+    int levelCount = 0;
+    if (!levelLists.empty()) {
+        const LevelList& levels = *levelLists.front();
+        levelCount = levels.LevelsCount();
+        if (levels.levels.empty())
+            out.push_back("the level catalogue lists no levels");
+        std::set<std::string> names;
+        for (const LevelList::LevelData& l : levels.levels) {
+            if (l.levelName.empty())
+                out.push_back("the level catalogue has a level without a name");
+            else if (!names.insert(l.levelName).second)
+                out.push_back(fmt::format("the level catalogue lists '{}' twice", l.levelName));
+        }
+    }
+    if (!carLists.empty()) {
+        const Shop::CarList& cars = *carLists.front();
+        if (cars.carDates.empty())
+            out.push_back("the car catalogue lists no cars");
+        std::set<std::string> names;
+        for (const Shop::CarList::CarData& c : cars.carDates) {
+            std::string name = c.carName.empty() ? "(no name)" : c.carName;
+            if (c.carName.empty())
+                out.push_back("the car catalogue has a car without a name");
+            else if (!names.insert(c.carName).second)
+                out.push_back(fmt::format("the car catalogue lists '{}' twice", c.carName));
+            if (!c.carPrefab)
+                out.push_back(fmt::format("car '{}' has no template", name));
+            else if (!c.carPrefab->GetComponent<PlayerController>())
+                out.push_back(fmt::format("car '{}': its template has no PlayerController", name));
+            if (c.introductionLevelIndex < 0 || (levelCount > 0 && c.introductionLevelIndex >= levelCount))
+                out.push_back(fmt::format("car '{}' is introduced at level index {}, outside the {} levels",
+                                          name, c.introductionLevelIndex, levelCount));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> LevelChecker::CheckCatalogue() {
+    std::vector<std::string> out = CheckCatalogueAssets();
     auto* levels = LevelList::Instance();
     for (int i = 0; i < levels->LevelsCount(); ++i) {
         const LevelList::LevelData& entry = levels->GetLevelData(i);
@@ -227,6 +314,9 @@ std::vector<std::string> LevelChecker::CheckCatalogue() {
 
 std::vector<std::string> LevelChecker::CheckSceneFile(const std::string& file) {
     std::string name = std::filesystem::path(file).stem().string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return {file + ": not found"};
     auto* levels = LevelList::Instance();
     int index = levels->GetLevelIndex(name);
     if (index < 0)

@@ -10,6 +10,9 @@
 
 namespace Wrenfold::Utilities::SingletonSO {
 
+// The resource folder the asset singletons are found in (also read by the content checker).
+inline constexpr std::string_view ResourceFolder = "ScriptableObjects";
+
 class IAssetPath {
   public:
     virtual ~IAssetPath() = default;
@@ -38,7 +41,7 @@ class SingletonScriptable : public BaseSingletonScriptable {
 
   private:
     static inline engine::Ref<T> instance_;
-    static constexpr std::string_view BasePath = "ScriptableObjects";
+    static constexpr std::string_view BasePath = ResourceFolder;
 };
 
 template <class T, class TPath>

@@ -22,6 +22,9 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -319,7 +322,7 @@ void LevelManager::LevelComplete() {
     if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
         vehicle->isPlayer = false;
     if (levelData_.bonusLevel) {
-        score_ = score_ * 3;
+        score_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{score_} * 3, INT_MAX));  // never wraps
     } else if (levelData_.policeLevel) {
         score_ = 500;
     }
@@ -399,7 +402,8 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     int i = LevelList::Instance()->Index();
     CarList* cars = CarList::Instance();
     const CarList::CarData& next = cars->GetNextCarData(i);
-    if (next.carName == cars->SelectedCar())
+    // Past the last car's introduction the catalogue falls back to its first car: nothing is due then.
+    if (next.introductionLevelIndex < i || next.carName == cars->SelectedCar())
         return false;
     if (i == lastTryCarMenuShowedLevelIndex)
         return false;
@@ -412,11 +416,8 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     }
     int before = cars->GetBeforeCarData(i).introductionLevelIndex;
     int span = next.introductionLevelIndex - before;
-    // Past the last car's introduction the offer falls back to the first car with no distance to go:
-    // it counts as reached rather than dividing by zero or showing a negative bar.
+    // A car introduced at the current index with no earlier one has no distance to go: reached.
     float progress = span > 0 ? static_cast<float>(i - before) / static_cast<float>(span) : 1.0f;
-    if (progress < 0)
-        progress = 1.0f;
     menu->Initialize(next, std::move(onMenuClose), progress);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/objects/Effects.h"
 
 #include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/manager/LevelManager.h"
 
 namespace Wrenfold::Brimstack::Objects::Effects {
@@ -24,7 +25,13 @@ void SpawnSpark(const engine::Collision& collision, const engine::GameObject* sp
     engine::Transform* other = collision.transform();
     if (!other)
         return;
-    other->SetPosition(other->position() - other->forward() * kSparkPushBack);
+    // The car is knocked back as a whole: the object of its rigid body, which carries the touching
+    // collider with it. Static scenery and kinematic bodies are never moved.
+    engine::Rigidbody* body = collision.rigidbody;
+    if (body && !body->isKinematic()) {
+        engine::Transform& car = *body->transform();
+        car.SetPosition(car.position() - car.forward() * kSparkPushBack);
+    }
     const engine::Quat turn = glm::inverse(other->rotation());
     for (const engine::ContactPoint& c : collision.contacts)
         Spawn(spark, c.point, turn, kSparkLifetime);

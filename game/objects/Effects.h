@@ -18,9 +18,9 @@ namespace Wrenfold::Brimstack::Objects::Effects {
 engine::GameObject* Spawn(const engine::GameObject* effect, const engine::Vec3& position,
                           const engine::Quat& rotation, float lifetime);
 
-// Contact sparks: the other object of the collision is moved 0.1 m backwards along its own forward axis,
-// and a copy of `spark` appears at every contact point, turned by the inverse of the other object's
-// rotation, for 3 s.
+// Contact sparks: the other side of the collision (the object of its rigid body, so a car moves with
+// all its colliders) is moved 0.1 m backwards along its own forward axis, and a copy of `spark` appears
+// at every contact point, turned by the inverse of the other object's rotation, for 3 s.
 void SpawnSpark(const engine::Collision& collision, const engine::GameObject* spark);
 
 // The level's player car, or null.

@@ -37,16 +37,23 @@ void Mud::OnTriggerEnter(engine::Collider& other) {
     PlayerController* car = o.GetComponentInParent<PlayerController>();
     if (!car)
         return;
-    // A second slowdown while still inside (another collider, after the 2 s) comes on top of the first
-    // but keeps the values from before the mud, so that leaving gives the car its own values back.
+    // A second slowdown while still inside (another collider, after the 2 s) comes on top of the first;
+    // leaving takes both off.
     if (!inside_ || player.get() != car) {
+        if (PlayerController* earlier = inside_ ? player.get() : nullptr)
+            earlier->LeaveMud(appliedSpeedShare_, appliedBurnFactor_);
         carMaxSpeed = car->maxSpeed;
         carBurnRate = car->burnRate;
+        appliedSpeedShare_ = 1;
+        appliedBurnFactor_ = 1;
     }
     player = car;
     inside_ = true;
-    car->burnRate *= 1 + decreaseSpeedFactor + increaseBurnFactor;
-    car->maxSpeed *= 1 - decreaseSpeedFactor;
+    const float share = 1 - decreaseSpeedFactor;
+    const float burn = 1 + decreaseSpeedFactor + increaseBurnFactor;
+    car->EnterMud(share, burn);
+    appliedSpeedShare_ *= share;
+    appliedBurnFactor_ *= burn;
     if (engine::Rigidbody* body = car->CarBody())
         body->SetVelocity(body->velocity() * (1 - decreaseSpeedFactor));
     foundCar = true;
@@ -57,10 +64,11 @@ void Mud::OnTriggerEnter(engine::Collider& other) {
 void Mud::OnTriggerExit(engine::Collider& other) {
     if (!CarLayers::IsPlayerCar(*other.gameObject()))
         return;
-    if (PlayerController* car = player.get()) {
-        car->maxSpeed = carMaxSpeed;
-        car->burnRate = carBurnRate;
-    }
+    // Every leaving collider of the car comes here; the first takes the slowdown off.
+    if (PlayerController* car = player.get(); car && inside_)
+        car->LeaveMud(appliedSpeedShare_, appliedBurnFactor_);
+    appliedSpeedShare_ = 1;
+    appliedBurnFactor_ = 1;
     inside_ = false;
     SetOnMud(false);
 }

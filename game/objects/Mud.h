@@ -1,5 +1,6 @@
 // A mud patch: while the player car is inside, its speed and speed limit drop and it burns more fuel;
-// leaving restores the values saved on entry. The HUD's mud warning glows meanwhile.
+// leaving takes off again what entering applied, so the slowdown composes with a boost that starts or
+// ends inside. The HUD's mud warning glows meanwhile.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -17,7 +18,8 @@ class Mud : public engine::Behaviour {
     // Share of speed and speed limit taken away on entry.
     float decreaseSpeedFactor = 0.4f;
     float increaseBurnFactor = 0.3f;
-    // The car's values from before the mud, restored on leaving.
+    // The car's values on the first entry (for inspection; leaving undoes the factors instead, since a
+    // boost may raise or reset the limit while the car is inside).
     float carMaxSpeed = 0;
     float carBurnRate = 0;
     engine::Ref<PlayerController> player;
@@ -32,8 +34,10 @@ class Mud : public engine::Behaviour {
     static void Describe(engine::Fields& f);
 
   private:
-    // The saved values are the car's own: set on the first entry, cleared on leaving.
+    // The factors this patch applied to `player` since it entered; taken off again on leaving.
     bool inside_ = false;
+    float appliedSpeedShare_ = 1;
+    float appliedBurnFactor_ = 1;
 };
 
 }  // namespace Wrenfold::Brimstack::Objects

@@ -3,6 +3,8 @@
 #include "engine/tween/Tween.h"
 #include "game/sound/SoundManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace Wrenfold::Brimstack::UI {
@@ -13,7 +15,10 @@ std::vector<CoinFly::Piece> CoinFly::Pieces(int coins) {
     std::vector<Piece> pieces;
     if (coins <= 0)
         return pieces;
-    const int size = coins <= 1500 ? 10 : 25;
+    int size = coins <= 1500 ? 10 : 25;
+    // A huge booking flies in bigger pieces: never more than MaxPieces of them.
+    const std::int64_t least = (std::int64_t{coins} + MaxPieces - 2) / (MaxPieces - 1);
+    size = static_cast<int>(std::max<std::int64_t>(size, least));
     const int n = coins / size;
     const int rest = coins - n * size;
     pieces.reserve(static_cast<std::size_t>(n) + 1);

@@ -27,7 +27,10 @@ class CoinFly {
     // The chest menu's slower flight.
     static Timings ChestTimings() { return {0.025f, 0.25f, 0.5f, 0.1f}; }
 
-    // Pieces of 10 coins (25 above 1500 coins), the remainder in a last piece of its own.
+    // The most pieces one flight makes, however many coins it books.
+    static constexpr int MaxPieces = 200;
+    // Pieces of 10 coins (25 above 1500 coins, more when 25 would need over MaxPieces pieces), the
+    // remainder in a last piece of its own.
     static std::vector<Piece> Pieces(int coins);
 
     struct Flight {

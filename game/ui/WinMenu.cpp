@@ -11,12 +11,21 @@
 #include "game/ui/Texts.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace Wrenfold::Brimstack::UI {
 
 using namespace engine;
 using Utilities::ResourceManagers::ResourceKeys;
 using Utilities::ResourceManagers::ResourceManager;
+
+namespace {
+// Coins times a multiplier, or a sum of coins, held at the largest int instead of wrapping.
+int Saturated(std::int64_t coins) {
+    return static_cast<int>(std::clamp<std::int64_t>(coins, INT_MIN, INT_MAX));
+}
+}  // namespace
 
 void WinMenu::Describe(Fields& f) {
     f.Field("scoreText", &WinMenu::scoreText)
@@ -44,7 +53,7 @@ void WinMenu::Initialize(int nextLevelIndex, int score) {
     SetText(earnedCoinText, fmt::format("+{0}", score_));
     multiplyFactor_ = 6;
     SetText(AdFactorText, fmt::format("X{0}", multiplyFactor_));
-    SetText(AdText, fmt::format("+{0}", score_ * (multiplyFactor_ - 1)));
+    SetText(AdText, fmt::format("+{0}", Saturated(std::int64_t{score_} * (multiplyFactor_ - 1))));
     coin_ = Settings::GetInt(ResourceKeys::Coin, 0);
     SetText(scoreText, fmt::format("{0}", coin_));
 }
@@ -84,7 +93,7 @@ void WinMenu::DecreaseAdFactor() {
     }
     multiplyFactor_ -= 1;
     SetText(AdFactorText, fmt::format("X{0}", multiplyFactor_));
-    SetText(AdText, fmt::format("+{0}", score_ * (multiplyFactor_ - 1)));
+    SetText(AdText, fmt::format("+{0}", Saturated(std::int64_t{score_} * (multiplyFactor_ - 1))));
     Invoke("DecreaseAdFactor", 2.0f);
 }
 
@@ -107,7 +116,7 @@ void WinMenu::ShowAd() {
         b->transform()->SetLocalScale(Vec3(1.0f));
     SetButtonsInteractable(false);
     CancelInvoke("DecreaseAdFactor");
-    score_ = score_ * multiplyFactor_;
+    score_ = Saturated(std::int64_t{score_} * multiplyFactor_);
     FlyCoins();
 }
 
@@ -123,7 +132,7 @@ void WinMenu::FlyCoins() {
         SetText(earnedCoinText, fmt::format("+{0}", earnedShown_));
     };
     flight.onLand = [this](int amount) {
-        coin_ += amount;
+        coin_ = Saturated(std::int64_t{coin_} + amount);
         SetText(scoreText, fmt::format("{0}", coin_));
     };
     flight.onComplete = [this] { OnWinMenuActionsComplete(); };

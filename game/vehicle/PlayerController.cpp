@@ -289,7 +289,7 @@ void PlayerController::PushRaceCar(const engine::Collision& collision) {
 // ---- respawn and rocket hits ----
 
 void PlayerController::ResetVariables() {
-    maxSpeed = defaultMaxSpeed_;
+    maxSpeed = defaultMaxSpeed_ * mudSpeedShare_;
     SetCombo(1);
     SetComboPercent(0);
     if (auto* body = carBody_.get()) {
@@ -513,7 +513,7 @@ engine::Routine PlayerController::BoostSeq() {
         boostTimer -= engine::Time::FixedDeltaTime();
         co_await engine::Wait::PhysicsStep();
     }
-    maxSpeed = defaultMaxSpeed_;
+    maxSpeed = defaultMaxSpeed_ * mudSpeedShare_;  // still slowed when the boost ends inside mud
     SetDriveWheelsSideSlip(0.2f);
     isBoostIEnumeratorEnabled = false;
 }
@@ -563,6 +563,29 @@ void PlayerController::SwitchBoostEffect(bool isBoostPad, bool active) {
     } else {
         camera->SetJerryCanBoostEffect(active);
     }
+}
+
+void PlayerController::EnterMud(float speedShare, float burnFactor) {
+    maxSpeed *= speedShare;
+    burnRate *= burnFactor;
+    mudSpeedShare_ *= speedShare;
+    mudBurnFactor_ *= burnFactor;
+}
+
+void PlayerController::LeaveMud(float speedShare, float burnFactor) {
+    mudSpeedShare_ = speedShare > 0 ? mudSpeedShare_ / speedShare : 1.0f;
+    mudBurnFactor_ = burnFactor > 0 ? mudBurnFactor_ / burnFactor : 1.0f;
+    // Out of every patch: exactly the car's own factors again, with no rounding left over.
+    if (std::abs(mudSpeedShare_ - 1.0f) < 1e-4f)
+        mudSpeedShare_ = 1;
+    if (std::abs(mudBurnFactor_ - 1.0f) < 1e-4f)
+        mudBurnFactor_ = 1;
+    if (speedShare > 0)
+        maxSpeed /= speedShare;
+    else
+        maxSpeed = defaultMaxSpeed_ * mudSpeedShare_;  // a patch that stopped the car dead
+    if (burnFactor > 0)
+        burnRate /= burnFactor;
 }
 
 void PlayerController::DeactivateBoost() {

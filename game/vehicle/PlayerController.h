@@ -82,6 +82,11 @@ class PlayerController : public engine::Behaviour {
     void ActivateConfetti();
     void DeactivateConfetti();
     void ChangeExhaustConfettiColor();
+    // Mud: a patch scales the speed limit by speedShare and the fuel burn by burnFactor while the car
+    // is inside, on top of a boost; leaving takes the same factors off again. The boost's end and a
+    // respawn restore the car's own limit times the share of the mud it is still in.
+    void EnterMud(float speedShare, float burnFactor);
+    void LeaveMud(float speedShare, float burnFactor);
 
     // Set by ramps and the final ramp when the car is launched.
     bool checkForGround = false;
@@ -182,6 +187,9 @@ class PlayerController : public engine::Behaviour {
     engine::Ref<engine::GameObject> landParticleEffect;
     float driftEnableTimer = 0;
     bool isBoosting = false;
+    // Product of the speed shares and burn factors of the mud the car is in (1 outside mud).
+    float mudSpeedShare_ = 1;
+    float mudBurnFactor_ = 1;
 };
 
 }  // namespace Wrenfold::Brimstack

@@ -5,6 +5,7 @@
 #include "engine/fx/Material.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
+#include "game/environment/ScorePad.h"
 #include "game/levels/FuelBudget.h"
 #include "game/levels/LevelChecker.h"
 #include "game/levels/LevelList.h"
@@ -15,16 +16,25 @@
 #include "game/shop/CarList.h"
 #include "game/vehicle/PlayerController.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace engine;
 
 namespace {
+
+std::string ReadJsonText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class Content : public ::testing::Test {
   protected:
@@ -206,6 +216,20 @@ TEST_F(Content, TheCheckerRefusesBrokenLevels) {
                  a->objects.clear();
          },
          "has no activation trigger"},
+        {"a level whose finale was removed", "Level_3", "Level_3", [] { Destroy(*FindObject("Finale")); },
+         "cannot be won: it has no final ramp"},
+        {"a second player car", "Level_3", "Level_3",
+         [] {
+             GameObject* car =
+                 Wrenfold::Brimstack::Manager::LevelManager::Instance()->PlayerController()->gameObject();
+             Instantiate(*car, car->transform().position() + Vec3(0, 0, 30), car->transform().rotation());
+         },
+         "2 player cars"},
+        {"a score pad of two billion", "Level_3", "Level_3",
+         [] {
+             FindObjectsOfType<Wrenfold::Brimstack::Environment::ScorePad>(true)[2]->score = 2'000'000'000;
+         },
+         "awards 2000000000, outside 0 .. 100000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +242,73 @@ TEST_F(Content, TheCheckerRefusesBrokenLevels) {
         EXPECT_TRUE(named) << "expected '" << c.expected << "' among " << problems.size() << " problems"
                            << (problems.empty() ? "" : ", first: " + problems[0]);
     }
+}
+
+// Catalogues the game cannot use, each in a copy of the content with one catalogue file replaced (or
+// removed): the checker names the fault instead of checking the empty catalogue put in its place.
+TEST_F(Content, TheCheckerRefusesCataloguesTheGameCannotUse) {
+    using Wrenfold::Brimstack::LevelSystem::LevelChecker;
+    const std::filesystem::path shipped = BRIM_CONTENT_DIR;
+    const std::string levels = ReadJsonText(shipped / "ScriptableObjects/LevelList.json");
+    const std::string cars = ReadJsonText(shipped / "ScriptableObjects/CarList.json");
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;  // empty: the file is removed
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a malformed level list", "LevelList.json", levels.substr(0, levels.size() / 2), "LevelList"},
+        {"a level of an unknown type", "LevelList.json", replaced(levels, "\"Sea\"", "\"Moon\""), "Moon"},
+        {"a flag that is not a bool", "LevelList.json",
+         replaced(levels, "\"bonusLevel\": false", "\"bonusLevel\": \"yes\""), "bonusLevel"},
+        {"an empty level list", "LevelList.json", R"({"kind": "asset", "type": "LevelList", "levels": []})",
+         "the level catalogue lists no levels"},
+        {"no level list at all", "LevelList.json", "", "there is no level catalogue"},
+        {"an empty car list", "CarList.json", R"({"kind": "asset", "type": "CarList", "carDates": []})",
+         "the car catalogue lists no cars"},
+        {"a car template that does not exist", "CarList.json",
+         replaced(cars, "templates/cars/Pickup", "templates/cars/NoSuchCar"), "NoSuchCar"},
+        {"a car template that is no car", "CarList.json",
+         replaced(cars, "templates/cars/Pickup", "templates/objects/Coin"),
+         "'Pickup': its template has no PlayerController"},
+        {"a car named twice", "CarList.json", replaced(cars, "\"Buggy\"", "\"Pickup\""),
+         "lists 'Pickup' twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        brimtest::TempDir dir;
+        // Everything the catalogues refer to (not the level scenes), copied: a link would leave content/.
+        for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+            std::string name = entry.path().filename().string();
+            if (name != "scenes" && name != "levels")
+                std::filesystem::copy(entry.path(), dir / name, std::filesystem::copy_options::recursive);
+        }
+        std::filesystem::path broken = dir / "ScriptableObjects" / c.file;
+        std::filesystem::remove(broken);
+        if (!c.text.empty())
+            std::ofstream(broken) << c.text;
+        Resources::SetRoot(dir.path());
+        std::vector<std::string> problems;
+        {
+            Runtime fresh;  // assets are cached per runtime: this one reads the copy
+            InstallGameRuntime(fresh);
+            LogCapture quiet;
+            problems = LevelChecker::CheckCatalogueAssets();
+        }
+        Resources::SetRoot(shipped);
+        bool named = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+            return p.find(c.expected) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << "expected '" << c.expected << "' among " << problems.size() << " problems"
+                           << (problems.empty() ? "" : ", first: " + problems[0]);
+    }
+    EXPECT_TRUE(LevelChecker::CheckCatalogueAssets().empty()) << "the shipped catalogues are sound";
 }
 
 }  // namespace

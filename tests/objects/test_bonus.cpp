@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Renderer.h"
+#include "engine/ui/Graphic.h"
 #include "game/environment/CubeSliceManager.h"
 #include "game/environment/CubeSlicer.h"
 #include "game/environment/UICubeSlicer.h"
@@ -102,6 +103,27 @@ TEST_F(Bonus, TheTenthStepOfAStreakFliesTenCoinsThatCountOnArrival) {
     Frames(150);
     EXPECT_EQ(combo->BestCombo(), 11);
     EXPECT_EQ(counter->coins, 20);
+}
+
+// The counter fades out when a streak times out (label and backing alike, wherever they sit in the
+// template) and back in, to each one's own look, at the next cut.
+TEST_F(Bonus, TheComboCounterFadesOutAfterAStreakAndBackInAtTheNextCut) {
+    Text& label = *combo->comboText;
+    Image& backing = *combo->GetComponentInChildren<Image>();
+    const float backingAlpha = backing.color().a;
+    ASSERT_GT(backingAlpha, 0.0f);
+    ASSERT_EQ(label.alpha(), 1.0f);
+    Frames(150);  // the timer runs from the start: 2 s, then half a second of fading
+    EXPECT_EQ(label.alpha(), 0.0f) << "x0 must not stay on screen";
+    EXPECT_EQ(backing.color().a, 0.0f);
+    EXPECT_EQ(label.text(), "<size=45>x</size>0");
+    Cut(0, 2);
+    Frames(40);
+    EXPECT_EQ(label.alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(backing.color().a, backingAlpha) << "its own translucent look, not opaque";
+    EXPECT_EQ(label.text(), "<size=45>x</size>1");
+    Frames(150);
+    EXPECT_EQ(label.alpha(), 0.0f);
 }
 
 }  // namespace

@@ -102,6 +102,18 @@ TEST_F(Finale, TheBrakingForceFollowsTheSidewaysSpeedAtTheRamp) {
     }
 }
 
+// A pad beyond the score bound (bad content the checker refuses) awards the bound, with a warning.
+TEST_F(Finale, APadBeyondTheScoreBoundAwardsTheBound) {
+    Play("Level_1");
+    Frames(2);
+    ScorePad& pad = *FindObjectsOfType<ScorePad>(true).front();
+    pad.score = 2'000'000'000;
+    LogCapture log;
+    pad.MultiplyScore();
+    EXPECT_EQ(Level().Score(), ScorePad::MaxScore);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "outside 0 .. 100000"));
+}
+
 TEST_F(Finale, AScoreAboveEveryPadIsKept) {
     Play("Level_1");
     Level().SetScore(10000);

@@ -7,7 +7,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Animator.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Joint.h"
 #include "game/ai/MovingTrain.h"
+#include "game/ai/MovingTruckBackCollision.h"
 #include "game/ai/RailRoadBlocker.h"
 #include "game/ai/RailroadSign.h"
 #include "game/objects/Arrow.h"
@@ -93,6 +95,33 @@ TEST_F(Hazards, CollisionEffectsVibrateOnlyForThePlayerAndReopenAfterAMoment) {
     fx->OnCollisionEnter(Hit(CarCollider(), {0, 0.5f, 89}));
     EXPECT_EQ(fx->Reactions(), 2);
     EXPECT_EQ(Vibrations(), std::vector<int>{500});
+}
+
+// A crash knocks the car back 0.1 m: the whole car, its body with it, never the collider child that
+// touched on its own (which would leave the collision box behind the body for good).
+TEST_F(Hazards, CrashKnockBackMovesTheWholeCarNotItsTouchingCollider) {
+    GameObject* crate = CreateObject("Crate");
+    crate->transform().SetPosition({0, 0.5f, 90});
+    auto* fx = crate->AddComponent<Core::CollisionEffects>();
+    GameObject* truckBack = CreateObject("TruckBack");
+    truckBack->transform().SetPosition({0, 0.5f, 95});
+    auto* back = truckBack->AddComponent<MovingTruckBackCollision>();
+    Frames(1);
+    Collider& box = CarCollider();
+    ASSERT_NE(box.gameObject(), Player().gameObject()) << "the car's collider sits on a child";
+    const Vec3 localBox = box.transform()->localPosition();
+    for (int hit = 0; hit < 2; ++hit) {
+        SCOPED_TRACE(hit);
+        const Vec3 root = CarRoot().position();
+        const Vec3 forward = CarRoot().forward();
+        if (hit == 0)
+            fx->OnCollisionEnter(Hit(box, root + forward * 2.0f));
+        else
+            back->OnCollisionEnter(Hit(box, root + forward * 2.0f));
+        EXPECT_NEAR(glm::distance(CarRoot().position(), root - forward * 0.1f), 0.0f, 1e-4f);
+        EXPECT_EQ(box.transform()->localPosition(), localBox) << "the collider stays on the body";
+        Seconds(0.8);
+    }
 }
 
 TEST_F(Hazards, AConePushedOffTheWorldIsRemovedBelowTheKillHeight) {
@@ -233,6 +262,53 @@ TEST_F(Hazards, PedestriansFallOnlyForCarsAndCoinCarriersHandTheirCoinsToTheScor
     Seconds(6.2);
     EXPECT_FALSE(w.activated);
     EXPECT_TRUE(walker->GetComponent<Animator>()->isPlaybackStopped());
+}
+
+// A hit figure is a jointed ragdoll: only its torso is flung, and the head, arms and legs come along,
+// each held at its joint to the part it hangs from, for every kind of figure the road uses.
+TEST_F(Hazards, AHitFigureFliesOffAsOneRagdoll) {
+    for (const char* kind : {"Stickman", "StickWoman", "CoinMan", "Walker", "Gunman"}) {
+        SCOPED_TRACE(kind);
+        GameObject* figure = Drop(std::string("templates/setpieces/") + kind, {0, 0, 40});
+        Frames(2);
+        // Each joint's point as the part carries it and as the part it hangs from carries it.
+        struct Link {
+            Transform* part;
+            Vec3 onPart;
+            Transform* parent;
+            Vec3 onParent;
+            float Gap() const {
+                return glm::distance(part->TransformPoint(onPart), parent->TransformPoint(onParent));
+            }
+        };
+        std::vector<Link> links;
+        for (Joint* j : figure->GetComponentsInChildren<Joint>(true)) {
+            Transform* parent = j->connectedBody->transform();
+            Vec3 at = j->transform()->TransformPoint(j->anchor);
+            links.push_back({j->transform(), j->anchor, parent, parent->InverseTransformPoint(at)});
+        }
+        ASSERT_EQ(links.size(), 6u) << "spine, neck, two shoulders, two hips";
+        std::vector<std::pair<Transform*, Vec3>> start;
+        for (auto* b : figure->GetComponentsInChildren<Rigidbody>(true))
+            start.push_back({b->transform(), b->transform()->position()});
+        figure->GetComponent<Stickman>()->OnTriggerEnter(CarCollider());
+        // The push stretches the joints within its step as the parts spin; they close up at once.
+        float widest = 0, widestLater = 0;
+        for (int f = 0; f < 48; ++f) {
+            Frames(1);
+            float& worst = f < 6 ? widest : widestLater;
+            for (const Link& l : links)
+                worst = std::max(worst, l.Gap());
+        }
+        EXPECT_LT(widest, 0.75f) << "a part tore away from the one it hangs from";
+        EXPECT_LT(widestLater, 0.25f) << "a part hangs loose from the one it hangs from";
+        for (Joint* j : figure->GetComponentsInChildren<Joint>(true))
+            EXPECT_FALSE(j->broken()) << j->gameObject()->name();
+        for (const auto& [part, at] : start)
+            EXPECT_GT(at.z - part->position().z, 4.0f) << part->gameObject()->name() << " was left behind";
+        Destroy(*figure);
+        Frames(1);
+    }
 }
 
 TEST_F(Hazards, ATrainHitStopsTheLevelForTwoSecondsAndIgnoresASecondHit) {

@@ -107,6 +107,40 @@ TEST_F(RoadObjects, MudSlowsAndBurnsWhileInsideAndLeavingGivesTheCarsOwnValuesBa
     EXPECT_EQ(hud.glows, (std::vector<bool>{true, true, false}));
 }
 
+// A boost and a mud patch overlap in either order: inside the mud the limit is the mud's share of
+// whatever the boost makes it, and once both are over the car has its own limit and burn rate again.
+TEST_F(RoadObjects, MudAndABoostComposeAndLeaveTheCarItsOwnValues) {
+    InstallHud();
+    const float own = Player().DefaultMaxSpeed();
+    struct Case {
+        const char* name;
+        bool leaveDuringBoost;
+    };
+    for (const Case& c : {Case{"the boost ends inside the mud", false}, Case{"the mud ends first", true}}) {
+        SCOPED_TRACE(c.name);
+        Mud* mud = Drop("templates/objects/Mud", {0, 0, 300})->GetComponent<Mud>();
+        Player().maxSpeed = own;
+        Player().burnRate = 1;
+        Player().Boost(0.5f, true);
+        EXPECT_FLOAT_EQ(Player().maxSpeed, own * 1.5f);
+        mud->OnTriggerEnter(CarCollider());
+        EXPECT_FLOAT_EQ(Player().maxSpeed, own * 1.5f * 0.6f);
+        if (c.leaveDuringBoost) {
+            mud->OnTriggerExit(CarCollider());
+            EXPECT_FLOAT_EQ(Player().maxSpeed, own * 1.5f) << "still boosted outside the mud";
+            Frames(125);
+        } else {
+            Frames(125);
+            EXPECT_FLOAT_EQ(Player().maxSpeed, own * 0.6f) << "the boost is over, the mud is not";
+            mud->OnTriggerExit(CarCollider());
+        }
+        EXPECT_FLOAT_EQ(Player().maxSpeed, own);
+        EXPECT_FLOAT_EQ(Player().burnRate, 1);
+        Destroy(*mud->gameObject());
+        Frames(130);  // the boost's effect phase is over too
+    }
+}
+
 TEST_F(RoadObjects, ACanThatArrivesJustInTimeReturnsOutOfFuelToPlaying) {
     Level().currentState = State::Playing;
     Player().burnRate = 1;

@@ -26,6 +26,8 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <climits>
+#include <cstdint>
 #include <numeric>
 #include <set>
 
@@ -130,6 +132,40 @@ TEST(CoinFlyPieces, PiecesAddUpToTheCoinsWithTheRemainderLast) {
     EXPECT_TRUE(pieces[1].sound);
     EXPECT_FALSE(pieces[122].sound);
     EXPECT_TRUE(CoinFly::Pieces(0).empty()) << "nothing to fly, nothing miscounted";
+    // However large the booking, the flight makes at most MaxPieces objects, and they still add up.
+    for (int coins : {5000, 123457, 2'000'000'000, INT_MAX}) {
+        SCOPED_TRACE(coins);
+        auto big = CoinFly::Pieces(coins);
+        EXPECT_LE(big.size(), static_cast<std::size_t>(CoinFly::MaxPieces));
+        std::int64_t sum = 0;
+        for (const auto& p : big)
+            sum += p.amount;
+        EXPECT_EQ(sum, coins);
+        EXPECT_TRUE(big.back().last);
+    }
+}
+
+// A huge coin score (a pad far beyond any finale's, a long bonus) neither wraps negative in the
+// bonus tripling or the multiplied offer nor floods the screen with coins.
+TEST_F(Menus, HugeScoresSaturateAndFlyInABoundedNumberOfPieces) {
+    Settings::SetInt("res_coin", 0);
+    WinMenu* menu = OpenWinMenu(2'000'000'000);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->AdText->text(), "+" + std::to_string(INT_MAX));
+    Tap(*menu->gameObject(), "ShowAd");
+    Frames(1);
+    EXPECT_EQ(menu->score(), INT_MAX);
+    EXPECT_LE(static_cast<int>(menu->transform()->children().size()), CoinFly::MaxPieces + 20)
+        << "one object per 25 coins would be 80 million";
+    ASSERT_TRUE(RunUntil([&] { return Coins() != 0; }, 8));
+    EXPECT_EQ(Coins(), INT_MAX);
+    // A bonus level of the catalogue triples the coin score, held at the largest score.
+    Load("test/PlayerTest", "Level_4");
+    Frames(2);
+    ASSERT_TRUE(Level().LevelData().bonusLevel);
+    Level().SetScore(1'000'000'000);
+    Level().LevelComplete();
+    EXPECT_EQ(Level().Score(), INT_MAX);
 }
 
 TEST_F(Menus, WinMenuBooksPlainOrMultipliedByTheFactorAtThePress) {
@@ -297,6 +333,11 @@ TEST_F(Menus, TryCarProgressAndTakingTheCar) {
         EXPECT_EQ(Shown<TryCarMenu>(), nullptr);
     }
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the selected car is not offered";
+    // Past the last car's introduction there is nothing left to offer: not the first car as reached.
+    Settings::SetInt("LevelListIndex", 6);
+    EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the first car offered again past the last car";
+    Frames(1);
+    EXPECT_EQ(Shown<TryCarMenu>(), nullptr);
     Settings::DeleteKey("SelectedCarKeyName");
 }
 

@@ -2,6 +2,7 @@
 // that steps them. Only the module's .cpp files include this (it pulls in Bullet).
 #pragma once
 
+#include "engine/physics/Joint.h"
 #include "engine/physics/MassProperties.h"
 #include "engine/physics/Physics.h"
 
@@ -130,6 +131,18 @@ struct BodyRec {
     Vec3 scale{1.0f};  // lossy scale of the body object when its shapes were built
     btVector3 preVelocity{0, 0, 0};
     btVector3 preAngularVelocity{0, 0, 0};
+};
+
+// A joint's Bullet constraint and the bodies it holds (Joint.cpp). The frames are the joint's frame in
+// each body object's unscaled frame, so that a body rebuilt with another centre of mass keeps them.
+struct JointRec {
+    Joint* joint = nullptr;
+    BodyRec* a = nullptr;  // the body on the joint's object
+    BodyRec* b = nullptr;  // the connected body; null when joined to the world
+    std::unique_ptr<btTypedConstraint> constraint;
+    btTransform frameA = btTransform::getIdentity();
+    btTransform frameB = btTransform::getIdentity();
+    bool warned = false;  // the joint's object has no body: said once
 };
 
 // One wheel's state within a physics step: what its ray found and the impulses it may still give.
@@ -425,6 +438,17 @@ struct WorldImpl {
 
     // Queries.
     bool QueryHitsTriggers(QueryTriggerInteraction q) const;
+
+    // Joints (Joint.cpp): a constraint is made once both bodies are in the world, its frames follow a
+    // rebuilt body, it goes before either body leaves, and a broken one is taken out after the step.
+    std::vector<std::unique_ptr<JointRec>> joints;
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+    void SyncJoints(float dt);
+    void CheckJoints();
+    void DropJointsOf(const BodyRec& b);
+    void ReframeJointsOf(const BodyRec& b);
+    void DropAllJoints();
 };
 
 // Which collider a part of a Bullet object is: the object itself, or a compound body's child.
