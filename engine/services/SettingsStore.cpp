@@ -1,7 +1,17 @@
 // The typed value map and the in-memory settings store.
 #include "engine/services/SettingsStore.h"
 
+#include <algorithm>
+
 namespace engine {
+
+std::optional<int> BoundedSum(std::optional<int> base, long long delta, int min, int max) {
+    long long from = std::clamp<long long>(base.value_or(0), min, max);
+    long long sum = from + delta;
+    if (sum < min || sum > max)
+        return std::nullopt;
+    return static_cast<int>(sum);
+}
 
 bool SettingsValues::Erase(std::string_view key) {
     auto it = values_.find(key);
@@ -56,6 +66,14 @@ void MemorySettingsStore::DeleteKey(std::string_view key) {
 SettingsEntries MemorySettingsStore::Entries() {
     std::lock_guard lock(mutex_);
     return values_.All();
+}
+
+std::optional<int> MemorySettingsStore::AddInt(std::string_view key, int delta, int min, int max) {
+    std::lock_guard lock(mutex_);
+    std::optional<int> sum = BoundedSum(values_.Get<int>(key), delta, min, max);
+    if (sum)
+        values_.Set(key, *sum);
+    return sum;
 }
 
 }  // namespace engine

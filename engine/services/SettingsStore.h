@@ -2,6 +2,7 @@
 // and the in-memory store tests use. Keys are typed: reading a key with another type gives the default.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,16 @@ class SettingsStore {
     virtual void DeleteKey(std::string_view key) = 0;
     // Every key and its value as the store holds them now (a recorded run keeps them).
     virtual SettingsEntries Entries() = 0;
+    // Adds `delta` to the stored integer (0 when absent or of another type) as one step against the
+    // value in the store, so that processes sharing the store add up rather than overwrite each other.
+    // A stored value outside [min, max] counts as the nearest bound. When the sum falls outside
+    // [min, max], nothing is stored and the result is empty; otherwise it is the new value.
+    virtual std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN,
+                                      int max = INT_MAX) = 0;
 };
+
+// The sum AddInt stores for a stored value `base`: empty when it falls outside [min, max].
+std::optional<int> BoundedSum(std::optional<int> base, long long delta, int min, int max);
 
 // The typed map both stores keep in memory. Not thread-safe by itself.
 class SettingsValues {
@@ -68,6 +78,7 @@ class MemorySettingsStore : public SettingsStore {
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
+    std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX) override;
     SettingsEntries Entries() override;
 
   private:

@@ -1,6 +1,7 @@
 #include "game/shop/CarList.h"
 
 #include "engine/core/Fields.h"
+#include "engine/core/Log.h"
 #include "engine/services/Settings.h"
 
 #include <climits>
@@ -28,9 +29,20 @@ const CarList::CarData& CarList::First() const {
 }
 
 std::string CarList::SelectedCar() const {
-    if (engine::Settings::HasKey(SelectedCarKey))
-        return engine::Settings::GetString(SelectedCarKey, "");
-    return First().carName;
+    if (!engine::Settings::HasKey(SelectedCarKey))
+        return First().carName;
+    std::string stored = engine::Settings::GetString(SelectedCarKey, "");
+    for (const auto& c : carDates) {
+        if (c.carName == stored)
+            return stored;
+    }
+    // A car no longer in the list (or a damaged value): the first car is driven, so it is the selection.
+    const std::string& first = First().carName;
+    engine::Settings::WarnOnce(SelectedCarKey,
+                               fmt::format("Stored \"{}\" names no car of the car list (\"{}\"): "
+                                           "using the first car, \"{}\"",
+                                           SelectedCarKey, stored, first));
+    return first;
 }
 
 void CarList::SetSelectedCar(const std::string& cName) {

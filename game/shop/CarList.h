@@ -31,7 +31,8 @@ class CarList : public Wrenfold::Utilities::SingletonSO::SingletonScriptable<Car
 
     static void Describe(engine::Fields& f);
 
-    // The stored selection; the first car's name when nothing is stored.
+    // The stored selection; the first car's name when nothing is stored or the stored name is no car
+    // of the list (reported once).
     std::string SelectedCar() const;
     void SetSelectedCar(const std::string& cName);
     const CarData& GetCarData(std::string_view cName) const;

@@ -1,5 +1,6 @@
 // The wallet: the player's coins and chest keys, kept in the settings store under the keys below.
-// Balances are read directly from the store (GetInt with default 0); changes go through ResourceManager.
+// Every read and change of a balance goes through ResourceManager; nothing else touches these keys.
+// A balance is never below 0: a negative stored value reads (and is added to) as 0.
 #pragma once
 
 #include <string>
@@ -24,6 +25,8 @@ class ResourceManager {
     // Takes `amount` from the stored balance (0 when absent). Returns false, storing nothing, for a
     // negative amount or when the balance would go below 0.
     static bool ReduceResource(const std::string& key, int amount);
+    // The stored balance (0 when absent); a negative one reads as 0, with one warning naming the key.
+    static int GetResource(const std::string& key);
 };
 
 }  // namespace Wrenfold::Utilities::ResourceManagers

@@ -18,20 +18,46 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace Wrenfold::Brimstack::UI::Settings {
 
 namespace {
 
-// The stored float under key, or current when it is absent. A stored value that is not a finite
-// number cannot be a tuning the menu wrote: it is reported and the current value kept.
-float Stored(std::string_view key, float current) {
-    float v = engine::Settings::GetFloat(key, current);
-    if (!std::isfinite(v)) {
-        engine::Log::Warningf("Stored tuning value \"{}\" is not a number; keeping {}", key, current);
-        return current;
+// The slider range of each stored tuning key. A stored value outside it (or not a finite number)
+// cannot be one the menu wrote: it is reported once and the current value kept.
+struct SliderRange {
+    std::string_view key;
+    float min, max;
+};
+constexpr SliderRange SliderRanges[] = {
+    {SettingMenu::yOffsetKey, 0, 20},           {SettingMenu::zOffsetKey, 0, 20},
+    {SettingMenu::DiffGearingKey, 0, 16},       {SettingMenu::SteerAngleKey, 0, 100},
+    {SettingMenu::SteerSpeedKey, 0.001f, 1},    {SettingMenu::DriftIntensityKey, 0, 3},
+    {SettingMenu::DownForceKey, 0.5f, 10},      {SettingMenu::CarMassKey, 1, 20000},
+    {SettingMenu::CarMaxSpeed, 1, 128},         {SettingMenu::WheelMassKey, 0, 10000},
+    {SettingMenu::SuspensionDistanceKey, 0, 3}, {SettingMenu::SuspensionSpringKey, 0, 10000},
+    {SettingMenu::SideExtremumSlipKey, 0, 32},  {SettingMenu::SideSteerSpeedKey, 0, 32},
+    {SettingMenu::MaxSteeringAngelKey, 0, 360}, {SettingMenu::SteeringWheelReleasedSpeedKeyKey, 1, 2000},
+    {SettingMenu::SwapSensitivity, 0.1f, 5},    {SettingMenu::StartDriftSpeedKey, 0, 200},
+    {SettingMenu::MaxDriftSpeedKey, 0, 400},    {SettingMenu::IncreaseDriftSpeedKey, 0, 200},
+    {SettingMenu::MaxDriftRotateKey, 0, 175},
+};
+
+const SliderRange& RangeOf(std::string_view key) {
+    for (const SliderRange& r : SliderRanges) {
+        if (r.key == key)
+            return r;
     }
-    return v;
+    static constexpr SliderRange Any{"", -std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::max()};
+    return Any;
+}
+
+// The stored float under key, or current when it is absent or outside the key's slider range.
+float Stored(std::string_view key, float current) {
+    const SliderRange& r = RangeOf(key);
+    return engine::Settings::GetFloatInRange(key, current, r.min, r.max);
 }
 
 PlayerController* LevelPlayer() {
@@ -154,9 +180,10 @@ engine::WheelCollider* FirstDriveWheel(const VehicleBehaviour::WheelVehicle* veh
     return nullptr;
 }
 
-void Init(const engine::Ref<SliderSetting>& row, float min, float max, std::string_view key, float value) {
+void Init(const engine::Ref<SliderSetting>& row, std::string_view key, float value) {
+    const SliderRange& range = RangeOf(key);
     if (SliderSetting* r = row.get())
-        r->Initialize(min, max, std::string(key), value);
+        r->Initialize(range.min, range.max, std::string(key), value);
 }
 
 void Show(const engine::Ref<SliderSetting>& row, float value) {
@@ -199,8 +226,8 @@ void SettingMenu::Describe(engine::Fields& f) {
 
 void SettingMenu::OnStart() {
     using Controllers::Controller;
-    Init(yOffsetSlider, 0, 20, yOffsetKey, 7.6f);
-    Init(zOffsetSlider, 0, 20, zOffsetKey, 8.084f);
+    Init(yOffsetSlider, yOffsetKey, 7.6f);
+    Init(zOffsetSlider, zOffsetKey, 8.084f);
 
     PlayerController* player = LevelPlayer();
     VehicleBehaviour::WheelVehicle* vehicle = player ? player->WheelVehicle() : nullptr;
@@ -208,16 +235,16 @@ void SettingMenu::OnStart() {
     carSliderSettings.clear();
     carSliderSettings.reserve(7);
     if (vehicle) {
-        Init(diffGearing, 0, 16, DiffGearingKey, vehicle->diffGearing);
-        Init(steerAngle, 0, 100, SteerAngleKey, vehicle->SteerAngle());
-        Init(steerSpeed, 0.001f, 1, SteerSpeedKey, vehicle->SteerSpeed());
-        Init(driftIntensity, 0, 3, DriftIntensityKey, vehicle->DriftIntensity());
-        Init(downForce, 0.5f, 10, DownForceKey, vehicle->Downforce());
+        Init(diffGearing, DiffGearingKey, vehicle->diffGearing);
+        Init(steerAngle, SteerAngleKey, vehicle->SteerAngle());
+        Init(steerSpeed, SteerSpeedKey, vehicle->SteerSpeed());
+        Init(driftIntensity, DriftIntensityKey, vehicle->DriftIntensity());
+        Init(downForce, DownForceKey, vehicle->Downforce());
     }
     if (body)
-        Init(carMass, 1, 20000, CarMassKey, body->mass());
+        Init(carMass, CarMassKey, body->mass());
     if (player)
-        Init(carMaxSpeed, 1, 128, CarMaxSpeed, player->DefaultMaxSpeed());
+        Init(carMaxSpeed, CarMaxSpeed, player->DefaultMaxSpeed());
     for (const auto* row :
          {&diffGearing, &steerAngle, &steerSpeed, &driftIntensity, &downForce, &carMass, &carMaxSpeed})
         carSliderSettings.push_back(*row);
@@ -225,27 +252,26 @@ void SettingMenu::OnStart() {
     if (engine::Dropdown* d = controllerType.get())
         d->SetValueWithoutNotify(static_cast<int>(Controller::SelectedControllerType()));
     if (auto* wheel = InTemplate<engine::SteeringWheel>(steeringWheelPrefab)) {
-        Init(maxSteeringAngel, 0, 360, MaxSteeringAngelKey, wheel->maximumSteeringAngle);
-        Init(steeringWheelReleasedSpeed, 1, 2000, SteeringWheelReleasedSpeedKeyKey,
-             wheel->wheelReleasedSpeed);
+        Init(maxSteeringAngel, MaxSteeringAngelKey, wheel->maximumSteeringAngle);
+        Init(steeringWheelReleasedSpeed, SteeringWheelReleasedSpeedKeyKey, wheel->wheelReleasedSpeed);
     } else {
         engine::Log::Warning("The tuning menu's steering wheel template has no SteeringWheel");
     }
     if (auto* swap = InTemplate<Controllers::Swap>(swapWheelPrefab))
-        Init(swapSensitivity, 0.1f, 5, SwapSensitivity, swap->defaultSensitivity);
+        Init(swapSensitivity, SwapSensitivity, swap->defaultSensitivity);
 
     if (engine::WheelCollider* wheel = FirstDriveWheel(vehicle)) {
-        Init(wheelMass, 0, 10000, WheelMassKey, wheel->mass);
-        Init(suspensionDistance, 0, 3, SuspensionDistanceKey, wheel->suspensionDistance);
-        Init(suspensionSpring, 0, 10000, SuspensionSpringKey, wheel->suspensionSpring.spring);
-        Init(sideExtremumSlip, 0, 32, SideExtremumSlipKey, wheel->sidewaysFriction.extremumSlip);
-        Init(sideExtremumValue, 0, 32, SideSteerSpeedKey, wheel->sidewaysFriction.asymptoteValue);
+        Init(wheelMass, WheelMassKey, wheel->mass);
+        Init(suspensionDistance, SuspensionDistanceKey, wheel->suspensionDistance);
+        Init(suspensionSpring, SuspensionSpringKey, wheel->suspensionSpring.spring);
+        Init(sideExtremumSlip, SideExtremumSlipKey, wheel->sidewaysFriction.extremumSlip);
+        Init(sideExtremumValue, SideSteerSpeedKey, wheel->sidewaysFriction.asymptoteValue);
     }
     if (player) {
-        Init(startDriftSpeed, 0, 200, StartDriftSpeedKey, player->startDriftSpeed);
-        Init(maxDriftSpeed, 0, 400, MaxDriftSpeedKey, player->maxDriftSpeed);
-        Init(increaseDriftSpeed, 0, 200, IncreaseDriftSpeedKey, player->increaseDriftSpeed);
-        Init(maxDriftRotate, 0, 175, MaxDriftRotateKey, player->maxDriftRotate);
+        Init(startDriftSpeed, StartDriftSpeedKey, player->startDriftSpeed);
+        Init(maxDriftSpeed, MaxDriftSpeedKey, player->maxDriftSpeed);
+        Init(increaseDriftSpeed, IncreaseDriftSpeedKey, player->increaseDriftSpeed);
+        Init(maxDriftRotate, MaxDriftRotateKey, player->maxDriftRotate);
     }
     InitializeLevelButtons();
 }

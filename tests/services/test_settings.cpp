@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +31,7 @@ using engine::LogCapture;
 using engine::LogLevel;
 using engine::MemorySettingsStore;
 using engine::SettingsStore;
+using engine::SettingsValue;
 using engine::SqliteSettingsStore;
 namespace fs = std::filesystem;
 
@@ -107,6 +110,50 @@ TEST_P(StoreTypes, DefaultsTypesAndMismatches) {
     EXPECT_FALSE(store->HasKey("f"));
     EXPECT_EQ(store->GetFloat("f", 9.f), 9.f);
     store->DeleteKey("never-there");
+}
+
+// Increments are taken against the stored value; a sum outside the bounds stores nothing.
+TEST_P(StoreTypes, AddIntWithinBounds) {
+    auto store = GetParam().make(dir / "settings.db");
+    struct Case {
+        const char* name;
+        std::optional<SettingsValue> stored;  // nullopt: key absent
+        int delta, min, max;
+        std::optional<int> result;
+        std::optional<int> after;  // nullopt: as stored before
+    };
+    const Case cases[] = {
+        {"absent counts as 0", std::nullopt, 5, 0, INT_MAX, 5, 5},
+        {"adds", 40, -15, 0, INT_MAX, 25, 25},
+        {"to the lower bound", 3, -3, 0, INT_MAX, 0, 0},
+        {"below the lower bound refused", 3, -4, 0, INT_MAX, std::nullopt, std::nullopt},
+        {"to the upper bound", INT_MAX - 1, 1, 0, INT_MAX, INT_MAX, INT_MAX},
+        {"past the upper bound refused", INT_MAX, 1, 0, INT_MAX, std::nullopt, std::nullopt},
+        {"past INT_MIN refused with the widest bounds", INT_MIN, -1, INT_MIN, INT_MAX, std::nullopt,
+         std::nullopt},
+        {"a stored value below the bounds counts as the bound", -500, 10, 0, INT_MAX, 10, 10},
+        {"a stored value above the bounds counts as the bound", 90, 0, 0, 50, 50, 50},
+        {"another type counts as absent", SettingsValue(2.5f), 1, 0, INT_MAX, 1, 1},
+    };
+    for (const Case& c : cases) {
+        store->DeleteKey("k");
+        if (c.stored) {
+            if (const int* i = std::get_if<int>(&*c.stored))
+                store->SetInt("k", *i);
+            else
+                store->SetFloat("k", std::get<float>(*c.stored));
+        }
+        EXPECT_EQ(store->AddInt("k", c.delta, c.min, c.max), c.result) << c.name;
+        if (c.after) {
+            EXPECT_EQ(store->GetInt("k", -99), *c.after) << c.name;
+        } else if (c.stored) {
+            EXPECT_EQ(store->GetInt("k", -99), std::get<int>(*c.stored)) << c.name;
+        }
+    }
+    EXPECT_EQ(store->AddInt("fresh", 0), 0);
+    EXPECT_TRUE(store->HasKey("fresh"));
+    EXPECT_FALSE(store->AddInt("refused", -1, 0, 10));
+    EXPECT_FALSE(store->HasKey("refused"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -422,7 +469,9 @@ TEST(SqliteSettingsStore, LockedFileIsLeftInPlace) {
         ASSERT_EQ(holder.Exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
         ASSERT_EQ(holder.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
         LogCapture log;
-        SqliteSettingsStore blocked(file);
+        // Not even readable (a rollback journal's exclusive lock): nothing read, so nothing this session
+        // sets is written over what is stored.
+        SqliteSettingsStore blocked(file, std::chrono::milliseconds(100));
         EXPECT_FALSE(blocked.IsPersistent());
         EXPECT_TRUE(log.Contains(LogLevel::Error, "could not be opened"));
         EXPECT_TRUE(CorruptCopies(dir.path()).empty());
@@ -437,7 +486,7 @@ TEST(SqliteSettingsStore, FailedWriteIsRetried) {
     TempDir dir;
     const fs::path file = dir / "settings.db";
     {
-        SqliteSettingsStore store(file);
+        SqliteSettingsStore store(file, std::chrono::milliseconds(100));
         RawDb writer(file);
         ASSERT_EQ(writer.Exec("BEGIN IMMEDIATE"), SQLITE_OK);  // holds the write lock
         LogCapture log;
@@ -451,6 +500,218 @@ TEST(SqliteSettingsStore, FailedWriteIsRetried) {
     SqliteSettingsStore store(file);
     EXPECT_EQ(store.GetInt("res_coin"), 30);
     EXPECT_EQ(store.GetInt("res_key"), 1);
+}
+
+// Reads one integer from the file as it stands, on a connection of its own.
+std::optional<long long> FileInt(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> v;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &s, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                v = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+// Another process that takes the store's write lock and keeps it until let go, setting "res_coin" to
+// `coins` inside its transaction (committed when it lets go), as another run booking coins would.
+class LockHolder {
+  public:
+    LockHolder(const fs::path& file, int coins) {
+        if (pipe(ready_) != 0 || pipe(release_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready_[0]);
+            close(release_[1]);
+            RawDb db(file);
+            std::string sql = "BEGIN IMMEDIATE; UPDATE settings SET value = " + std::to_string(coins) +
+                              " WHERE key = 'res_coin';";
+            char c = db.Exec(sql.c_str()) == SQLITE_OK ? 'y' : 'n';
+            if (write(ready_[1], &c, 1) != 1)
+                _exit(2);
+            while (read(release_[0], &c, 1) > 0) {
+            }
+            _exit(db.Exec("COMMIT") == SQLITE_OK ? 0 : 1);
+        }
+        close(ready_[1]);
+        close(release_[0]);
+        char c = 0;
+        held_ = read(ready_[0], &c, 1) == 1 && c == 'y';
+        close(ready_[0]);
+    }
+    ~LockHolder() { Release(); }
+    bool Held() const { return held_; }
+    // True when the holder committed and ended.
+    bool Release() {
+        if (pid_ <= 0)
+            return false;
+        close(release_[1]);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+  private:
+    int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
+    pid_t pid_ = 0;
+    bool held_ = false;
+};
+
+// Another process holding the write lock for longer than the open's wait costs nothing: the store's
+// values are read, the changes of the run are kept and written once a commit (or closing) gets the
+// lock, increments on top of what the other process wrote meanwhile. Said once in the log.
+TEST(SqliteSettingsStore, AWriteLockHeldPastTheWaitCostsNothingStored) {
+    for (bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "saved when closing" : "saved by the next commit");
+        TempDir dir;
+        const fs::path file = dir / "settings.db";
+        {
+            SqliteSettingsStore store(file);
+            store.SetInt("LevelListIndex", 6);
+            store.SetInt("res_coin", 40);
+            store.SetString("SelectedCarKeyName", "Roadster");
+        }
+        LockHolder holder(file, 100);  // another run books 60 coins meanwhile
+        ASSERT_TRUE(holder.Held());
+        LogCapture log;
+        auto store = std::make_unique<SqliteSettingsStore>(file, std::chrono::milliseconds(100));
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_TRUE(store->IsWaitingForWriteAccess());
+        EXPECT_EQ(store->GetInt("LevelListIndex"), 6);
+        EXPECT_EQ(store->GetInt("res_coin"), 40);
+        EXPECT_EQ(store->GetString("SelectedCarKeyName"), "Roadster");
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "is locked by another process"));
+
+        store->SetInt("LevelListIndex", 7);
+        EXPECT_EQ(store->AddInt("res_coin", 5, 0), 45) << "the session's view until it can write";
+        EXPECT_EQ(store->GetInt("LevelListIndex"), 7);
+        EXPECT_EQ(FileInt(file, "LevelListIndex"), 6) << "nothing written under another's lock";
+        EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 1) << "said once";
+
+        ASSERT_TRUE(holder.Release());
+        if (closeFirst) {
+            store.reset();
+        } else {
+            store->SetString("GameVersion", "1.0");
+            EXPECT_FALSE(store->IsWaitingForWriteAccess());
+            EXPECT_TRUE(log.Contains(LogLevel::Info, "can be written now"));
+            EXPECT_EQ(store->GetInt("res_coin"), 105);
+        }
+        EXPECT_EQ(FileInt(file, "LevelListIndex"), 7);
+        EXPECT_EQ(FileInt(file, "res_coin"), 105) << "the increment lands on the other run's value";
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    }
+}
+
+// Runs `body` in a child process without root's privileges (as nobody when the tests run as root, as
+// the current user otherwise), so that file modes bind as they do for a player; returns what it
+// reports, or nothing when no unprivileged user can be had here.
+std::optional<std::string> RunUnprivileged(const fs::path& dir, const std::function<std::string()>& body) {
+    constexpr uid_t Nobody = 65534;
+    if (geteuid() == 0 && chown(dir.c_str(), Nobody, Nobody) != 0)
+        return std::nullopt;
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0))
+            _exit(2);
+        engine::Log::SetStderrEnabled(false);
+        std::string report = body();
+        _exit(write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2)
+        return std::nullopt;
+    return report;
+}
+
+// Whether a side file of the store has fewer read/write permissions than the store itself.
+bool NarrowSideFile(const fs::path& file) {
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    const fs::perms store = fs::status(file).permissions() & rw;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = file.string() + suffix;
+        if (fs::exists(side) && (store & ~fs::status(side).permissions()) != fs::perms::none)
+            return true;
+    }
+    return false;
+}
+
+// A run that finds settings.db read-only (its folder writable) reads it and leaves nothing that keeps
+// the next run from writing once the file is writable again; side files that an older run left with
+// the read-only mode get the store's. The runs happen as an unprivileged user, for whom the modes bind:
+// that is what shows the store staying writable. The mode check holds whoever runs it.
+TEST(SqliteSettingsStore, AReadOnlyRunLeavesTheStoreWritableForTheNext) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const fs::path&)> readOnlyRun;
+        bool narrowAfterwards;  // what the read-only run itself leaves
+    };
+    const Case cases[] = {
+        {"this store reads it",
+         [](const fs::path& file) {
+             SqliteSettingsStore store(file);
+             return std::string(store.IsReadOnly() ? "read-only " : "writable ") +
+                    std::to_string(store.GetInt("LevelListIndex")) + " ";
+         },
+         false},
+        {"a plain read-only connection left its side files",
+         [](const fs::path& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+             sqlite3_exec(db, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return std::string("read-only 6 ");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / "settings.db";
+        auto report = RunUnprivileged(dir.path(), [&] {
+            { SqliteSettingsStore(file).SetInt("LevelListIndex", 6); }
+            fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            std::string r = c.readOnlyRun(file);
+            fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+            r += NarrowSideFile(file) ? "narrow " : "- ";
+            LogCapture log;
+            {
+                SqliteSettingsStore store(file);
+                store.SetInt("LevelListIndex", 7);
+                r += store.IsPersistent() ? "writable " : "not-writable ";
+                r += NarrowSideFile(file) ? "narrow " : "- ";
+            }
+            r += std::to_string(SqliteSettingsStore(file).GetInt("LevelListIndex"));
+            r += log.Count(LogLevel::Warning) + log.Count(LogLevel::Error) ? " logged" : "";
+            return r;
+        });
+        if (!report)
+            GTEST_SKIP() << "no unprivileged user to run as";
+        std::string expected =
+            std::string("read-only 6 ") + (c.narrowAfterwards ? "narrow " : "- ") + "writable - 7";
+        EXPECT_EQ(*report, expected) << c.name;
+        EXPECT_FALSE(NarrowSideFile(file)) << c.name;
+    }
 }
 
 // Sets environment variables for one test and restores them afterwards.

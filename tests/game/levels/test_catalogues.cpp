@@ -105,13 +105,22 @@ TEST_F(Catalogues, CarOffersFollowIntroductionLevels) {
     EXPECT_EQ(c.GetLevelCarData(7), nullptr);
 }
 
-TEST_F(Catalogues, SelectedCarDefaultsToTheFirstAndKeepsAStaleName) {
+// A stored name that is no car of the list is not echoed while the first car is driven: the first car
+// is the selection, with one warning naming the key; the stored name is kept.
+TEST_F(Catalogues, SelectedCarDefaultsToTheFirstAlsoForAStaleName) {
     CarList c;
     Fill(c, {{"A", 0}, {"B", 5}});
     EXPECT_EQ(c.SelectedCar(), "A");
+    c.SetSelectedCar("B");
+    EXPECT_EQ(c.SelectedCar(), "B");
     c.SetSelectedCar("Gone");
-    EXPECT_EQ(c.SelectedCar(), "Gone");
+    engine::LogCapture log;
+    EXPECT_EQ(c.SelectedCar(), "A");
+    EXPECT_EQ(c.SelectedCar(), "A");
     EXPECT_EQ(c.GetSelectedCarData().carName, "A");
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"SelectedCarKeyName\""));
+    EXPECT_EQ(Settings::GetString("SelectedCarKeyName"), "Gone");
 }
 
 }  // namespace

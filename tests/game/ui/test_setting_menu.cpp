@@ -70,7 +70,7 @@ TEST_F(TuningTest, NothingStoredChangesNothing) {
 
 TEST_F(TuningTest, StoredCarAndDriftValuesApplyAtLevelStart) {
     Settings::SetFloat("diffGearing", 6);
-    Settings::SetFloat("steerAngle", 200);  // the property clamps to 180
+    Settings::SetFloat("steerAngle", 90);
     Settings::SetFloat("steerSpeed", 0.5f);
     Settings::SetFloat("driftIntensity", 1.5f);
     Settings::SetFloat("downForce", 2);
@@ -83,7 +83,7 @@ TEST_F(TuningTest, StoredCarAndDriftValuesApplyAtLevelStart) {
     Load();
     Frame();  // before the first frame the level manager applies the stored values
     EXPECT_FLOAT_EQ(vehicle->diffGearing, 6);
-    EXPECT_FLOAT_EQ(vehicle->SteerAngle(), 180);
+    EXPECT_FLOAT_EQ(vehicle->SteerAngle(), 90);
     EXPECT_FLOAT_EQ(vehicle->SteerSpeed(), 0.5f);
     EXPECT_FLOAT_EQ(vehicle->DriftIntensity(), 1.5f);
     EXPECT_FLOAT_EQ(vehicle->Downforce(), 2);
@@ -145,19 +145,46 @@ TEST_F(TuningTest, StoredCameraOffsetsShapeTheDrivingPosition) {
     EXPECT_FLOAT_EQ(Camera()->offset.z, -5);
 }
 
-TEST_F(TuningTest, AStoredValueThatIsNotANumberIsReportedAndIgnored) {
+// A stored value the menu's slider could not have written (outside its range, or not a finite number)
+// is not applied: the car keeps its own value, and one warning names the key however often the
+// values are applied.
+TEST_F(TuningTest, AStoredValueOutsideItsSliderRangeIsReportedOnceAndIgnored) {
     Load();
-    const float mass = body->mass();
-    Settings::SetFloat("carMass", std::numeric_limits<float>::quiet_NaN());
-    Settings::SetFloat("maxDriftRotate", std::numeric_limits<float>::infinity());
+    SettingMenu::UpdateGameVariable();  // with nothing stored (the speed limit becomes the default)
+    const CarValues before = Read();
+    const float wheelMass = vehicle->DriveWheel().front()->mass;
+    const std::pair<const char*, float> bad[] = {
+        {"carMass", std::numeric_limits<float>::quiet_NaN()},
+        {"maxDriftRotate", std::numeric_limits<float>::infinity()},
+        {"carMaxSpeed", -1},
+        {"steerSpeed", 0},  // the range starts at 0.001
+        {"diffGearing", 1e30f},
+        {"wheelMass", -0.5f},
+    };
+    for (const auto& [key, value] : bad)
+        Settings::SetFloat(key, value);
     engine::LogCapture log;
+    for (int level = 0; level < 3; ++level) {
+        SettingMenu::UpdateGameVariable();
+        SettingMenu::UpdateDriftVariable();
+    }
+    ExpectSame(Read(), before);
+    EXPECT_FLOAT_EQ(vehicle->DriveWheel().front()->mass, wheelMass);
+    for (const auto& [key, value] : bad) {
+        int warnings = 0;
+        for (const auto& line : log.Lines())
+            warnings += line.text.find(fmt::format("\"{}\"", key)) != std::string::npos;
+        EXPECT_EQ(warnings, 1) << key;
+        EXPECT_TRUE(Settings::HasKey(key)) << "nothing stored is lost";
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), static_cast<int>(std::size(bad)));
+
+    // The ends of a range are values the slider can hold.
+    Settings::SetFloat("carMaxSpeed", 128);
+    Settings::SetFloat("carMass", 1);
     SettingMenu::UpdateCarVariable();
-    SettingMenu::UpdateDriftVariable();
-    EXPECT_FLOAT_EQ(body->mass(), mass);
-    EXPECT_FLOAT_EQ(player->maxDriftRotate, 65);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"carMass\""));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"maxDriftRotate\""));
-    EXPECT_TRUE(Settings::HasKey("carMass")) << "nothing stored is lost";
+    EXPECT_FLOAT_EQ(player->DefaultMaxSpeed(), 128);
+    EXPECT_FLOAT_EQ(body->mass(), 1);
 }
 
 TEST_F(TuningTest, ControllerGroupAppliesTheWheelValuesOnlyInWheelMode) {
