@@ -14,10 +14,11 @@ namespace {
 constexpr double kLinger = 3.0;
 }  // namespace
 
-GameSession::GameSession(engine::Runtime& rt, bool autopilot) : rt_(rt) {
+GameSession::GameSession(engine::Runtime& rt, bool autopilot, bool workMenus, unsigned long long seed)
+    : rt_(rt) {
     states_.reserve(16);
     if (autopilot)
-        autopilot_ = std::make_unique<Autopilot>(rt);
+        autopilot_ = std::make_unique<Autopilot>(rt, workMenus, seed);
 }
 
 GameSession::~GameSession() = default;

@@ -20,7 +20,10 @@ class Autopilot;
 
 class GameSession {
   public:
-    GameSession(engine::Runtime& rt, bool autopilot);
+    // With workMenus the built-in driver also works the result menus (the windowed game: a player
+    // watching it would otherwise be left on the win menu with the input held); a headless run of one
+    // scene leaves them, and ends.
+    GameSession(engine::Runtime& rt, bool autopilot, bool workMenus = false, unsigned long long seed = 1);
     ~GameSession();
 
     void BeforeFrame();

@@ -62,7 +62,7 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
         return false;
     }
     recorder_ = StartRecording(*rt_, o, std::move(recorder_));
-    session_ = std::make_unique<GameSession>(*rt_, o.autopilot);
+    session_ = std::make_unique<GameSession>(*rt_, o.autopilot, true, o.seed.value_or(1));
     ghost_ = MakeGhost(*rt_, o);
     maxFrames_ = o.frames;
     maxSeconds_ = o.seconds;

@@ -146,7 +146,8 @@ def write(path, doc):
 def main():
     write("materials/physics/AICarBody", {"kind": "asset", "type": "PhysicsMaterial", "friction": 0,
                                           "bounciness": 0, "frictionCombine": "Minimum"})
-    car("RaceCar", RACE_LAYER, [0.1, 0.35, 0.95, 1], {"raceCar": True, "drift": True, "speed": 17}, 1.0,
+    # Purple: no player car has it (the Roadster is red, the Pickup blue, the Buggy yellow, the Muscle car green).
+    car("RaceCar", RACE_LAYER, [0.62, 0.22, 0.86, 1], {"raceCar": True, "drift": True, "speed": 17}, 1.0,
         trails=True)
     car("TrafficCar", TRAFFIC_LAYER, [0.85, 0.8, 0.7, 1], {"speed": 15}, 0.0)
     emergency("Ambulance", TRAFFIC_LAYER, [0.95, 0.95, 0.95, 1], [[1, 0.1, 0.1, 1], [0.1, 0.3, 1, 1]],

@@ -19,6 +19,7 @@ A description lists road segments from the start point, heading along +Z:
                                                area ("row", default templates/finale/ScorePadRow)
 AI cars, their waypoint routes and the triggers that wake them: see tools/levelroutes.py.
 Other keys: "name", "theme" (Sea, Forest or Desert: its road and ground materials, sky, fog and sun),
+"mood" (day, golden, dusk or overcast: the theme's colours in that light),
 "width", "start", "waterLevel", "killHeight", "objects" (extra scene objects placed as they stand, e.g.
 template instances for the camera and the controls), "car" (the placeholder car's
 template), "levelManager" (fields merged into the LevelManager component), and "place": road objects
@@ -404,19 +405,48 @@ def car_fuel_check(desc, pts, car):
 
 # How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
 THEMES = {
+    # The sea: deep blue sky, a clear pale-blue haze, grey asphalt over blue water.
     "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
-            "sky": [0.29, 0.58, 0.97, 1], "horizon": [0.78, 0.9, 0.99, 1],
+            "sky": [0.16, 0.5, 0.98, 1], "horizon": [0.72, 0.88, 1.0, 1],
             "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
-            "fog": [0.78, 0.9, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
-    "Forest": {"road": "materials/level/Road", "ground": "materials/level/GroundForest",
-               "sky": [0.36, 0.66, 0.95, 1], "horizon": [0.82, 0.93, 0.9, 1],
-               "ambientSky": [0.6, 0.7, 0.78, 1], "ambientGround": [0.36, 0.42, 0.3, 1],
-               "fog": [0.82, 0.93, 0.9, 1], "sun": [1, 0.95, 0.85, 1]},
+            "fog": [0.7, 0.86, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
+    # The forest: a softer teal sky, a green haze, darker asphalt through deep green ground.
+    "Forest": {"road": "materials/level/RoadForest", "ground": "materials/level/GroundForest",
+               "sky": [0.36, 0.62, 0.66, 1], "horizon": [0.7, 0.82, 0.66, 1],
+               "ambientSky": [0.56, 0.68, 0.6, 1], "ambientGround": [0.28, 0.38, 0.22, 1],
+               "fog": [0.6, 0.74, 0.56, 1], "sun": [1, 0.95, 0.82, 1]},
+    # The desert: a pale sky over an orange dust haze, a sandy road on sand.
     "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
-               "sky": [0.35, 0.6, 0.92, 1], "horizon": [0.99, 0.9, 0.76, 1],
-               "ambientSky": [0.66, 0.66, 0.75, 1], "ambientGround": [0.52, 0.44, 0.34, 1],
-               "fog": [0.99, 0.9, 0.76, 1], "sun": [1, 0.93, 0.8, 1]},
+               "sky": [0.5, 0.64, 0.86, 1], "horizon": [1.0, 0.8, 0.56, 1],
+               "ambientSky": [0.72, 0.64, 0.6, 1], "ambientGround": [0.56, 0.42, 0.28, 1],
+               "fog": [0.96, 0.74, 0.48, 1], "sun": [1, 0.88, 0.7, 1]},
 }
+
+# The time of day a description may ask for ("mood"): each colour of the theme is blended towards the
+# mood's colour by its share, and the sun takes the mood's colour and strength.
+MOODS = {
+    "day": {},
+    "golden": {"share": 0.4, "sky": [0.95, 0.62, 0.42], "horizon": [1.0, 0.72, 0.45], "fog": [1.0, 0.7, 0.46],
+               "ambientSky": [0.85, 0.62, 0.5], "sun": [1, 0.78, 0.55], "intensity": 0.8},
+    "dusk": {"share": 0.5, "sky": [0.2, 0.18, 0.45], "horizon": [0.78, 0.5, 0.62], "fog": [0.55, 0.45, 0.66],
+             "ambientSky": [0.45, 0.4, 0.62], "sun": [1, 0.66, 0.6], "intensity": 0.65},
+    "overcast": {"share": 0.55, "sky": [0.56, 0.6, 0.66], "horizon": [0.76, 0.78, 0.8], "fog": [0.72, 0.74, 0.76],
+                 "ambientSky": [0.62, 0.64, 0.68], "sun": [0.85, 0.86, 0.9], "intensity": 0.7},
+}
+
+
+def look(desc):
+    """The level's colours: its theme's, in the light of its mood."""
+    theme = dict(THEMES.get(desc.get("theme", "Sea"), THEMES["Sea"]))
+    theme["intensity"] = 0.85
+    mood = MOODS[desc.get("mood", "day")]
+    k = mood.get("share", 0)
+    for key in ("sky", "horizon", "fog", "ambientSky"):
+        if key in mood:
+            theme[key] = [round(a + (b - a) * k, 3) for a, b in zip(theme[key][:3], mood[key])] + [1]
+    if "sun" in mood:
+        theme["sun"], theme["intensity"] = mood["sun"] + [1], mood["intensity"]
+    return theme
 
 
 # Roadside props per theme: (template, chance, how far out from the road's edge, metres).
@@ -477,7 +507,7 @@ def scenery(desc, pts, width):
 def dress(desc, objects, mesh_path, ground_size):
     """The level's look: road, ground and guard-rail meshes with their materials, the sun, and the
     scene's sky, ambient light and fog for its theme (render settings object)."""
-    theme = THEMES.get(desc.get("theme", "Sea"), THEMES["Sea"])
+    theme = look(desc)
     def renderer(mesh, material):
         return [{"type": "MeshFilter", "mesh": {"asset": mesh}},
                 {"type": "MeshRenderer", "materials": [{"asset": material}]}]
@@ -497,7 +527,7 @@ def dress(desc, objects, mesh_path, ground_size):
                     {"name": "Post", "position": [0, -0.25, 0], "scale": [0.12, 0.5, 0.12],
                      "components": renderer("meshes/primitives/Box", "materials/level/GuardRail")}]
     objects.append({"name": "Sun", "rotation": [52, -35, 0],
-                    "components": [{"type": "Light", "color": theme["sun"], "intensity": 0.85}]})
+                    "components": [{"type": "Light", "color": theme["sun"], "intensity": theme["intensity"]}]})
     objects.append({"name": "RenderSettings", "components": [{
         "type": "SceneRenderSettings",
         "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},

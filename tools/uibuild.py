@@ -85,9 +85,10 @@ def text_el(name, text, pos=(0, 0), size=(800, 100), font=60, anchor="center", c
 
 
 def canvas(name, order, behaviour, children):
+    # Every screen's buttons click (game/sound/ButtonSounds).
     return {"name": name, "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "sortingOrder": order},
-        behaviour], "children": children}
+        behaviour, {"type": "ButtonSounds"}], "children": children}
 
 
 def pulse(length=0.8):
@@ -156,8 +157,8 @@ def main_menu():
                  "keyImages": [{"object": f"{r}/Keys/Key{i}"} for i in range(3)],
                  "levelBorders": circles, "levelNumbers": numbers, "midLevelBars": bars,
                  "completedLevelSprite": "sprites/ui/level_circle_done"}
-    hint = text_el("StartHint", "HOLD TO DRIVE", (0, -80), (900, 120), 84, color=GOLD)
-    hint["components"].append(pulse(1.0))
+    # No start hint of its own: each control mode's template shows where to press (the side pads, the
+    # wheel, a drag), right over the control, and pressing it starts the level.
     children = [
         wallet(r),
         button("SettingsButton", "", [call(r, "MainMenu", "ShowSettings")], (-100, -110), (150, 150), "topright",
@@ -167,8 +168,8 @@ def main_menu():
         el("Best", (0, -650), (700, 90), "top", children=[
             text_el("Title", "BEST", (-140, 0), (240, 90), 60, color=GOLD),
             text_el("Value", "", (110, 0), (320, 90), 60)]),
-        el("Keys", (0, -760), (320, 110), "top", children=keys),  # shown by the menu for the keys held
-        hint,
+        # Shown by the menu for the keys held, on a panel of their own so they read over the car.
+        el("Keys", (0, -760), (340, 120), "top", [image(DIM, "sprites/ui/panel")], children=keys),
     ]
     write("templates/ui/MainMenu", template(canvas(r, 20, behaviour, children)))
 
@@ -217,7 +218,8 @@ def hud():
         setting_buttons("Setting"),
         text_el("BonusText", "BONUS LEVEL", (0, -110), (800, 110), 72, "top", GOLD, active=False),
         setting_buttons("BonusSetting"),
-        el("Coin", (0, -250), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
+        # Bonus levels only, in the combo's place (the combo is hidden there), below the score.
+        el("Coin", (0, -380), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
             el("Icon", (-150, 0), (110, 110), comps=[image(WHITE, "sprites/ui/coin")]),
             text_el("Value", "0", (40, 0), (260, 100), 72)], active=False),
         el("Score", (0, -240), (500, 120), "top", children=[text_el("Value", "0", size=(500, 120), font=96)],
@@ -527,6 +529,21 @@ def wrong_direction():
           template(canvas(r, 60, {"type": "WrongDirectionMenu", "inputCountdown": 2}, children)))
 
 
+def respawn_cut():
+    """The cut after a respawn, on its own canvas under the chase camera: the screen fades in from black
+    and a notice says the car is back at its checkpoint."""
+    r = "RespawnCut"
+    behaviour = {"type": "RespawnCut", "fade": {"object": f"{r}/Fade"}, "notice": {"object": f"{r}/Notice"}}
+    children = [
+        el("Fade", anchor="stretch", comps=[image([0, 0, 0, 1], enabled=False)]),
+        el("Notice", (0, 380), (760, 150), comps=[image(DARK, "sprites/ui/panel"), pulse(0.6)],
+           children=[text_el("Text", "CHECKPOINT", size=(740, 130), font=72, color=GOLD)], active=False),
+    ]
+    cut = canvas(r, 15, behaviour, children)
+    cut["components"] = [c for c in cut["components"] if c["type"] != "ButtonSounds"]  # no buttons
+    write("templates/ui/RespawnCut", template(cut))
+
+
 def boot_scene():
     r = "LoadingScreen"
     screen = canvas(r, 0, {"type": "Initializer", "progressText": {"object": f"{r}/Bar/Percent"},
@@ -557,5 +574,6 @@ if __name__ == "__main__":
     setting_panel()
     tuning_menu()
     wrong_direction()
+    respawn_cut()
     boot_scene()
     print("screens written under content/templates/ui/ and content/scenes/Boot.json")

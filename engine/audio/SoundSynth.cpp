@@ -19,6 +19,9 @@ namespace {
 constexpr double kMaxSeconds = 60.0;
 
 enum class Wave { sine, square, triangle, saw, noise };
+
+// The loudest a synthesised sample may be.
+constexpr float kFullScale = 1.0f;
 enum class Sweep { exp, linear };
 
 }  // namespace
@@ -228,7 +231,9 @@ void RenderLayer(const Layer& l, std::size_t index, int rate, std::vector<float>
                     v = SinTurns(phase);
                     break;
                 case Wave::square:
-                    v = phase < l.duty ? 1.0 : -1.0;
+                    // Centred: a duty other than one half would otherwise carry a constant offset
+                    // (-0.3 at a duty of 0.35). Scaled so the larger of the two levels is 1.
+                    v = (phase < l.duty ? 1.0 - l.duty : -l.duty) / std::max<double>(l.duty, 1.0 - l.duty);
                     break;
                 case Wave::triangle:
                     v = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
@@ -312,8 +317,14 @@ std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& doc, const std:
         std::vector<float> samples(static_cast<std::size_t>(std::llround(length * recipe.sampleRate)), 0.0f);
         for (std::size_t i = 0; i < recipe.layers.size(); ++i)
             RenderLayer(recipe.layers[i], i, recipe.sampleRate, samples);
+        // Mastering: a recipe whose layers add up past full scale is turned down as a whole to full
+        // scale, instead of having its peaks clipped off.
+        float peak = 0;
+        for (float s : samples)
+            peak = std::max(peak, std::abs(s * recipe.gain));
+        const float scale = peak > kFullScale ? recipe.gain * kFullScale / peak : recipe.gain;
         for (float& s : samples)
-            s = std::clamp(s * recipe.gain, -1.0f, 1.0f);
+            s = std::clamp(s * scale, -1.0f, 1.0f);
         std::string name = shownName;
         if (auto slash = name.find_last_of('/'); slash != std::string::npos)
             name = name.substr(slash + 1);

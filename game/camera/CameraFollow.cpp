@@ -17,10 +17,6 @@ namespace math = engine::math;
 namespace {
 // The camera never aims lower than this above the ground while following.
 constexpr float kMinHeight = 0.5f;
-// The start routine: the ease-in waits this long after play starts, then takes these times.
-constexpr float kStartDelay = 1.5f;
-constexpr float kOffsetEaseTime = 5.1f;
-constexpr float kRotationRampTime = 6.0f;
 // ChangeCameraLerp: both rates rise to this over this many seconds.
 constexpr float kFinaleLerp = 10.0f;
 constexpr float kFinaleLerpTime = 1.0f;
@@ -38,6 +34,10 @@ void CameraFollow::Describe(engine::Fields& f) {
         .Field("offset", &CameraFollow::offset)
         .Field("lerpPositionMultiplier", &CameraFollow::lerpPositionMultiplier)
         .Field("lerpRotationMultiplier", &CameraFollow::lerpRotationMultiplier)
+        .Field("startDelay", &CameraFollow::startDelay)
+        .Field("startEaseTime", &CameraFollow::startEaseTime)
+        .Field("rotationRampTime", &CameraFollow::rotationRampTime)
+        .Field("aimAhead", &CameraFollow::aimAhead)
         .Field("stop", &CameraFollow::stop)
         .Field("lookAt", &CameraFollow::lookAt);
 }
@@ -61,31 +61,38 @@ void CameraFollow::OnStart() {
     StartRoutine(CameraStartRoutine());
 }
 
-// The driving offset is remembered once every object of the scene has had its before-first-frame call
-// (at the first physics step or frame), so the stored tuning offsets the level manager applies before
-// its first frame always shape the driving position, whichever of the two starts first.
+// The rotation rate is remembered once every object of the scene has had its before-first-frame call
+// (at the first physics step or frame). `offset` itself stays the driving offset throughout, so the
+// stored tuning offsets, and a preset chosen on the main menu before play, always shape the driving
+// position, and reading it tells the settings panel what the player chose.
 void CameraFollow::BeginStart() {
     if (startBegun_)
         return;
     startBegun_ = true;
     drivingRotationMultiplier_ = lerpRotationMultiplier;
-    drivingOffset_ = offset;
     lerpRotationMultiplier = 0;
-    offset = startOffset;
+    startBlend_ = 0;
+}
+
+Vec3 CameraFollow::CurrentOffset() const {
+    if (startBlend_ >= 1)
+        return offset;
+    if (startBlend_ <= 0)
+        return startOffset;
+    return startOffset + (offset - startOffset) * startBlend_;
 }
 
 Routine CameraFollow::CameraStartRoutine() {
     co_await Wait::Until([this] { return gameStarted; });
     BeginStart();
-    offsetTweener = tween::To([this] { return offset; }, [this](const Vec3& v) { offset = v; },
-                              drivingOffset_, kOffsetEaseTime)
+    offsetTweener = tween::FromTo([this](const float& v) { startBlend_ = v; }, 0.0f, 1.0f, startEaseTime)
                         .SetEase(tween::Ease::InSine)
-                        .SetDelay(kStartDelay)
+                        .SetDelay(startDelay)
                         .BindTo(this);
     tween::FromTo([this](const float& v) { lerpRotationMultiplier = v; }, 0.0f, drivingRotationMultiplier_,
-                  kRotationRampTime)
+                  rotationRampTime)
         .SetEase(tween::Ease::Linear)
-        .SetDelay(kStartDelay)
+        .SetDelay(startDelay)
         .BindTo(this);
 }
 
@@ -94,8 +101,24 @@ void CameraFollow::StartCamera() {
 }
 
 void CameraFollow::KillOffsetTweener() {
-    if (offsetTweener.IsActive())
-        offsetTweener.Kill(false);
+    if (!offsetTweener.IsActive())
+        return;
+    offsetTweener.Kill(false);
+    // A preset written now is followed at once; before play the camera keeps its start pose.
+    if (gameStarted)
+        startBlend_ = 1;
+}
+
+void CameraFollow::SnapBehindTarget() {
+    Transform* t = target.get();
+    if (!t || isRotating || stop)
+        return;
+    Transform& me = *transform();
+    Vec3 p = DesiredPosition(*t);
+    if (p.y < kMinHeight)
+        p.y = kMinHeight;
+    me.SetPosition(p);
+    me.LookAt(AimPoint(*t));
 }
 
 void CameraFollow::RotateAroundTarget(float rotationSpeed) {
@@ -150,17 +173,36 @@ void CameraFollow::FollowStep(float dt) {
     Transform& me = *transform();
 
     const Quat r0 = me.rotation();
-    const Vec3 p = t->position();
-    const Vec3 w = t->TransformDirection(offset);
-    me.LookAt(p);
+    me.LookAt(AimPoint(*t));
     const Quat r1 = me.rotation();
 
-    const Vec3 desired(p.x + w.x, std::max(p.y + w.y, p.y), p.z + w.z);
+    const Vec3 desired = DesiredPosition(*t);
     const Vec3 c = me.position();
     Vec3 next = c + (desired - c) * math::Clamp01(dt * lerpPositionMultiplier);
     if (next.y < kMinHeight)
         next.y = kMinHeight;
     me.SetPositionAndRotation(next, math::Lerp(r0, r1, dt * lerpRotationMultiplier));
+}
+
+Vec3 CameraFollow::DesiredPosition(const Transform& t) const {
+    const Vec3 p = t.position();
+    const Vec3 w = t.TransformDirection(CurrentOffset());
+    return {p.x + w.x, std::max(p.y + w.y, p.y), p.z + w.z};
+}
+
+Vec3 CameraFollow::AimPoint(const Transform& t) const {
+    if (aimAhead <= 0)
+        return t.position();
+    // Ahead along the car's heading on the ground plane, so a car nosing up a ramp does not tip the
+    // camera up into the sky.
+    Vec3 ahead = t.forward();
+    ahead.y = 0;
+    float len = math::Magnitude(ahead);
+    if (len < 1e-3f)
+        return t.position();
+    Vec3 back = CurrentOffset();
+    back.y = 0;
+    return t.position() + ahead / len * (aimAhead * math::Magnitude(back));
 }
 
 void CameraFollow::OrbitStep(float dt) {

@@ -23,8 +23,14 @@ class CameraFollow : public engine::Behaviour {
 
     // Lets the start routine ease the camera in (once; later calls change nothing).
     void StartCamera();
-    // Kills the start routine's offset tween without completing it (before a preset is written).
+    // Ends the start move's ease at once (before a preset is written), so the preset is followed from
+    // now on; the rotation ramp goes on.
     void KillOffsetTweener();
+    // Puts the camera at once at its place behind the car, facing where it aims (after a respawn).
+    void SnapBehindTarget();
+    // The offset the follow step uses now: the start offset while the camera waits for play, on its way
+    // to `offset` during the start move, `offset` itself after it.
+    engine::Vec3 CurrentOffset() const;
     // Orbit mode: circles the car about the world vertical at rotationSpeed degrees per second.
     void RotateAroundTarget(float rotationSpeed);
     // Both smoothing rates rise to 10 over 1 s (the final ramp's tight grip).
@@ -40,13 +46,23 @@ class CameraFollow : public engine::Behaviour {
     bool lookAt = false;
     // The followed object: the player's car (set by the level manager).
     engine::Ref<engine::Transform> target;
-    // Follow offset in the target's orientation; the settings panel and tuning menu write y and z.
+    // Follow offset in the target's orientation, the driving position; the settings panel and tuning
+    // menu write y and z, at any time (also while the camera still waits at its start offset).
     engine::Vec3 offset{0, 7.6f, -8.084f};
 
     // Scene values.
     engine::Vec3 startOffset{0, 3, 8};
     float lerpPositionMultiplier = 1;
     float lerpRotationMultiplier = 1;
+    // The start move's timing: it waits startDelay seconds after play starts, eases from the start
+    // offset to the driving offset over startEaseTime and ramps the rotation rate up over
+    // rotationRampTime.
+    float startDelay = 1.5f;
+    float startEaseTime = 5.1f;
+    float rotationRampTime = 6.0f;
+    // How far ahead of the car the camera aims while following, as a share of its distance behind the
+    // car (0: at the car). Aiming ahead puts the car low in the picture and the road ahead above it.
+    float aimAhead = 0;
     engine::Ref<engine::GameObject> boostPadEffect;
     engine::Ref<engine::GameObject> jerryCanEffect;
 
@@ -63,10 +79,13 @@ class CameraFollow : public engine::Behaviour {
 
     engine::Routine CameraStartRoutine();
     engine::MotionBlur* Blur() const { return _volume ? _blur : nullptr; }
-    // The start routine's first step: remember the driving offset and rotation rate, then hold the
-    // camera at startOffset with its rotation frozen.
+    // The start routine's first step: remember the rotation rate, then hold the camera at startOffset
+    // with its rotation frozen.
     void BeginStart();
     void FollowStep(float dt);
+    // Where the follow step wants the camera and the point it turns to face.
+    engine::Vec3 DesiredPosition(const engine::Transform& t) const;
+    engine::Vec3 AimPoint(const engine::Transform& t) const;
     void OrbitStep(float dt);
 
     // Fields in declaration order.
@@ -79,10 +98,11 @@ class CameraFollow : public engine::Behaviour {
     engine::MotionBlur* _blur = nullptr;  // lives in _volume; read only while _volume does
     engine::tween::Tween offsetTweener;
 
-    // What the start routine remembered and whether it has taken it yet.
+    // What the start routine remembered and whether it has taken it yet; how far the start move's
+    // ease has come (0: at the start offset, 1: at the driving offset).
     bool startBegun_ = false;
     float drivingRotationMultiplier_ = 1;
-    engine::Vec3 drivingOffset_{0.0f};
+    float startBlend_ = 1;
 
     // Orbit mode's turn towards the car: each frame the camera turns to face where the car was the
     // frame before (over kOrbitLookTime, with the tweens' OutQuad ease), without a tween a frame.

@@ -4,6 +4,7 @@
 #include "engine/fx/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/services/Settings.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
 #include "game/manager/LevelManager.h"
 
@@ -51,7 +52,34 @@ void Controller::OnCreate() {
 }
 
 void Controller::OnStart() {
+    if (auto* c = GetComponentInParent<engine::Canvas>())
+        canvas_ = c;
     StartRoutine(CheckPlayerBeginControl());
+}
+
+bool Controller::MenuIsUp() {
+    if (engine::Time::TimeScale() == 0)
+        return true;
+    LevelManager* lm = LevelManager::Instance();
+    if (!lm)
+        return false;
+    switch (lm->currentState) {
+        case LevelManager::State::Over:
+        case LevelManager::State::OnScorePad:
+        case LevelManager::State::Stopped:
+        case LevelManager::State::Lose:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The steering pads and the wheel picture never show through a menu's buttons.
+void Controller::OnFrame() {
+    engine::Component* c = canvas_.get();
+    bool show = !MenuIsUp();
+    if (c && c->enabled() != show)
+        c->SetEnabled(show);
 }
 
 void Controller::OnDestroy() {

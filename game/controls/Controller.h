@@ -42,6 +42,10 @@ class Controller : public engine::Behaviour {
 
     void OnCreate() override;
     void OnStart() override;
+    void OnFrame() override;
+    // True while a menu owns the screen: the result menus once the level is won or lost (from the
+    // final ramp on, when there is nothing left to steer) and the paused settings panel.
+    static bool MenuIsUp();
     void OnDestroy() override;
 
     static void Describe(engine::Fields& f);
@@ -51,6 +55,8 @@ class Controller : public engine::Behaviour {
     // Removes the first-touch hint of a wheel control: its animator and children 2 and 3.
     static void RemoveWheelHint(engine::GameObject* control);
 
+    // The controls' canvas, hidden while a menu is up.
+    engine::Ref<engine::Component> canvas_;
     static inline engine::Ref<Controller> instance_;
     static inline engine::Ref<engine::GameObject> controllerGameObject_;
     static inline ControllerType selectedControllerType_ = ControllerType::TapAndHold;

@@ -31,6 +31,10 @@ constexpr float kCarPath = 6.0f;
 constexpr float kOnScorePadDelay = 3.0f;
 // Metres per second above the speed that just tops the final ramp, for an AI race car coasting over it.
 constexpr float kRampClearance = 4.0f;
+// The final-ramp brake: the speed along the ramp it brakes down to, and the share of the speed above
+// that taken away each second.
+constexpr float kBrakeFloor = 8.0f;
+constexpr float kBrakeRate = 0.2f;
 
 PlayerController* Player() {
     LevelManager* lm = LevelManager::Instance();
@@ -156,42 +160,42 @@ void FinalRamp::DisableAI(engine::GameObject& aiCar) {
 }
 
 // ---------------------------------------------------------------- the ordinary finale's brake
+//
+// The brake acts along the ramp's own heading on the ground plane, whichever way the ramp faces: it
+// takes away a share of the speed above kBrakeFloor each second, never more than that excess, and never
+// touches the sideways or vertical speed. Every car is braked by the same rule of its speed, so a car
+// that reaches the ramp faster is always further along (and lands on a higher pad) than a slower one;
+// the brake only keeps the fastest cars inside the pad row.
 
 void FinalRamp::CalculateDirection() {
-    engine::Rigidbody* body = playerRigidbody.get();
-    if (!body)
-        return;
-    direction = engine::math::Normalized(body->velocity()) + engine::math::Normalized(transform()->forward());
+    Vec3 along = transform()->forward();
+    along.y = 0;
+    direction = engine::math::Magnitude(along) > 1e-3f ? engine::math::Normalized(along) : Vec3(0, 0, 1);
     CalculateRatio();
-    direction.y = 0;
-    direction.z = 0;
 }
 
 void FinalRamp::CalculateRatio() {
     engine::Rigidbody* body = playerRigidbody.get();
-    if (!body)
-        return;
-    Vec3 v = body->velocity();
-    if (v.x > 25) {
-        body->SetVelocity(Vec3(19, v.y, v.z));
-        ratio = 19 * 2000;
-    } else if (v.x > 20) {
-        ratio = std::abs(v.x * 20000);
-    } else {
-        ratio = std::abs(v.x * 2000);
-    }
+    float speed = body ? glm::dot(body->velocity(), direction) : 0.0f;
+    // One rate for every car: a rule of the speed alone keeps the cars in the order they came in.
+    ratio = speed > kBrakeFloor ? kBrakeRate : 0.0f;
 }
 
-void FinalRamp::OnFrame() {
+float FinalRamp::BrakeStep(float speed, float rate, float dt) {
+    if (speed <= kBrakeFloor || rate <= 0 || dt <= 0)
+        return 0;
+    return std::min((speed - kBrakeFloor) * rate * dt, speed - kBrakeFloor);
+}
+
+void FinalRamp::OnPhysicsStep() {
     engine::Rigidbody* body = playerRigidbody.get();
     LevelManager* lm = LevelManager::Instance();
-    if (!reducingVel || !body || !lm || lm->currentState != LevelManager::State::Over)
+    if (!reducingVel || !body || body->isKinematic() || !lm || lm->currentState != LevelManager::State::Over)
         return;
-    float vx = body->velocity().x;
-    if (std::abs(vx) <= 1)
-        return;
-    float r = vx > 0 ? -ratio : ratio;
-    body->AddForce(direction * r, engine::ForceMode::Force);
+    float speed = glm::dot(body->velocity(), direction);
+    float cut = BrakeStep(speed, ratio, engine::Time::DeltaTime());
+    if (cut > 0)
+        body->AddForce(direction * -cut, engine::ForceMode::VelocityChange);
 }
 
 // ---------------------------------------------------------------- the plane finale

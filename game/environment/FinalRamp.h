@@ -1,7 +1,7 @@
 // The trigger volume at the end of a level's road. The player car entering it completes the level:
 // boost and exhaust stop and the level manager moves to Over. In the ordinary finale the car leaves
-// the ramp under its own momentum towards the score pads, braked along world x, with the chase camera
-// holding on tighter; in the plane finale (police levels) it is lifted off physics, carried along the
+// the ramp under its own momentum towards the score pads, braked along the ramp's heading, with the chase
+// camera holding on tighter; in the plane finale (police levels) it is lifted off physics, carried along the
 // plane's waypoints into the plane, which flies off with it.
 #pragma once
 
@@ -33,7 +33,7 @@ class FinalRamp : public engine::Behaviour {
     engine::Ref<engine::Texture> forestRampTexture;
 
     void OnStart() override;
-    void OnFrame() override;
+    void OnPhysicsStep() override;
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
 
@@ -47,6 +47,9 @@ class FinalRamp : public engine::Behaviour {
     void MoveToPlane();
     void DisableAI(engine::GameObject& aiCar);
     void ChangeParent();
+    // The speed the brake takes off in one step of dt seconds from a car moving at `speed` along the
+    // ramp: never more than the speed above the brake's floor, never negative.
+    static float BrakeStep(float speed, float rate, float dt);
 
   private:
     friend struct FinalRampProbe;
@@ -55,9 +58,11 @@ class FinalRamp : public engine::Behaviour {
 
     engine::Ref<engine::GameObject> plane;
     std::vector<engine::Vec3> pathPositions;
+    // The brake's rate: the share of the speed above its floor taken away each second (0: no brake).
     float ratio = 0;
     bool reducingVel = false;
     engine::Ref<engine::Rigidbody> playerRigidbody;
+    // The ramp's heading on the ground plane (unit length), the one direction the brake acts along.
     engine::Vec3 direction{0.0f};
     bool isPathCompleted = false;
 };

@@ -23,6 +23,7 @@
 #include "game/vehicle/WheelVehicle.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -185,6 +186,7 @@ void LevelManager::OnFrame() {
     float progress = distance > 0 ? (lastDistance + distanceToLastCheckPoint) / distance : 0.0f;
     OnProgressChange(progress);
     CheckHeight();
+    CheckLostCar();
     CheckStates();
 }
 
@@ -208,6 +210,100 @@ void LevelManager::CheckHeight() {
         // Real time: the splash guard does not stretch with the game's time scale.
         tween::DelayedCall(3.0f, [this] { isWaterSplashEffectPlaying = false; }).BindTo(this);
     }
+}
+
+// ---------------------------------------------------------------- a lost car
+//
+// Whatever the state, a car that has left the course comes back or the level ends, so no level can
+// leave the player watching a car that nothing will ever pick up (a bonus level burns no fuel, so it
+// never runs dry, and after the final ramp nothing respawns the car).
+
+namespace {
+// While driving: seconds off the course before the car is put back (the water's own respawn and the
+// stall respawn usually come first; this catches a car caught anywhere else).
+constexpr float kOffCourseRespawn = 5.0f;
+// After the final ramp: seconds off the course, or at rest short of the pads, before the level ends
+// where the car is, and the longest an ordinary finale or a stay on the pads may last (the plane
+// finale takes about 9.5 s).
+constexpr float kFinaleOffCourse = 1.5f;
+constexpr float kFinaleAtRest = 1.0f;
+constexpr float kFinaleLongest = 20.0f;
+constexpr float kOnPadsLongest = 10.0f;
+}  // namespace
+
+bool LevelManager::IsOverCourse() const {
+    Transform* t = playerController_->transform();
+    std::array<RaycastHit, 8> hits;
+    int n = Physics::RaycastNonAlloc(t->position() + Vec3(0, 1, 0), Vec3(0, -1, 0), hits, 60.0f,
+                                     Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+    for (int i = 0; i < n; ++i) {
+        const RaycastHit& hit = hits[static_cast<std::size_t>(i)];
+        if (!hit.collider || hit.collider->transform()->IsChildOf(*t))
+            continue;
+        // The road, the crossroad and the landing area are tagged; a jump ramp's or a set piece's
+        // collider over the road is passed over for a moment only.
+        return hit.collider->gameObject()->CompareTag("Road");
+    }
+    return false;
+}
+
+void LevelManager::CheckLostCar() {
+    float dt = Time::DeltaTime();
+    Car* car = playerController_.get();
+    State state = currentState;
+    // Over without a completed level is a set piece's pause (a train hit), which ends by itself.
+    bool finale = completed_ && (state == State::Over || state == State::OnScorePad);
+    if (state != State::Playing && state != State::OutOfFuel && !finale) {
+        offCourseSeconds_ = 0;
+        return;
+    }
+    Rigidbody* body = car->CarBody();
+    // The plane finale carries the car off the course on purpose.
+    bool carried = body && body->isKinematic();
+    offCourseSeconds_ = carried || IsOverCourse() ? 0 : offCourseSeconds_ + dt;
+    if (state == State::Playing || state == State::OutOfFuel) {
+        finaleState_ = State::Idle;
+        if (offCourseSeconds_ >= kOffCourseRespawn) {
+            offCourseSeconds_ = 0;
+            RespawnPlayer(false);
+        }
+        return;
+    }
+    if (finaleState_ != state) {
+        finaleState_ = state;
+        finaleSeconds_ = 0;
+        atRestSeconds_ = 0;
+    }
+    finaleSeconds_ += dt;
+    if (state == State::OnScorePad) {
+        // The pads stop the car; one that never comes to rest there ends the level all the same.
+        if (finaleSeconds_ >= kOnPadsLongest)
+            EndFinaleWhereTheCarIs();
+        return;
+    }
+    bool atRest = !carried && body && glm::length(body->velocity()) < 0.2f;
+    atRestSeconds_ = atRest ? atRestSeconds_ + dt : 0;
+    bool fell = car->transform()->position().y < YKillZone;
+    if (fell || offCourseSeconds_ >= kFinaleOffCourse || atRestSeconds_ >= kFinaleAtRest ||
+        finaleSeconds_ >= kFinaleLongest)
+        EndFinaleWhereTheCarIs();
+}
+
+// The level was won at the final ramp: a car that misses the pads ends it where it is, with the score
+// it has, and the win sequence runs as from the pads.
+void LevelManager::EndFinaleWhereTheCarIs() {
+    Car* car = playerController_.get();
+    if (Rigidbody* body = car->CarBody(); body && !body->isKinematic()) {
+        body->SetVelocity(Vec3(0.0f));
+        body->SetAngularVelocity(Vec3(0.0f));
+        // Below the kill height nothing would ever catch it: it is held there for the orbit.
+        if (car->transform()->position().y < YKillZone)
+            body->SetIsKinematic(true);
+    }
+    if (auto* vehicle = car->WheelVehicle())
+        vehicle->handbrake = true;
+    offCourseSeconds_ = 0;
+    currentState = State::Stopped;
 }
 
 void LevelManager::CheckStates() {
@@ -319,6 +415,7 @@ void LevelManager::LevelComplete() {
         return;
     OnPlayerWin();
     currentState = State::Over;
+    completed_ = true;
     if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
         vehicle->isPlayer = false;
     if (levelData_.bonusLevel) {

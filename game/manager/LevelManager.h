@@ -111,6 +111,9 @@ class LevelManager : public engine::Behaviour {
     float GetAllDistance() const;
     void InitializeCheckpoints();
     void CheckHeight();
+    void CheckLostCar();
+    bool IsOverCourse() const;
+    void EndFinaleWhereTheCarIs();
     void CheckStates();
     void StartCameraAndGasAndSendData();
     void PlayerControllerOnOnFuelChanged(float fuel);
@@ -143,6 +146,13 @@ class LevelManager : public engine::Behaviour {
     engine::Quat lastCheckPointRotation_{1, 0, 0, 0};
     bool isWaterSplashEffectPlaying = false;
     int lastCheckPointId_ = 0;
+    // The lost-car watch: how long the car has been off the course, and how long the level has been in
+    // its current finale state (Over or OnScorePad).
+    bool completed_ = false;  // the car reached the final ramp
+    float offCourseSeconds_ = 0;
+    float finaleSeconds_ = 0;
+    float atRestSeconds_ = 0;
+    State finaleState_ = State::Idle;
 };
 
 }  // namespace Wrenfold::Brimstack::Manager

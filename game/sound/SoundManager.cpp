@@ -84,6 +84,21 @@ void SoundManager::OnCreate() {
     engine::SceneManager::DontDestroyOnLoad(*gameObject());
 }
 
+void SoundManager::OnStart() {
+    if (Instance() != this)
+        return;
+    engine::AudioSource* source = musicAudioSource.get();
+    if (!source || source->isPlaying() || musics.empty())
+        return;
+    // One track needs no draw: the game's random numbers stay as the seed gives them.
+    if (musics.size() == 1) {
+        source->SetClip(musics.front().get());
+        source->Play();
+    } else {
+        PlayRandomMusic();
+    }
+}
+
 const std::vector<Ref<AudioClip>>* SoundManager::Variants(std::string_view audioKey) const {
     auto it = _soundsDictionary.find(audioKey);
     if (it == _soundsDictionary.end()) {

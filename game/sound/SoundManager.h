@@ -45,6 +45,9 @@ class SoundManager : public engine::Behaviour {
     std::vector<AudioDictionaryItem> sounds;
 
     void OnCreate() override;
+    // The first library starts the music, which then plays on through every scene (muted with the rest
+    // by the settings' sound switch, through the listener's volume).
+    void OnStart() override;
     static void Describe(engine::Fields& f);
 
     // Looked up by name without making a string (sounds are asked for by name while playing).

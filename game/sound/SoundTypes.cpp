@@ -3,6 +3,7 @@
 #include "game/sound/SoundTypes.h"
 
 #include "engine/audio/Audio.h"
+#include "game/sound/ButtonSounds.h"
 #include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundManager.h"
 
@@ -11,6 +12,7 @@ namespace Wrenfold::Utilities::Sound {
 void RegisterSoundTypes() {
     engine::RegisterAudioTypes();
     engine::TypeRegistry::Register<SoundManager>();
+    engine::TypeRegistry::Register<ButtonSounds>();
 }
 
 }  // namespace Wrenfold::Utilities::Sound

@@ -180,6 +180,9 @@ Routine InGameMenu::LowFuelAlarm() {
         } else {
             warned = false;
         }
+        // The gauge blinks red with the alarm while the fuel is low.
+        if (engine::Image* gauge = gasArrow.get())
+            gauge->SetColor(warned ? engine::Color(1.0f, 0.25f, 0.2f, 1.0f) : engine::Color::White());
         co_await Wait::Seconds(0.5);
     }
 }

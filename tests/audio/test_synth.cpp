@@ -131,4 +131,41 @@ TEST(SoundSynth, LoaderRegisteredForKindSound) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "sounds/bad.json: layers[0]: \"duration\" must be above 0"));
 }
 
+// Mastering: every shipped recipe renders with no constant offset (a looping engine note with one
+// would push the speaker off centre for the whole level); a recipe louder than full scale is turned
+// down as a whole rather than clipped.
+TEST(SoundSynth, ShippedSoundsHaveNoOffsetAndNoClippedSamples) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(BRIM_CONTENT_DIR) / "sounds")) {
+        if (entry.path().extension() != ".json")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path());
+        auto clip = SynthesizeSound(json::parse(in), entry.path().filename().string());
+        const auto& d = clip->data();
+        ASSERT_FALSE(d.empty());
+        double sum = 0;
+        float peak = 0;
+        for (float v : d) {
+            sum += v;
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_LT(std::abs(sum / static_cast<double>(d.size())), 0.01) << "constant offset";
+        EXPECT_LE(peak, 1.0f);
+    }
+    json loud = json::parse(R"({"kind": "sound", "sampleRate": 8000, "gain": 2, "layers": [
+        {"wave": "sine", "freq": 100, "duration": 0.5, "attack": 0, "release": 0},
+        {"wave": "sine", "freq": 300, "duration": 0.5, "attack": 0, "release": 0}]})");
+    auto clip = SynthesizeSound(loud, "loud.json");
+    float peak = 0;
+    int atPeak = 0;
+    for (float v : clip->data())
+        peak = std::max(peak, std::abs(v));
+    for (float v : clip->data())
+        atPeak += std::abs(v) > peak - 1e-3f;
+    EXPECT_NEAR(peak, 1.0f, 1e-4f) << "turned down to full scale";
+    EXPECT_LT(atPeak, static_cast<int>(clip->data().size() / 10))
+        << "the peaks keep their shape instead of a flat clipped top";
+}
+
 }  // namespace

@@ -130,6 +130,21 @@ TEST_F(Content, EveryCatalogueLevelAndCarIsThere) {
     }
 }
 
+// Rivals must read as rivals: the race cars' paint differs clearly from the paint of every car a player
+// may drive.
+TEST_F(Content, RivalsAreAColourNoPlayerCarHas) {
+    auto paint = [](const std::string& material) {
+        Json doc = Resources::ReadJson(material);
+        const Json& v = doc["colors"][0]["value"];
+        return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    };
+    const Vec3 rival = paint("materials/cars/RaceCar");
+    for (const char* player : {"materials/car/Paint", "materials/car/PickupPaint", "materials/car/BuggyPaint",
+                               "materials/car/MusclePaint"}) {
+        EXPECT_GT(glm::distance(rival, paint(player)), 0.45f) << player;
+    }
+}
+
 TEST_F(Content, Level1HasWhatTheLevelManagerExpects) {
     ASSERT_TRUE(rt.LoadScene("Level_1"));
     auto* lm = Wrenfold::Brimstack::Manager::LevelManager::Instance();

@@ -85,20 +85,77 @@ TEST_F(Finale, OrdinaryLevelScoresByTheHighestPadTouchedAndWinsOnce) {
     EXPECT_TRUE(Player().WheelVehicle()->handbrake);
 }
 
-TEST_F(Finale, TheBrakingForceFollowsTheSidewaysSpeedAtTheRamp) {
-    Play("Level_1");
-    Frames(2);
+TEST(FinalRampBrake, TakesOffOnlyTheSpeedAboveItsFloorAndNeverAddsAny) {
     struct Case {
-        float vx, ratio, vxAfter;
+        float speed, rate, dt;
     };
-    Rigidbody& body = *Player().CarBody();
     for (const Case& c :
-         {Case{30, 38000, 19}, Case{22, 22 * 20000, 22}, Case{10, 20000, 10}, Case{-10, 20000, -10}}) {
-        SCOPED_TRACE(c.vx);
-        body.SetVelocity(Vec3(c.vx, 0, 15));
-        Ramp().CalculateRatio();
-        EXPECT_FLOAT_EQ(Probe::ratio(Ramp()), c.ratio);
-        EXPECT_FLOAT_EQ(body.velocity().x, c.vxAfter);
+         {Case{30, 0.2f, 0.02f}, Case{8.5f, 0.2f, 0.02f}, Case{30, 500, 0.02f}, Case{30, 0.2f, 100},
+          Case{8, 0.2f, 0.02f}, Case{3, 0.2f, 0.02f}, Case{-20, 0.2f, 0.02f}, Case{30, 0, 0.02f},
+          Case{30, -1, 0.02f}, Case{30, 0.2f, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.speed << " m/s, rate " << c.rate << ", dt " << c.dt);
+        float cut = FinalRamp::BrakeStep(c.speed, c.rate, c.dt);
+        EXPECT_GE(cut, 0) << "a brake never pushes";
+        EXPECT_LE(cut, std::max(c.speed - 8, 0.0f)) << "never below the floor, never backwards";
+    }
+    EXPECT_NEAR(FinalRamp::BrakeStep(30, 0.2f, 0.02f), 22 * 0.2f * 0.02f, 1e-5f);
+}
+
+// The finale with the ramp facing each way: the car is put at the ramp's foot moving straight at it.
+// Whichever way the ramp faces the brake slows the car along the ramp only, never speeds it up and never
+// pushes it sideways, and a faster car goes further: it lands on a higher pad.
+TEST_F(Finale, TheBrakeFollowsTheRampWhicheverWayItFacesAndTheFasterCarLandsHigher) {
+    struct Run {
+        int score;
+        float entry, fastest, sideways;
+    };
+    auto run = [&](const std::string& road, float speed) {
+        rt.SetActiveScene(std::make_unique<engine::Scene>("empty"));
+        Frames(1);
+        Load(road, "Level_1");
+        Level().currentState = State::Playing;
+        Frames(2);
+        Transform& ramp = *Ramp().transform();
+        Vec3 along = ramp.forward();
+        along.y = 0;
+        along = math::Normalized(along);
+        Vec3 foot = ramp.position() - along * (0.5f * ramp.lossyScale().z + 4);
+        Player().transform()->SetPositionAndRotation(foot + Vec3(0, 0.4f, 0),
+                                                     glm::quatLookAt(-along, Vec3(0, 1, 0)));
+        Frames(1);
+        Rigidbody& body = *Player().CarBody();
+        body.SetVelocity(along * speed);
+        Level().SetScore(0);
+        Run r{0, -1, 0, 0};
+        bool stopped = RunUntil(
+            [&] {
+                Vec3 v = body.velocity();
+                float a = glm::dot(v, along);
+                Vec3 side = v - along * a;
+                side.y = 0;
+                if (r.entry < 0 && Level().currentState == State::Over)
+                    r.entry = a;
+                if (r.entry >= 0 && Level().currentState == State::Over) {
+                    r.fastest = std::max(r.fastest, a);
+                    r.sideways = std::max(r.sideways, math::Magnitude(side));
+                }
+                return Level().currentState == State::Stopped;
+            },
+            30);
+        EXPECT_TRUE(stopped) << road << " at " << speed << " m/s: the level ends on the pads";
+        r.score = Level().Score();
+        return r;
+    };
+    for (const char* road : {"test/Finale", "test/FinaleEast", "test/FinaleWest"}) {
+        SCOPED_TRACE(road);
+        Run slow = run(road, 16), fast = run(road, 30);
+        for (const Run& r : {slow, fast}) {
+            EXPECT_GT(r.entry, 0) << "reached the ramp";
+            EXPECT_LE(r.fastest, r.entry + 0.1f) << "never sped up along the ramp";
+            EXPECT_LT(r.sideways, 1.0f) << "never pushed sideways";
+        }
+        EXPECT_GT(slow.score, 0) << "the slow car reaches the pads";
+        EXPECT_GT(fast.score, slow.score) << "the faster car lands on a higher pad";
     }
 }
 
@@ -184,6 +241,58 @@ TEST_F(Finale, PoliceLevelEndsThroughThePlaneWith500) {
     EXPECT_EQ(states, kWon);
     EXPECT_EQ(Level().Score(), 500);
     EXPECT_EQ(wins, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Wherever a car ends up off the course, and whatever the level's state, the car comes back or the
+// level ends: a bonus level burns no fuel, so running dry never ends it, and after the final ramp
+// nothing respawns the car.
+TEST_F(Finale, ACarOffTheCourseIsBroughtBackOrTheLevelEnds) {
+    struct Case {
+        const char* level;
+        bool pastTheRamp;  // put off the course after the final ramp, or while driving
+        float height;      // where it is put: on the water beside the course, or below the kill height
+        State expected;
+        bool platform = false;  // on a long platform beside the road instead, on which it drives on
+    };
+    for (const Case& c :
+         {Case{"Level_4", false, -3, State::Playing}, Case{"Level_4", false, -40, State::Playing},
+          Case{"Level_1", true, -3, State::Stopped}, Case{"Level_4", true, -3, State::Stopped},
+          Case{"Level_1", true, -40, State::Stopped}, Case{"Level_4", false, 0.6f, State::Playing, true}}) {
+        SCOPED_TRACE(testing::Message() << c.level << (c.pastTheRamp ? " past the ramp" : " driving")
+                                        << (c.platform ? " on a platform" : " at y ") << c.height);
+        rt.SetActiveScene(std::make_unique<engine::Scene>("empty"));
+        Frames(1);
+        states.clear();
+        Play(c.level);
+        int respawns = 0;
+        Level().OnRespawn.Subscribe([&] { ++respawns; });
+        if (c.platform) {
+            Vec3 start = Player().transform()->position();
+            GameObject* o = CreateObject("Platform");
+            o->transform().SetPosition(Vec3(start.x - 160, -0.5f, start.z + 300));
+            o->AddComponent<BoxCollider>()->SetSize(Vec3(200, 1, 640));
+        }
+        Frames(60);
+        if (c.pastTheRamp) {
+            ASSERT_TRUE(RunUntil([&] { return Level().currentState == State::Over; }, 30));
+        }
+        Vec3 p = Player().transform()->position();
+        Player().transform()->SetPosition(Vec3(p.x + (c.platform ? -160.0f : 40.0f), c.height, p.z));
+        Player().CarBody()->SetVelocity(c.platform ? Player().transform()->forward() * 15.0f : Vec3(0.0f));
+        bool done = RunUntil(
+            [&] { return c.expected == State::Playing ? respawns > 0 : Level().currentState == c.expected; },
+            10);
+        EXPECT_TRUE(done) << "state " << static_cast<int>(Level().currentState) << ", " << respawns
+                          << " respawns";
+        if (c.expected == State::Playing) {
+            EXPECT_EQ(Level().currentState, State::Playing);
+            EXPECT_GT(Player().transform()->position().y, -1) << "back on the road";
+        }
+    }
 }
 
 }  // namespace

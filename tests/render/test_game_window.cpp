@@ -204,3 +204,36 @@ TEST(Screenshot, OfLevel1ShowsTheRoadBelowAndTheCarInFront) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built-in driver in a window works the result menus as the headless run of several levels does:
+// it books the coins on the win menu and the next level starts, instead of the run sitting on the win
+// menu for ever with the input held.
+TEST(GameWindowAutopilot, WorksTheWinMenuOnToTheNextLevel) {
+    brimtest::TempDir dir;
+    brimstack::Options o;
+    o.scene = "Level_1";
+    o.autopilot = true;
+    o.dataDir = dir.path().string();
+    o.seed = 1;
+    o.windowWidth = 135;
+    o.windowHeight = 240;
+    brimstack::WindowedGame game;
+    std::string error;
+    ASSERT_TRUE(game.Start(o, true, error)) << error;
+    game.SetFixedFrameTime(1.0 / 30);
+    bool won = false, next = false;
+    for (int i = 0; i < 30 * 150 && !next; ++i) {
+        ASSERT_TRUE(game.Step());
+        LevelManager* lm = LevelManager::Instance();
+        const std::string& scene = game.runtime().ActiveScene().name();
+        if (lm && scene == "Level_1" && lm->currentState == LevelManager::State::Stopped)
+            won = true;
+        next = won && scene != "Level_1";
+    }
+    EXPECT_TRUE(won) << "the driver finished the level";
+    EXPECT_TRUE(next) << "and the win menu led on to the next level";
+}
+
+}  // namespace

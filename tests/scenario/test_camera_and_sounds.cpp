@@ -3,9 +3,12 @@
 // the engine, and running dry switches the engine to its out-of-fuel clip.
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/fx/Camera.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
 #include "game/camera/CameraFollow.h"
+#include "game/camera/RespawnCut.h"
+#include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
 #include "game/sound/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
@@ -43,7 +46,7 @@ TEST(CameraAndSoundsInLevel, StartOfPlayAndRunningDry) {
 
     rt.RunFrames(30, kDt);
     EXPECT_EQ(cam->target.get(), vehicle->transform());
-    EXPECT_EQ(cam->offset, cam->startOffset) << "waiting for the first touch";
+    EXPECT_EQ(cam->CurrentOffset(), cam->startOffset) << "waiting for the first touch";
     EXPECT_FALSE(sounds->Enabled());
     const Vec3 waitingAt = cam->transform()->position();
     rt.RunFrames(30, kDt);
@@ -55,7 +58,7 @@ TEST(CameraAndSoundsInLevel, StartOfPlayAndRunningDry) {
     EXPECT_TRUE(sounds->Enabled());
     EXPECT_EQ(engine->clip(), sounds->starting.get());
     rt.RunSeconds(8.0, kDt);
-    EXPECT_NEAR(cam->offset.z, -5.0f, 1e-4f) << "the stored offset, not the scene's";
+    EXPECT_NEAR(cam->CurrentOffset().z, -5.0f, 1e-4f) << "the stored offset, not the scene's";
     EXPECT_EQ(engine->clip(), sounds->rolling.get());
     EXPECT_TRUE(engine->isPlaying());
 
@@ -68,6 +71,83 @@ TEST(CameraAndSoundsInLevel, StartOfPlayAndRunningDry) {
     ASSERT_TRUE(vehicle->OutOfFeul());
     rt.Frame(kDt);
     EXPECT_EQ(engine->clip(), sounds->outFuel.get());
+}
+
+// How the car shows in the camera's picture on a phone held upright (540 x 960): the share of its box's
+// corners' screen rectangle that lies in the picture, and the share of the picture that rectangle
+// covers (an upper bound of what the car covers).
+struct InPicture {
+    float inside = 0, cover = 0;
+};
+
+InPicture CarInPicture(const Transform& camera, float fieldOfView, const Transform& car) {
+    const float aspect = 540.0f / 960.0f;
+    const float ty = std::tan(glm::radians(fieldOfView) / 2), tx = ty * aspect;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        // The body's box in the car's own space: 2 m wide, 1.4 m high, 4.4 m long.
+        Vec3 local((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.4f : 0.0f, (i & 4) ? 2.2f : -2.2f);
+        Vec3 v = glm::inverse(camera.rotation()) * (car.TransformPoint(local) - camera.position());
+        if (v.z < 0.1f)
+            return {};  // behind the camera or in it
+        x0 = std::min(x0, v.x / (v.z * tx));
+        x1 = std::max(x1, v.x / (v.z * tx));
+        y0 = std::min(y0, v.y / (v.z * ty));
+        y1 = std::max(y1, v.y / (v.z * ty));
+    }
+    const float w = std::max(0.0f, std::min(x1, 1.0f) - std::max(x0, -1.0f));
+    const float h = std::max(0.0f, std::min(y1, 1.0f) - std::max(y0, -1.0f));
+    return {w * h / ((x1 - x0) * (y1 - y0)), w * h / 4};
+}
+
+// Through the start move, sampled every 0.25 s, and after a respawn the car is in the picture and covers
+// less than a third of it; a respawn puts the camera behind the car at once.
+TEST(CameraAndSoundsInLevel, TheCarStaysInThePictureThroughTheStartMoveAndAfterARespawn) {
+    Log::SetStderrLevel(LogLevel::Error);
+    Resources::SetRoot(BRIM_CONTENT_DIR);
+    Settings::Install(nullptr);
+    Runtime rt;
+    RegisterGameTypes();
+    InstallGameRuntime(rt);
+    ASSERT_TRUE(rt.LoadScene("Level_1"));
+    LevelManager* level = LevelManager::Instance();
+    CameraFollow* cam = CameraFollow::Instance();
+    ASSERT_TRUE(level && cam && level->PlayerController());
+    const float fov = cam->GetComponent<Camera>()->fieldOfView;
+    const Transform& car = *level->PlayerController()->transform();
+    auto check = [&](const std::string& when) {
+        InPicture p = CarInPicture(*cam->transform(), fov, car);
+        EXPECT_GT(p.inside, 0.9f) << when << ": the car is in the picture";
+        EXPECT_LT(p.cover, 1.0f / 3) << when << ": and does not fill it";
+    };
+    rt.RunFrames(30, kDt);
+    check("waiting");
+    level->currentState = LevelManager::State::Playing;
+    for (int i = 0; i <= 4 * 5; ++i) {
+        check("start move at " + std::to_string(i * 0.25) + " s");
+        rt.RunSeconds(0.25, kDt);
+    }
+    // Lost over the water beside the road, far from the camera: after the respawn the camera is behind
+    // the car at its checkpoint from the first frame on.
+    level->OnPlayerEnterCheckPoint(level->checkPoints[3].get());
+    level->PlayerController()->transform()->SetPosition(car.position() + Vec3(60, -3, 0));
+    rt.RunFrames(2, kDt);
+    level->RespawnPlayer(false);
+    check("respawned");
+    // The cut: the picture fades in from black and says the car is back at its checkpoint.
+    auto cuts = FindObjectsOfType<VehicleBehaviour::Utils::RespawnCut>();
+    ASSERT_EQ(cuts.size(), 1u);
+    ASSERT_TRUE(cuts[0]->fade && cuts[0]->notice);
+    EXPECT_FLOAT_EQ(cuts[0]->fade->alpha(), 1.0f);
+    EXPECT_TRUE(cuts[0]->notice->activeSelf());
+    Vec3 behind = car.position() - car.forward() * 5.0f;
+    EXPECT_LT(glm::dot(cam->transform()->position() - behind, car.forward()), 0.0f) << "behind the car";
+    for (int i = 0; i < 8; ++i) {
+        rt.RunSeconds(0.25, kDt);
+        check("after the respawn at " + std::to_string((i + 1) * 0.25) + " s");
+    }
+    EXPECT_FLOAT_EQ(cuts[0]->fade->alpha(), 0.0f) << "faded in";
+    EXPECT_FALSE(cuts[0]->notice->activeSelf()) << "the notice is gone";
 }
 
 }  // namespace

@@ -483,9 +483,19 @@ TEST_F(Menus, HudFollowsTheCarsEventsAndTheAlarmSoundsOncePerSecond) {
     hud->ShowAndStart();
     listen(1.2);
     EXPECT_EQ(alarms.size(), 0u);
+    EXPECT_EQ(hud->gasArrow->color(), Color::White());
     hud->currentFuel = 20.0f;
-    listen(3.05);
+    std::set<bool> blinked;
+    for (int i = 0; i < 6; ++i) {
+        listen(0.5);
+        blinked.insert(hud->gasArrow->color() == Color::White());
+    }
+    listen(0.05);
     EXPECT_EQ(alarms.size(), 3u) << "at 1.5, 2.5 and 3.5 s: once a second";
+    EXPECT_EQ(blinked.size(), 2u) << "the gauge blinks red with the alarm";
+    hud->currentFuel = 50.0f;
+    listen(1.0);
+    EXPECT_EQ(hud->gasArrow->color(), Color::White()) << "and stops blinking once refuelled";
 }
 
 TEST_F(Menus, MudGlowStartsOnceAndComesToRestAfterItsCycle) {
@@ -653,6 +663,140 @@ TEST_F(Menus, BootLoadsTheCurrentLevelBehindTheBarAndRecordsTheVersion) {
     EXPECT_EQ(shown.front(), "0%") << "the loading screen showed the progress while the level loaded";
     EXPECT_EQ(Settings::GetString("GameVersion"), "9.9.9");
     EXPECT_EQ(Application::TargetFrameRate(), 60);
+}
+
+}  // namespace
+
+namespace {
+
+// While a menu is up the steering pads and the wheel picture are not drawn (their canvas is off): under
+// the paused settings panel, and from the final ramp on under the result menus. On the main menu the
+// controls stay, since pressing them starts the level.
+TEST_F(Menus, TheDrivingControlsHideWhileAMenuIsUp) {
+    Canvas* controls = nullptr;
+    for (Canvas* c : FindObjectsOfType<Canvas>()) {
+        if (c->GetComponentInChildren<Controller>())
+            controls = c;
+    }
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->enabled()) << "under the main menu: the pads start the level";
+    Level().currentState = State::Playing;
+    Frames(2);
+    EXPECT_TRUE(controls->enabled());
+    InGameMenu::Instance()->ShowSetting();
+    Frames(2);
+    EXPECT_FALSE(controls->enabled()) << "under the settings panel";
+    Tap(*Shown<Setting>()->gameObject(), "DestroyMenu");
+    Frames(2);
+    EXPECT_TRUE(controls->enabled()) << "back to driving";
+    for (State s : {State::Over, State::OnScorePad, State::Stopped, State::Lose}) {
+        Level().currentState = s;
+        Frames(1);
+        EXPECT_FALSE(controls->enabled()) << "state " << static_cast<int>(s);
+    }
+}
+
+// The settings panel opened and closed on the main menu, changing nothing or switching the hyper camera
+// off, leaves the camera in its start pose on the car; the choice lasts through the start move.
+TEST_F(Menus, TheSettingsPanelOnTheMainMenuLeavesTheCameraOnTheCarAndItsChoiceLasts) {
+    auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance();
+    ASSERT_NE(camera, nullptr);
+    Frames(30);
+    const Vec3 waitingAt = camera->transform()->position();
+    const Quat facing = camera->transform()->rotation();
+    for (bool hyperOff : {false, true}) {
+        SCOPED_TRACE(hyperOff ? "hyper camera off" : "nothing changed");
+        Shown<MainMenu>()->ShowSettings();
+        Frames(2);
+        Setting* panel = Shown<Setting>();
+        ASSERT_NE(panel, nullptr);
+        if (hyperOff)
+            Tap(*panel->gameObject(), "ToggleHyperCamera");
+        Tap(*panel->gameObject(), "DestroyMenu");
+        Frames(30);
+        EXPECT_LT(math::Distance(camera->transform()->position(), waitingAt), 0.05f)
+            << "still in the start pose";
+        EXPECT_LT(math::Angle(camera->transform()->rotation(), facing), 0.5f) << "still facing the car";
+    }
+    Level().currentState = State::Playing;
+    Seconds(5);
+    EXPECT_FLOAT_EQ(camera->CurrentOffset().y, 2.5f) << "hyper camera off lasts through the start move";
+    EXPECT_FLOAT_EQ(camera->CurrentOffset().z, -4.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// In a bonus level the HUD shows the drift score and the coin counter; their rectangles on the screen do
+// not overlap, and neither meets the bonus title.
+TEST_F(Menus, TheBonusHudCountersDoNotOverlap) {
+    rt.SetBuildList({"Boot", "Level_1", "Level_4"});
+    ASSERT_TRUE(rt.LoadScene("Level_4"));
+    Frames(2);
+    ASSERT_TRUE(Level().LevelData().bonusLevel);
+    Level().currentState = State::Playing;
+    Frames(30);
+    InGameMenu* hud = InGameMenu::Instance();
+    ASSERT_NE(hud, nullptr);
+    std::vector<std::pair<std::string, UiRect>> shown;
+    for (const char* name : {"Score", "Coin", "BonusText"}) {
+        Transform* t = hud->transform()->Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_TRUE(t->gameObject()->activeInHierarchy()) << name << " shows in a bonus level";
+        shown.emplace_back(name, t->gameObject()->GetComponent<RectTransform>()->ScreenRect());
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const UiRect &a = shown[i].second, &b = shown[j].second;
+            bool apart = a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+            EXPECT_TRUE(apart) << shown[i].first << " and " << shown[j].first << " overlap";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The music plays from the first level on, under the menus and while driving, muted with the rest by
+// the settings' sound switch; every menu button clicks.
+TEST_F(Menus, MusicPlaysAndTheMenuButtonsClick) {
+    auto* library = Wrenfold::Utilities::Sound::SoundManager::Instance();
+    ASSERT_NE(library, nullptr);
+    ASSERT_FALSE(library->musics.empty());
+    const AudioClip* theme = library->musics.front().get();
+    const AudioClip* click = library->GetAudio("click", 0);
+    ASSERT_NE(click, nullptr);
+    auto heard = [&](const AudioClip* clip) {
+        for (const AudioVoice& v : backend->lastVoices) {
+            if (v.clip == clip)
+                return true;
+        }
+        return false;
+    };
+    Frames(2);
+    EXPECT_TRUE(heard(theme)) << "under the main menu";
+    Level().currentState = State::Playing;
+    Seconds(1);
+    EXPECT_TRUE(heard(theme)) << "while driving";
+
+    InGameMenu::Instance()->ShowSetting();
+    Frames(2);
+    GameObject& panel = *Shown<Setting>()->gameObject();
+    bool clicked = false;
+    Input::Play(
+        InputScript().Tap(Calling(panel, "ToggleSound")->GetComponent<RectTransform>()->ScreenCenter()));
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        clicked = clicked || heard(click);
+    }
+    EXPECT_TRUE(clicked) << "the button clicks";
+    EXPECT_EQ(AudioListener::volume(), 0.0f) << "sound off mutes the music with the rest";
+    Tap(panel, "ToggleSound");
+    Tap(panel, "DestroyMenu");
+    Seconds(0.5);
+    EXPECT_TRUE(heard(theme)) << "and the music goes on after the panel";
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/fx/Fx.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/UiTypes.h"
 #include "game/camera/CameraFollow.h"
+#include "game/camera/CameraTypes.h"
 #include "tests/support/Modules.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +137,8 @@ TEST_F(CameraTest, IsPlacedAtStartOffsetInTheTargetsSpaceFacingIt) {
 TEST_F(CameraTest, WaitsAtStartOffsetWithItsRotationFrozenUntilPlayStarts) {
     Build();
     rt.Frame(kStep);
-    EXPECT_EQ(cam->offset, startOffset);
+    EXPECT_EQ(cam->CurrentOffset(), startOffset);
+    EXPECT_EQ(cam->offset, drivingOffset) << "the driving offset is kept for the start move";
     EXPECT_EQ(cam->lerpRotationMultiplier, 0.0f);
     const Quat frozen = camObj->transform().rotation();
     for (int i = 0; i < 50; ++i) {
@@ -163,18 +166,18 @@ TEST_F(CameraTest, StartMoveEasesOffsetAndRotationRateAfterTheDelay) {
     cam->StartCamera();
     EXPECT_TRUE(Probe::GameStarted(*cam));
     rt.RunSeconds(1.4, kStep);
-    EXPECT_EQ(cam->offset, startOffset) << "the ease waits 1.5 s";
+    EXPECT_EQ(cam->CurrentOffset(), startOffset) << "the ease waits 1.5 s";
     EXPECT_EQ(cam->lerpRotationMultiplier, 0.0f);
     EXPECT_TRUE(Probe::OffsetTweener(*cam).IsActive());
 
     // Half way through the 5.1 s ease: InSine, not linear. The rotation rate ramps linearly over 6 s.
     rt.RunSeconds(1.5 + 2.55 - 1.4, kStep);
     Vec3 mid = startOffset + (drivingOffset - startOffset) * tween::Evaluate(tween::Ease::InSine, 0.5f);
-    ExpectVecNear(cam->offset, mid, 0.2f, "offset half way");
+    ExpectVecNear(cam->CurrentOffset(), mid, 0.2f, "offset half way");
     EXPECT_NEAR(cam->lerpRotationMultiplier, lerpRot * 2.55f / 6.0f, 0.05f);
 
     rt.RunSeconds(8.0 - 4.05, kStep);
-    ExpectVecNear(cam->offset, drivingOffset, 1e-5f, "offset at the end");
+    ExpectVecNear(cam->CurrentOffset(), drivingOffset, 1e-5f, "offset at the end");
     EXPECT_FLOAT_EQ(cam->lerpRotationMultiplier, lerpRot);
     EXPECT_FALSE(Probe::OffsetTweener(*cam).IsActive());
 }
@@ -211,10 +214,10 @@ TEST_P(StoredOffsetOrder, StoredOffsetsShapeTheDrivingPosition) {
     if (!tunerFirst)
         tuner->AddComponent<OffsetTuner>();
     rt.Frame(kStep);
-    EXPECT_EQ(cam->offset, startOffset) << "until play starts the camera holds its start offset";
+    EXPECT_EQ(cam->CurrentOffset(), startOffset) << "until play starts the camera holds its start offset";
     cam->StartCamera();
     rt.RunSeconds(8.0, kStep);
-    ExpectVecNear(cam->offset, Vec3(drivingOffset.x, 5, -5), 1e-5f, "driving offset");
+    ExpectVecNear(cam->CurrentOffset(), Vec3(drivingOffset.x, 5, -5), 1e-5f, "driving offset");
 }
 
 std::string OrderName(const ::testing::TestParamInfo<bool>& info) {
@@ -444,19 +447,47 @@ TEST_F(CameraTest, PresetWrittenAfterKillOffsetTweenerStaysInForce) {
     EXPECT_EQ(cam->offset, Vec3(x, 2.5f, -4));
 }
 
-TEST_F(CameraTest, OffsetWrittenDuringTheEaseWithoutKillIsOverwritten) {
+// A preset or tuning value written at any time before or during the start move is where the move ends:
+// the settings panel opened on the main menu leaves the camera in its start pose, on the car, and the
+// choice lasts through the start move. The parameter is when it is written: before play (-1) or so many
+// seconds after play started.
+class OffsetWritten : public CameraTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(OffsetWritten, BeforeOrDuringTheStartMoveIsWhereTheMoveEnds) {
+    const double writtenAt = GetParam();
     Build();
     rt.Frame(kStep);
-    cam->StartCamera();
-    rt.RunSeconds(3.0, kStep);
-    cam->offset.y = 2.5f;  // as the tuning menu does: it does not stop the tween
-    cam->offset.z = -4;
+    const Pose waiting = CamPose();
+    auto write = [&] {
+        cam->KillOffsetTweener();  // as the settings panel does before a preset
+        cam->offset.y = 2.5f;
+        cam->offset.z = -4;
+    };
+    if (writtenAt < 0) {
+        write();
+        rt.RunSeconds(1.0, kStep);
+        ExpectVecNear(CamPose().position, OffsetPoint(car->transform(), startOffset), 1e-2f,
+                      "still in the start pose");
+        EXPECT_LT(math::Angle(CamPose().rotation, waiting.rotation), 0.01f) << "still facing the car";
+        cam->StartCamera();
+    } else {
+        cam->StartCamera();
+        rt.RunSeconds(writtenAt, kStep);
+        write();
+    }
     rt.RunSeconds(8.0, kStep);
-    ExpectVecNear(cam->offset, drivingOffset, 1e-5f, "the tween ends at the remembered offset");
+    const Vec3 chosen(drivingOffset.x, 2.5f, -4);
+    ExpectVecNear(cam->CurrentOffset(), chosen, 1e-5f, "the chosen offset");
+    ExpectVecNear(camObj->transform().position(), OffsetPoint(car->transform(), chosen), 1e-2f,
+                  "the camera drives there");
 }
+
+INSTANTIATE_TEST_SUITE_P(Times, OffsetWritten, ::testing::Values(-1.0, 0.5, 3.0));
 
 TEST_F(CameraTest, ChaseCameraTemplateIsComplete) {
     Resources::SetRoot(BRIM_CONTENT_DIR);
+    RegisterUiTypes();  // the respawn cut's canvas
+    RegisterCameraTypes();
     auto* tpl = Resources::Load<Template>("templates/ChaseCamera");
     ASSERT_NE(tpl, nullptr);
     GameObject* go = Instantiate(*tpl->root());
