@@ -102,6 +102,7 @@ bool WindowedGame::Step() {
             window_->WaitForEvents(100);
         return true;
     }
+    auto t0 = std::chrono::steady_clock::now();
     session_->BeforeFrame();
     double dt = NextFrameTime();
     rt_->Frame(recorder_ ? recorder_->BeforeFrame(dt) : dt);
@@ -111,8 +112,11 @@ bool WindowedGame::Step() {
     if (recorder_)
         recorder_->AfterFrame();
     ++frames_;
+    auto t1 = std::chrono::steady_clock::now();
     renderer_->RenderFrame(window_->width(), window_->height());
     window_->Present();
+    times_.game = std::chrono::duration<double>(t1 - t0).count();
+    times_.submit = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     return true;
 }
 

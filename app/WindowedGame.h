@@ -49,6 +49,12 @@ class WindowedGame {
     bool Done() const;
     // Ends the run: the summary line a recording keeps (printed when the run was recorded).
     void Finish();
+    // Wall seconds of the last Step's parts: the game's frame, and the picture's CPU-side submission.
+    struct StepTimes {
+        double game = 0;
+        double submit = 0;
+    };
+    const StepTimes& lastStepTimes() const { return times_; }
 
   private:
     double NextFrameTime();
@@ -69,6 +75,7 @@ class WindowedGame {
     bool vsync_ = true;
     bool windowFailed_ = false;
     std::chrono::steady_clock::time_point last_;
+    StepTimes times_;
 };
 
 // The windowed game until its window closes: 0; 1 when the content or the first scene cannot be

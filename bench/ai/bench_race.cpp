@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -42,24 +43,29 @@ void RemoveAICars() {
         engine::Destroy(ai->gameObject());
 }
 
-// The whole race, the way `brimstack --headless --scene Level_2 --autopilot` plays it; the rate counter
-// is game seconds per wall second (x real time).
+// The whole race, the way `brimstack --headless --scene Level_2 --autopilot` plays it. Only the frames
+// are timed (the level loads outside the clock); x_real_time is game seconds per timed wall second.
 void Race(benchmark::State& state, bool withAI) {
-    double gameSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
         engine::Runtime rt;
         StartLevel2(rt);
         if (!withAI)
             RemoveAICars();
         brimstack::GameSession session(rt, true);
+        double start = rt.clock().frameTime;
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 150 * 60 && !session.Finished(); ++i) {
             session.BeforeFrame();
             rt.Frame(1.0 / 60);
             session.AfterFrame();
         }
-        gameSeconds += rt.clock().frameTime;
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(wall);
+        wallSeconds += wall;
+        gameSeconds += rt.clock().frameTime - start;
     }
-    state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
 }
 
 void BM_RaceLevel2(benchmark::State& state) {
@@ -107,8 +113,8 @@ void BM_RaceFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RaceLevel2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RaceLevel2WithoutAICars)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RaceLevel2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RaceLevel2WithoutAICars)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_AIBehavioursPerFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 // One rendered frame of Level_1 at 540x960 on the offscreen driver (Mesa's software renderer here),
 // with the on-screen controls drawn, while the built-in driver plays: median and p99 frame time and
 // the draw calls. The game's own frame runs outside the timed part. Then the resident memory of the
-// windowed game (window, renderer, sound device, the level) after 60 s of play.
+// windowed game (window, renderer, sound device, the level) after 60 s of play, waiting for the GPU
+// after each frame, with the frame's time split into the game's frame, the CPU-side submission of the
+// picture and the wait for the GPU.
 #include "app/Game.h"
 #include "app/Session.h"
 #include "app/WindowedGame.h"
@@ -54,10 +56,28 @@ void BM_WindowedGameMemoryAfter60s(benchmark::State& state) {
             return;
         }
         game.SetFixedFrameTime(1.0 / 60);
-        for (int i = 0; i < 60 * 60; ++i)
+        // Each frame waits for the GPU before the next, so no queue of unrendered frames grows.
+        std::vector<double> frameMs;
+        double gameMs = 0, submitMs = 0, waitMs = 0;
+        for (int i = 0; i < 60 * 60; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
             game.Step();
+            auto t1 = std::chrono::steady_clock::now();
+            glFinish();
+            auto t2 = std::chrono::steady_clock::now();
+            gameMs += game.lastStepTimes().game * 1000;
+            submitMs += game.lastStepTimes().submit * 1000;
+            waitMs += std::chrono::duration<double>(t2 - t1).count() * 1000;
+            frameMs.push_back(std::chrono::duration<double>(t2 - t0).count() * 1000);
+        }
+        std::sort(frameMs.begin(), frameMs.end());
+        double n = static_cast<double>(frameMs.size());
         state.counters["rss_mb"] = StatusMiB("VmRSS:");
         state.counters["peak_rss_mb"] = StatusMiB("VmHWM:");
+        state.counters["frame_median_ms"] = frameMs[frameMs.size() / 2];
+        state.counters["game_ms"] = gameMs / n;
+        state.counters["submit_ms"] = submitMs / n;
+        state.counters["gpu_wait_ms"] = waitMs / n;
     }
     std::filesystem::remove_all(data);
 }

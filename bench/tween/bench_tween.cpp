@@ -23,6 +23,7 @@ std::vector<Transform*> MakeObjects(Runtime& rt, int n) {
 void BM_TweenStage(benchmark::State& state) {
     const bool mixed = state.range(0) != 0;
     Runtime rt;
+    InstallTweens(rt);
     auto objects = MakeObjects(rt, 10000);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         Transform& t = *objects[i];
@@ -53,6 +54,7 @@ BENCHMARK(BM_TweenStage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // 1,000 short tweens in sequences made, run to their end and swept.
 void BM_MakeAndFinish(benchmark::State& state) {
     Runtime rt;
+    InstallTweens(rt);
     auto objects = MakeObjects(rt, 1000);
     int landed = 0;
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace engine {
@@ -17,6 +18,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class Behaviour;
 struct Collision;
 class TypeInfo;
 
@@ -54,10 +56,16 @@ class Component : public Object {
 
     bool IsCreated() const { return created_; }
 
+    // This component as a behaviour, or null: a flag set when a behaviour is made, for the frame's
+    // paths that ask it of every component they meet.
+    Behaviour* AsBehaviour();
+    const Behaviour* AsBehaviour() const;
+
   protected:
     Component() = default;
 
   private:
+    friend class Behaviour;
     friend class GameObject;
     friend class Runtime;
     friend class Lifecycle;
@@ -66,10 +74,12 @@ class Component : public Object {
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;
+    bool behaviour_ = false;
 };
 
 class Behaviour : public Component {
   public:
+    Behaviour() { behaviour_ = true; }
     virtual void OnStart() {}
     virtual void OnFrame() {}
     virtual void OnPhysicsStep() {}
@@ -104,10 +114,23 @@ class Behaviour : public Component {
 
     bool IsStarted() const { return started_; }
 
+    // The per-frame callbacks a behaviour class overrides, known when it is added (AddComponent),
+    // so the frame loop calls only those that do something.
+    enum Calls : std::uint8_t {
+        kCallsFrame = 1,
+        kCallsPhysicsStep = 2,
+        kCallsAfterFrame = 4,
+        kCallsAll = 7,
+    };
+    template <class T>
+    static constexpr std::uint8_t CallsOf();
+
   private:
     friend class Runtime;
     friend class Lifecycle;
+    friend class GameObject;
     bool started_ = false;
+    std::uint8_t calls_ = kCallsAll;  // behaviours made without AddComponent<T> get every call
     bool startQueued_ = false;
     // Looked up by name without making a string; a method is shared with a call running it, so it
     // may redefine itself.
@@ -118,5 +141,36 @@ class Behaviour : public Component {
     using Method = std::shared_ptr<const std::function<void()>>;
     std::unique_ptr<std::unordered_map<std::string, Method, NameHash, std::equal_to<>>> methods_;
 };
+
+// A callback counts as overridden unless T plainly inherits Behaviour's own (one T hides from view,
+// by declaring it private, counts as overridden).
+#define BRIM_OVERRIDES_CALL(Fn)                                              \
+    [] {                                                                     \
+        if constexpr (requires { &T::Fn; })                                  \
+            return !std::is_same_v<decltype(&T::Fn), void (Behaviour::*)()>; \
+        else                                                                 \
+            return true;                                                     \
+    }()
+
+inline Behaviour* Component::AsBehaviour() {
+    return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
+inline const Behaviour* Component::AsBehaviour() const {
+    return behaviour_ ? static_cast<const Behaviour*>(this) : nullptr;
+}
+
+template <class T>
+constexpr std::uint8_t Behaviour::CallsOf() {
+    std::uint8_t calls = 0;
+    if (BRIM_OVERRIDES_CALL(OnFrame))
+        calls |= kCallsFrame;
+    if (BRIM_OVERRIDES_CALL(OnPhysicsStep))
+        calls |= kCallsPhysicsStep;
+    if (BRIM_OVERRIDES_CALL(OnAfterFrame))
+        calls |= kCallsAfterFrame;
+    return calls;
+}
+
+#undef BRIM_OVERRIDES_CALL
 
 }  // namespace engine

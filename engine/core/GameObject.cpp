@@ -28,6 +28,7 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     layer_ = layer;
+    transform_->Changed();
 }
 
 void GameObject::SetActive(bool active) {

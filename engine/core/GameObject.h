@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeTest.h"
 #include "engine/core/Types.h"
 
 #include <memory>
@@ -89,6 +90,8 @@ T* GameObject::AddComponent(A&&... args) {
     EnsureTypeRegistered<T>();
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    if constexpr (std::is_base_of_v<Behaviour, T>)
+        static_cast<Behaviour*>(raw)->calls_ = Behaviour::CallsOf<T>();
     AddComponent(std::move(c));
     return raw;
 }
@@ -98,7 +101,7 @@ T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->IsDestroying())
             continue;
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = FastCast<T>(c.get()))
             return t;
     }
     return nullptr;
@@ -110,7 +113,7 @@ std::vector<T*> GameObject::GetComponents() const {
     for (const auto& c : components_) {
         if (c->IsDestroying())
             continue;
-        if (auto* t = dynamic_cast<T*>(c.get()))
+        if (auto* t = FastCast<T>(c.get()))
             out.push_back(t);
     }
     return out;
@@ -154,7 +157,7 @@ void GameObject::ForEachComponentInChildren(bool includeInactive, F&& f) const {
         for (const auto& c : o.components_) {
             if (c->IsDestroying())
                 continue;
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = FastCast<T>(c.get()))
                 f(*t);
         }
     });

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
+#include "engine/core/TypeTest.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,8 +75,15 @@ void Lifecycle::Refresh(Component& c) {
     bool active = o->activeInHierarchy_ && !o->IsDestroying() && !c.IsDestroying();
     if (active && !c.created_) {
         c.created_ = true;
-        if (auto* b = dynamic_cast<Behaviour*>(&c))
+        if (auto* b = c.AsBehaviour()) {
             rt.behaviours_.push_back(b);
+            if (b->calls_ & Behaviour::kCallsFrame)
+                rt.frameCalls_.push_back(b);
+            if (b->calls_ & Behaviour::kCallsPhysicsStep)
+                rt.physicsStepCalls_.push_back(b);
+            if (b->calls_ & Behaviour::kCallsAfterFrame)
+                rt.afterFrameCalls_.push_back(b);
+        }
         c.OnCreate();
         if (c.IsDestroying() || o->IsDestroying())
             return;
@@ -86,7 +94,7 @@ void Lifecycle::Refresh(Component& c) {
         c.live_ = true;
         rt.TouchHierarchy();
         c.OnEnable();
-        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_ && !b->startQueued_ && c.live_) {
+        if (auto* b = c.AsBehaviour(); b && !b->started_ && !b->startQueued_ && c.live_) {
             b->startQueued_ = true;
             rt.pendingStart_.push_back(b);
         }
@@ -97,7 +105,7 @@ void Lifecycle::Refresh(Component& c) {
     }
     // Routines belong to active objects: deactivating the object stops them.
     if (!active) {
-        if (auto* b = dynamic_cast<Behaviour*>(&c))
+        if (auto* b = c.AsBehaviour())
             rt.StopRoutines(b);
     }
 }
@@ -139,7 +147,7 @@ void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
         for (Transform* child : g.transform_->children())
             collect(*child->gameObject());
         for (auto& c : g.components_) {
-            if (c->live_ && c.get() != g.transform_ && !dynamic_cast<Behaviour*>(c.get()))
+            if (c->live_ && c.get() != g.transform_ && !c->AsBehaviour())
                 rebind.push_back(c.get());
         }
     };
@@ -169,7 +177,7 @@ void Lifecycle::Teardown(Component& c) {
         c.live_ = false;
         c.OnDisable();
     }
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.AsBehaviour()) {
         if (Runtime* rt = c.gameObject_->scene_->runtime_) {
             rt->StopRoutines(b);
             rt->CancelInvokes(b, {}, true);
@@ -306,12 +314,12 @@ void Runtime::Frame(double unscaledDt) {
     c.time = c.frameTime;
     c.deltaTime = c.frameDeltaTime;
 
-    RunBehaviours(&Behaviour::OnFrame);
+    RunBehaviours(frameCalls_, &Behaviour::OnFrame);
     ResumeRoutines(false);
     RunInvokes();
     RunStage(FrameStage::Tweens);
 
-    RunBehaviours(&Behaviour::OnAfterFrame);
+    RunBehaviours(afterFrameCalls_, &Behaviour::OnAfterFrame);
     RunStage(FrameStage::AfterFrame);
 
     // Timed destruction falls due in game time.
@@ -381,7 +389,7 @@ void Runtime::RunStarts() {
 
 void Runtime::PhysicsStep() {
     ++clock_.physicsSteps;
-    RunBehaviours(&Behaviour::OnPhysicsStep);
+    RunBehaviours(physicsStepCalls_, &Behaviour::OnPhysicsStep);
     ResumeRoutines(true);
     for (Scene* s : {active_.get(), persistent_.get()}) {
         if (s->physics_)
@@ -389,10 +397,10 @@ void Runtime::PhysicsStep() {
     }
 }
 
-void Runtime::RunBehaviours(void (Behaviour::*call)()) {
+void Runtime::RunBehaviours(const std::vector<Behaviour*>& list, void (Behaviour::*call)()) {
     // Index loop: behaviours added meanwhile are appended (and not started yet), removals are deferred.
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
         if (b->live_ && b->started_ && !b->IsDestroying())
             (b->*call)();
     }
@@ -612,13 +620,13 @@ void Runtime::Destroy(Object* object, double delay) {
         timedDestroys_.push_back({object->Slot(), clock_.time + delay});
         return;
     }
-    if (dynamic_cast<Transform*>(object)) {
+    if (FastCast<Transform>(object)) {
         Log::Warning("A Transform cannot be destroyed on its own; destroy its object instead");
         return;
     }
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (auto* go = FastCast<GameObject>(object)) {
         Lifecycle::MarkDestroying(*go);
-    } else if (dynamic_cast<Component*>(object)) {
+    } else if (FastCast<Component>(object)) {
         object->destroying_ = true;
     } else {
         Log::Warning("Only scene objects and components can be destroyed");
@@ -664,9 +672,9 @@ void Runtime::FlushDestroyed() {
     } giveBack{*this, freeList, subtree, stack};
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
         Object* o = destroyQueue_[i];
-        if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if (auto* go = FastCast<GameObject>(o)) {
             Lifecycle::Teardown(*go);
-        } else if (auto* c = dynamic_cast<Component*>(o)) {
+        } else if (auto* c = FastCast<Component>(o)) {
             Lifecycle::Teardown(*c);
         }
         freeList.push_back(o);
@@ -676,12 +684,14 @@ void Runtime::FlushDestroyed() {
     if (freeList.empty() && !behavioursDirty_)
         return;
 
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->IsDestroying(); });
+    auto gone = [](Behaviour* b) { return b->IsDestroying(); };
+    for (auto* list : {&behaviours_, &frameCalls_, &physicsStepCalls_, &afterFrameCalls_})
+        std::erase_if(*list, gone);
     std::erase_if(pendingStart_, [](Behaviour* b) { return b->IsDestroying(); });
     behavioursDirty_ = false;
 
     for (Object* o : freeList) {
-        if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if (auto* go = FastCast<GameObject>(o)) {
             // A child of an object freed earlier in this list is already gone; those were marked together.
             Scene* s = go->scene_;
             go->transform_->DetachFromParent();
@@ -697,7 +707,7 @@ void Runtime::FlushDestroyed() {
             for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
                 (*it)->scene_->FreeObject(*it);
             (void)s;
-        } else if (auto* c = dynamic_cast<Component*>(o)) {
+        } else if (auto* c = FastCast<Component>(o)) {
             GameObject* owner = c->gameObject_;
             if (owner->IsDestroying())
                 continue;  // freed with its object

@@ -125,7 +125,7 @@ class Runtime {
     void RunStage(FrameStage stage);
     void RunStarts();
     void PhysicsStep();
-    void RunBehaviours(void (Behaviour::*call)());
+    void RunBehaviours(const std::vector<Behaviour*>& list, void (Behaviour::*call)());
     void ResumeRoutines(bool physicsStep);
     void RunInvokes();
     void FlushDestroyed();
@@ -157,7 +157,9 @@ class Runtime {
     // Above 0 while lifecycle callbacks run outside a frame: destruction waits until they are done.
     int deferDepth_ = 0;
 
-    std::vector<Behaviour*> behaviours_;  // of running scenes; null entries are compacted away
+    std::vector<Behaviour*> behaviours_;  // of running scenes; destroyed ones are compacted away
+    // Those of behaviours_ whose class overrides each per-frame callback, in the same order.
+    std::vector<Behaviour*> frameCalls_, physicsStepCalls_, afterFrameCalls_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> startsRunning_;  // RunStarts' list
     std::uint64_t behavioursStarted_ = 0;

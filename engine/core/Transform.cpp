@@ -36,10 +36,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const Vec3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Changed();
 }
 
 void Transform::SetRotation(const Quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -171,6 +173,7 @@ void Transform::DetachFromParent() {
         auto& list = parent_->children_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         parent_ = nullptr;
+        Changed();
     } else if (gameObject()->scene()) {
         gameObject()->scene()->RemoveRoot(gameObject());
     }
@@ -192,6 +195,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             Lifecycle::MoveSubtree(*self, *target);
         parent_ = newParent;
         newParent->children_.push_back(this);
+        Changed();
     } else {
         self->scene()->AddRoot(self);
     }
@@ -201,6 +205,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
         localScale_ = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                        ps.z != 0 ? scale.z / ps.z : scale.z};
+        Changed();
     }
     TouchHierarchy(*this);
     Lifecycle::RefreshActive(*self);

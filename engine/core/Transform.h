@@ -12,6 +12,15 @@ namespace engine {
 
 enum class Space { Self, World };
 
+// Lets a system that keeps copies of some Transforms' poses (the physics world, for static colliders
+// and the Transforms above them) hear of changes without looking at every Transform every step: a
+// watched Transform whose local values, parent or object layer change marks its watch and lists it,
+// once, in `marks` (whose room the watcher makes when it sets the watch).
+struct TransformWatch {
+    bool marked = false;
+    std::vector<TransformWatch*>* marks = nullptr;
+};
+
 class Transform final : public Component {
     BRIM_TYPE(Transform)
   public:
@@ -19,13 +28,25 @@ class Transform final : public Component {
 
     // Local values.
     const Vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        Changed();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Changed();
+    }
     Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = math::Euler(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        localRotation_ = math::Euler(e);
+        Changed();
+    }
 
     // World values.
     Vec3 position() const;
@@ -72,6 +93,18 @@ class Transform final : public Component {
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& other) const;
 
+    // The watch on this Transform (one watcher at a time); the watcher clears it before it goes.
+    TransformWatch* watch() const { return watch_; }
+    void SetWatch(TransformWatch* w) { watch_ = w; }
+    // Marks the watch, if any: called on every change of the local values or the parent, and by the
+    // object when its layer changes.
+    void Changed() {
+        if (watch_ && !watch_->marked) {
+            watch_->marked = true;
+            watch_->marks->push_back(watch_);
+        }
+    }
+
   private:
     friend class GameObject;
     friend class Scene;
@@ -85,6 +118,7 @@ class Transform final : public Component {
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    TransformWatch* watch_ = nullptr;
 };
 
 }  // namespace engine

@@ -66,17 +66,6 @@ bool AabbsOverlap(const btCollisionShape* a, const btTransform& ta, const btColl
     return TestAabbAgainstAabb2(alo, ahi, blo, bhi);
 }
 
-// A component's class decides once and for all whether it is a behaviour; the world remembers the
-// answer per class (a dynamic cast per component and step adds up).
-Behaviour* AsBehaviour(BehaviourClasses& known, Component* c) {
-    const std::type_info* t = &typeid(*c);
-    if (const bool* is = known.Find(t))
-        return *is ? static_cast<Behaviour*>(c) : nullptr;
-    Behaviour* b = dynamic_cast<Behaviour*>(c);
-    known.Insert(t, b != nullptr);
-    return b;
-}
-
 bool Gone(const ColliderRec* r) {
     return r->collider->IsDestroying() || r->collider->gameObject()->IsDestroying();
 }
@@ -118,8 +107,18 @@ void WorldImpl::AddEvent(EventKind kind, const PairState& p, bool withContacts) 
 void WorldImpl::DetectTriggers(PairTable& now) {
     TriggerTest test;
     test.hits.swap(triggerHits);  // the room of the last step
-    for (ColliderRec* t : triggers) {
-        if (!t->object || Gone(t))
+    // Volumes that Bullet found alone leave the list (a new pair lists them again); the rest are
+    // tested in the order the volumes came in, as a walk over all of them would.
+    std::erase_if(touchingTriggers, [](ColliderRec* t) {
+        bool keep = t->object && t->trigger &&
+                    static_cast<btGhostObject*>(t->object.get())->getNumOverlappingObjects() > 0;
+        t->touching = keep;
+        return !keep;
+    });
+    std::sort(touchingTriggers.begin(), touchingTriggers.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->triggerOrder < b->triggerOrder; });
+    for (ColliderRec* t : touchingTriggers) {
+        if (Gone(t))
             continue;
         auto* ghost = static_cast<btGhostObject*>(t->object.get());
         for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
@@ -224,7 +223,7 @@ bool WorldImpl::Heard(const PairState& p) {
             return *known;
         bool any = false;
         for (const auto& c : o->components()) {
-            if (const Behaviour* b = AsBehaviour(behaviourClasses, c.get()); b && b->isActiveAndEnabled()) {
+            if (const Behaviour* b = c->AsBehaviour(); b && b->isActiveAndEnabled()) {
                 any = true;
                 break;
             }
@@ -313,8 +312,7 @@ void WorldImpl::Dispatch() {
 namespace {
 
 // listeners and col: room kept by the world between calls (a dispatch never runs inside another).
-void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA,
-              std::vector<Ref<Behaviour>>& listeners, Collision& col) {
+void SendSide(const ContactEvent& e, bool sideA, std::vector<Ref<Behaviour>>& listeners, Collision& col) {
     const Ref<Collider>& selfRef = sideA ? e.refA : e.refB;
     const Ref<Collider>& otherRef = sideA ? e.refB : e.refA;
     Collider* self = selfRef.get();
@@ -334,7 +332,7 @@ void SendSide(BehaviourClasses& known, const ContactEvent& e, bool sideA,
         for (const auto& c : o->components()) {
             if (c->IsDestroying())
                 continue;
-            if (Behaviour* b = AsBehaviour(known, c.get()))
+            if (Behaviour* b = c->AsBehaviour())
                 listeners.emplace_back(b);
         }
     }
@@ -405,10 +403,10 @@ void WorldImpl::Deliver(const ContactEvent& e) {
         if (!a->PhysicsRecord() || !b->PhysicsRecord() || a->IsDestroying() || b->IsDestroying())
             return;
     }
-    SendSide(behaviourClasses, e, true, listenerScratch, collisionScratch);
+    SendSide(e, true, listenerScratch, collisionScratch);
     if (!e.refA.get() || !e.refB.get())
         return;
-    SendSide(behaviourClasses, e, false, listenerScratch, collisionScratch);
+    SendSide(e, false, listenerScratch, collisionScratch);
 }
 
 }  // namespace physics_detail

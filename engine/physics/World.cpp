@@ -3,6 +3,7 @@
 #include "engine/physics/detail/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeTest.h"
 #include "engine/physics/MassProperties.h"
 #include "engine/physics/PhysicsModule.h"
 
@@ -360,6 +361,31 @@ class PairFilter : public btOverlapFilterCallback {
     const PhysicsSettings::Values& settings;
 };
 
+// Passes new pairs on to the ghost objects, as Bullet's own does, and lists the trigger volumes among
+// them as touching.
+class TriggerPairs : public btGhostPairCallback {
+  public:
+    explicit TriggerPairs(WorldImpl& w) : world_(w) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        Note(p0);
+        Note(p1);
+        return btGhostPairCallback::addOverlappingPair(p0, p1);
+    }
+
+  private:
+    void Note(btBroadphaseProxy* p) {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        if (o->getInternalType() != btCollisionObject::CO_GHOST_OBJECT || o->getUserIndex() != kColliderTag)
+            return;
+        auto* r = static_cast<ColliderRec*>(o->getUserPointer());
+        if (!r->touching) {
+            r->touching = true;
+            world_.touchingTriggers.push_back(r);
+        }
+    }
+    WorldImpl& world_;
+};
+
 // ---------------------------------------------------------------- world
 
 WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.settings()) {
@@ -375,7 +401,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       config.get());
-    ghostCallback = std::make_unique<btGhostPairCallback>();
+    ghostCallback = std::make_unique<TriggerPairs>(*this);
     filter = std::make_unique<PairFilter>(settings);
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
@@ -389,7 +415,6 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
     listenerScratch.reserve(16);
     triggerHits.reserve(16);
     listenerMemo.Reserve(256);  // beside RoomForContacts' share
-    behaviourClasses.Reserve(128);
 }
 
 WorldImpl::~WorldImpl() {
@@ -406,6 +431,8 @@ WorldImpl::~WorldImpl() {
     RemoveAllFromWorld();
     colliders.clear();
     bodies.clear();
+    for (auto& [t, w] : staticWatches)
+        const_cast<Transform*>(t)->SetWatch(nullptr);
 }
 
 void WorldImpl::RefreshSettings() {
@@ -448,7 +475,7 @@ void WorldImpl::ReaddAll() {
 BodyRec* WorldImpl::FindBody(const Collider& c) const {
     for (const Transform* t = c.transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject()->components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(c.get());
+            auto* rb = FastCast<Rigidbody>(c.get());
             if (rb && !rb->IsDestroying() && rb->rec_ && rb->world_ == &owner)
                 return rb->rec_;
         }
@@ -531,7 +558,9 @@ void WorldImpl::RemoveCollider(Collider& c, bool notify) {
         for (PairTable* t : {&triggerPairs, &collisionPairs})
             t->Remove(&c);
     }
+    silentRemoval = !notify;
     Detach(*r);
+    silentRemoval = false;
     c.rec_ = nullptr;
     c.world_ = nullptr;
     std::erase_if(colliders, [r](const std::unique_ptr<ColliderRec>& p) { return p.get() == r; });
@@ -564,7 +593,7 @@ void WorldImpl::Attach(ColliderRec& r) {
         return;
     }
     if (r.trigger)
-        triggers.push_back(&r);
+        AddTrigger(r);
     if (b) {
         if (r.trigger) {
             b->triggers.push_back(&r);
@@ -577,6 +606,13 @@ void WorldImpl::Attach(ColliderRec& r) {
     }
 }
 
+void WorldImpl::AddTrigger(ColliderRec& r) {
+    r.triggerOrder = nextTriggerOrder++;
+    triggers.push_back(&r);
+    if (touchingTriggers.capacity() < triggers.size())
+        touchingTriggers.reserve(triggers.capacity());
+}
+
 void WorldImpl::Detach(ColliderRec& r) {
     if (WheelCollider* w = r.wheel()) {
         // Out of the simulation a wheel touches nothing.
@@ -585,6 +621,10 @@ void WorldImpl::Detach(ColliderRec& r) {
         w->slipF_ = w->slipS_ = 0;
     }
     std::erase(triggers, &r);
+    if (r.touching) {
+        std::erase(touchingTriggers, &r);
+        r.touching = false;
+    }
     if (BodyRec* b = r.body) {
         std::erase(b->wheels, &r);
         bool wasSolid = std::find(b->solids.begin(), b->solids.end(), &r) != b->solids.end();
@@ -616,17 +656,14 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     const Transform& t = *c.transform();
     r.scale = t.lossyScale();
     BuiltShape s = BuildShape(c.Shape(), r.scale, c);
-    r.placedParent = t.parent();
-    r.placedP = t.localPosition();
-    r.placedR = t.localRotation();
-    r.placedS = t.localScale();
     statics.push_back(&r);
-    watchesDirty = true;
-    // The watch tables are rebuilt at the next step: their room is made now, with the static.
-    if (watches.capacity() < statics.size()) {
-        watches.reserve(statics.capacity());
-        ancestors.reserve(statics.capacity());
-        ancestorIndex.reserve(statics.capacity());
+    staticsChanged = true;
+    r.staticOrder = nextStaticOrder++;
+    Watch(r);
+    if (staticsToPlace.capacity() < statics.size()) {
+        staticsToPlace.reserve(statics.capacity());
+        staticsToRedo.reserve(statics.capacity());
+        watchStack.reserve(statics.capacity());
     }
     if (!s.shape)
         return;
@@ -656,7 +693,8 @@ void WorldImpl::RemoveStatic(ColliderRec& r) {
     if (it == statics.end())
         return;
     statics.erase(it);
-    watchesDirty = true;
+    staticsChanged = true;
+    Unwatch(r);
     if (r.object)
         world->removeCollisionObject(r.object.get());
 }
@@ -698,7 +736,7 @@ void WorldImpl::AddBody(Rigidbody& rb) {
         if (r->kind == ShapeKind::Wheel) {
             b.wheels.push_back(r);
         } else if (r->trigger) {
-            triggers.push_back(r);
+            AddTrigger(*r);
             b.triggers.push_back(r);
         } else {
             b.solids.push_back(r);
@@ -1003,84 +1041,159 @@ void WorldImpl::SyncIn() {
     SyncStatics();
 }
 
-int WorldImpl::AncestorOf(const Transform* a) {
-    if (!a)
-        return -1;
-    auto byTransform = [](const std::pair<const Transform*, int>& e, const Transform* t) {
-        return std::less<const Transform*>()(e.first, t);
-    };
-    auto it = std::lower_bound(ancestorIndex.begin(), ancestorIndex.end(), a, byTransform);
-    if (it != ancestorIndex.end() && it->first == a)
-        return it->second;
-    int parent = AncestorOf(a->parent());
-    int i = static_cast<int>(ancestors.size());
-    // Whatever an ancestor did before now is unknown: its statics are placed again this step.
-    ancestors.push_back(
-        {a, a->parent(), a->localPosition(), a->localRotation(), a->localScale(), parent, false, true});
-    ancestorIndex.insert(std::lower_bound(ancestorIndex.begin(), ancestorIndex.end(), a, byTransform),
-                         {a, i});
-    return i;
+void WorldImpl::Watch(ColliderRec& r) {
+    // The static's Transform and every one above it, each with the values it has now (the static was
+    // just placed from them).
+    StaticWatch* below = nullptr;
+    bool belowIsNew = false;
+    for (Transform* t = r.collider->transform(); t; t = t->parent()) {
+        auto [it, created] = staticWatches.try_emplace(t);
+        if (created) {
+            auto w = std::make_unique<StaticWatch>();
+            w->t = t;
+            w->marks = &markedWatches;
+            w->parent = t->parent();
+            w->p = t->localPosition();
+            w->r = t->localRotation();
+            w->s = t->localScale();
+            w->layer = t->gameObject()->layer();
+            t->SetWatch(w.get());
+            it->second = std::move(w);
+        }
+        StaticWatch* w = it->second.get();
+        ++w->users;
+        if (!below) {
+            w->own.push_back(&r);
+            r.watch = w;
+        } else if (belowIsNew) {
+            below->up = w;
+            w->below.push_back(below);
+        }
+        below = w;
+        belowIsNew = created;
+    }
+    if (markedWatches.capacity() < staticWatches.size())
+        markedWatches.reserve(staticWatches.size() * 2);
 }
 
-void WorldImpl::RebuildWatches() {
-    watchesDirty = false;
-    ancestors.clear();
-    ancestorIndex.clear();
-    watches.clear();
-    watches.reserve(statics.size());
-    for (ColliderRec* r : statics) {
-        const Transform* t = r->tf;
-        watches.push_back({r, t, r->go, r->placedParent, r->placedP, r->placedR, r->placedS, r->layer,
-                           AncestorOf(t->parent())});
+void WorldImpl::Unwatch(ColliderRec& r) {
+    StaticWatch* w = r.watch;
+    if (!w)
+        return;
+    std::erase(w->own, &r);
+    r.watch = nullptr;
+    r.relink = false;
+    while (w) {
+        StaticWatch* up = w->up;
+        if (--w->users == 0) {
+            if (up)
+                std::erase(up->below, w);
+            if (w->marked)
+                std::erase(markedWatches, static_cast<TransformWatch*>(w));
+            auto it = staticWatches.find(w->t);
+            if (silentRemoval) {
+                staleWatches.push_back(std::move(it->second));
+            } else {
+                const_cast<Transform*>(w->t)->SetWatch(nullptr);
+            }
+            staticWatches.erase(it);
+        }
+        w = up;
     }
 }
 
 void WorldImpl::SyncStatics() {
-    if (watchesDirty)
-        RebuildWatches();
-    // Shared ancestors first (parents before children): has anything above moved?
-    for (AncestorWatch& a : ancestors) {
-        const Transform* t = a.t;
-        bool changed = a.fresh || t->parent() != a.parent || t->localPosition() != a.p ||
-                       t->localRotation() != a.r || t->localScale() != a.s;
-        if (changed) {
-            if (t->parent() != a.parent)
-                watchesDirty = true;  // re-parented: the table is rebuilt
-            a.parent = t->parent();
-            a.p = t->localPosition();
-            a.r = t->localRotation();
-            a.s = t->localScale();
-        }
-        a.fresh = false;
-        a.changed = changed || (a.parentIndex >= 0 && ancestors[a.parentIndex].changed);
-    }
-    // Then each static collider or volume: moved, or moved to another layer?
-    std::vector<ColliderRec*>& redo = staticsToRedo;
-    redo.clear();
-    for (StaticWatch& w : watches) {
+    if (markedWatches.empty() && !staticsChanged)
+        return;
+    // Marked Transforms: whatever truly changed queues the statics on it and below it.
+    ++placeRound;
+    std::vector<ColliderRec*>& place = staticsToPlace;
+    place.clear();
+    for (TransformWatch* m : markedWatches) {
+        auto& w = *static_cast<StaticWatch*>(m);
+        w.marked = false;
         const Transform* t = w.t;
-        bool own = t->parent() != w.parent || t->localPosition() != w.p || t->localRotation() != w.r ||
-                   t->localScale() != w.s;
-        bool moved = own || (w.ancestor >= 0 && ancestors[w.ancestor].changed);
-        int layer = w.go->layer();
-        if (!moved && layer == w.layer)
+        bool reparented = t->parent() != w.parent;
+        reparentSeen = reparentSeen || reparented;
+        bool moved =
+            reparented || t->localPosition() != w.p || t->localRotation() != w.r || t->localScale() != w.s;
+        int layer = t->gameObject()->layer();
+        if (layer != w.layer) {
+            w.layer = layer;
+            for (ColliderRec* r : w.own) {
+                if (r->placeRound != placeRound) {
+                    r->placeRound = placeRound;
+                    place.push_back(r);
+                }
+            }
+        }
+        if (!moved)
             continue;
-        ColliderRec& r = *w.rec;
-        if (t->parent() != w.parent)
-            watchesDirty = true;
         w.parent = t->parent();
         w.p = t->localPosition();
         w.r = t->localRotation();
         w.s = t->localScale();
-        w.layer = layer;
-        if (layer != r.layer || !r.object || t->lossyScale() != r.scale) {
-            redo.push_back(&r);  // new layer (pairs are filtered again) or new scale (new shape)
+        watchStack.assign(1, &w);
+        while (!watchStack.empty()) {
+            StaticWatch* x = watchStack.back();
+            watchStack.pop_back();
+            for (ColliderRec* r : x->own) {
+                r->relink = r->relink || reparented;
+                if (r->placeRound != placeRound) {
+                    r->placeRound = placeRound;
+                    place.push_back(r);
+                }
+            }
+            watchStack.insert(watchStack.end(), x->below.begin(), x->below.end());
+        }
+    }
+    markedWatches.clear();
+    // After statics came or went, or a Transform above one took a new parent, every static below
+    // some other Transform is placed again once (its pose is the same, Bullet boxes it anew). That
+    // keeps the contact order, and so every run's outcome, as it was when these checks walked every
+    // static; it costs a pass over the statics on such steps only.
+    if (staticsChanged) {
+        staticsChanged = false;
+        for (ColliderRec* r : statics) {
+            if (r->tf->parent() && r->placeRound != placeRound) {
+                r->placeRound = placeRound;
+                place.push_back(r);
+            }
+        }
+    }
+    if (reparentSeen) {
+        reparentSeen = false;
+        staticsChanged = true;  // as the next step's rebuild of the old table did
+    }
+    if (place.empty())
+        return;
+    // Then each moved static, in the order they came in: placed again, or rebuilt when its layer
+    // (pairs are filtered again) or scale (a new shape) changed.
+    std::sort(place.begin(), place.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->staticOrder < b->staticOrder; });
+    // Statics below a Transform with a new parent are watched anew along their new chains: all let
+    // go first, so that no watch of the old chain is kept.
+    for (ColliderRec* r : place) {
+        if (r->relink) {
+            Unwatch(*r);
+            r->relink = true;
+        }
+    }
+    for (ColliderRec* r : place) {
+        if (r->relink) {
+            r->relink = false;
+            Watch(*r);
+        }
+    }
+    std::vector<ColliderRec*>& redo = staticsToRedo;
+    redo.clear();
+    for (ColliderRec* rp : place) {
+        ColliderRec& r = *rp;
+        const Transform* t = r.tf;
+        if (r.go->layer() != r.layer || !r.object || t->lossyScale() != r.scale) {
+            redo.push_back(&r);
             continue;
         }
-        r.placedParent = w.parent;
-        r.placedP = w.p;
-        r.placedR = w.r;
-        r.placedS = w.s;
         r.object->setWorldTransform(StaticTransform(r));
         world->updateSingleAabb(r.object.get());
     }
@@ -1160,7 +1273,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 PhysicsWorld* PhysicsWorld::Of(const Scene* scene) {
-    return scene ? dynamic_cast<PhysicsWorld*>(scene->physics()) : nullptr;
+    return scene ? FastCast<PhysicsWorld>(scene->physics()) : nullptr;
 }
 
 PhysicsWorld& PhysicsWorld::Of(const Component& component) {

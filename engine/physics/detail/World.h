@@ -67,6 +67,23 @@ class ChainStamp {
 };
 
 struct BodyRec;
+struct ColliderRec;
+
+// Static colliders that may move: each one's Transform and every Transform above it carries a watch
+// with the local values (and layer) last seen; a watched Transform that changes marks its watch, and
+// each step looks only at the marked ones and re-places only the statics that moved.
+struct StaticWatch : TransformWatch {
+    const Transform* t = nullptr;
+    const Transform* parent = nullptr;
+    Vec3 p{0.0f};
+    Quat r{1, 0, 0, 0};
+    Vec3 s{1.0f};
+    int layer = 0;
+    int users = 0;                    // statics at or below this Transform
+    StaticWatch* up = nullptr;        // the watch of the parent
+    std::vector<StaticWatch*> below;  // watches of Transforms right below
+    std::vector<ColliderRec*> own;    // statics on this very Transform
+};
 
 struct ColliderRec {
     Collider* collider = nullptr;
@@ -90,11 +107,16 @@ struct ColliderRec {
     btTransform localInBody = btTransform::getIdentity();
     ChainStamp stamp;
     Vec3 scale{1.0f};  // lossy scale the static shape was built at
-    // Local values of a static collider's Transform when its Bullet object was placed.
-    const Transform* placedParent = nullptr;
-    Vec3 placedP{0.0f};
-    Quat placedR{1, 0, 0, 0};
-    Vec3 placedS{1.0f};
+    // A static's watch (on its Transform), its place in registration order, and the last round it
+    // was queued in to be placed again.
+    StaticWatch* watch = nullptr;
+    bool relink = false;
+    // Trigger volumes: their place in the order they came in, and whether they are listed among
+    // those Bullet found touching something.
+    std::uint64_t triggerOrder = 0;
+    bool touching = false;  // a Transform on its chain has a new parent: the chain is watched anew
+    std::uint64_t staticOrder = 0;
+    std::uint64_t placeRound = 0;
 
     // Surface, from the material when the collider was attached or its material changed.
     float friction = 0.6f;
@@ -300,9 +322,7 @@ class Dispatcher : public btCollisionDispatcher {
 };
 
 class PairFilter;
-
-// Whether a component class is a behaviour, by its type.
-using BehaviourClasses = FlatMap<const std::type_info*, bool, PointerHash>;
+class TriggerPairs;
 
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
@@ -316,45 +336,35 @@ struct WorldImpl {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unique_ptr<btGhostPairCallback> ghostCallback;
+    std::unique_ptr<TriggerPairs> ghostCallback;
     std::unique_ptr<PairFilter> filter;
 
     std::vector<std::unique_ptr<BodyRec>> bodies;  // parents before children
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<ColliderRec*> statics;   // own Bullet objects not attached to a body
     std::vector<ColliderRec*> triggers;  // every trigger collider
+    // The trigger volumes Bullet paired with something since they were last found alone (its pair
+    // cache tells as pairs form), so a step tests those rather than every volume.
+    std::vector<ColliderRec*> touchingTriggers;
+    std::uint64_t nextTriggerOrder = 0;
+    void AddTrigger(ColliderRec& r);
 
-    // Cheap per-step checks of the static colliders' Transforms: a compact copy of each one's local
-    // values, and the shared ancestors (checked once per step each). Rebuilt when statics change.
-    struct AncestorWatch {
-        const Transform* t;
-        const Transform* parent;
-        Vec3 p;
-        Quat r;
-        Vec3 s;
-        int parentIndex;
-        bool changed;  // this step: it or one above it moved
-        bool fresh;    // new in the table: its statics are placed again once
-    };
-    struct StaticWatch {
-        ColliderRec* rec;
-        const Transform* t;
-        const GameObject* go;
-        const Transform* parent;
-        Vec3 p;
-        Quat r;
-        Vec3 s;
-        int layer;
-        int ancestor;
-    };
-    std::vector<AncestorWatch> ancestors;
-    std::vector<StaticWatch> watches;
-    bool watchesDirty = true;
-    // Scratch kept between rebuilds and steps: ancestors by Transform (sorted), statics to re-add.
-    std::vector<std::pair<const Transform*, int>> ancestorIndex;
+    // The watches of static colliders' Transforms (see StaticWatch).
+    std::unordered_map<const Transform*, std::unique_ptr<StaticWatch>> staticWatches;
+    std::vector<TransformWatch*> markedWatches;  // room for every watch, so marking never allocates
+    std::vector<ColliderRec*> staticsToPlace;    // this step's moved statics, in registration order
     std::vector<ColliderRec*> staticsToRedo;
-    int AncestorOf(const Transform* a);
-    void RebuildWatches();
+    std::vector<StaticWatch*> watchStack;
+    // Watches let go of while their Transforms may already be gone (a scene freed whole): kept,
+    // untouched, until the world goes.
+    std::vector<std::unique_ptr<StaticWatch>> staleWatches;
+    std::uint64_t nextStaticOrder = 0;
+    std::uint64_t placeRound = 0;
+    bool silentRemoval = false;
+    bool staticsChanged = true;  // statics came or went since the last step
+    bool reparentSeen = false;   // RemoveCollider without notice: Transforms above may be gone
+    void Watch(ColliderRec& r);
+    void Unwatch(ColliderRec& r);
     void SyncStatics();
 
     std::uint64_t settingsVersion = 0;
@@ -431,7 +441,6 @@ struct WorldImpl {
     void Diff(PairTable& before, PairTable& now, bool triggerKind);
     bool Heard(const PairState& p);
     FlatMap<const GameObject*, bool, PointerHash> listenerMemo;  // this step's answers of Heard
-    BehaviourClasses behaviourClasses;                           // which component classes are behaviours
     void Dispatch();
     void Deliver(const ContactEvent& e);
     void SendExits(ColliderRec& r);
