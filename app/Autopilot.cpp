@@ -505,6 +505,19 @@ void Autopilot::StartLevel(LevelManager& lm) {
     dragging_ = false;
 }
 
+void Autopilot::BeforeFrame() {
+    // Drive would survey a new level at the start of the coming frame, before anything in it moves;
+    // doing it just before the frame sees the same road, and keeps its lists out of the frame. With a
+    // result menu open the survey is left to Drive, which may be busy with the menu first.
+    LevelManager* lm = LevelManager::Instance();
+    if (!lm || level_.get() != lm || surveyed_.get() == lm || framesSeen_ + 1 < kFirstTouchFrame)
+        return;
+    using namespace Wrenfold::Brimstack::UI;
+    if (workMenus_ && Menu::CountOpen<WinMenu, ChestMenu, TryCarMenu, LoseMenu>(rt_) > 0)
+        return;
+    Survey(*lm);
+}
+
 void Autopilot::Drive() {
     ++framesSeen_;
     LevelManager* lm = LevelManager::Instance();
@@ -608,14 +621,15 @@ bool Autopilot::PressMenuButton(GameObject& menu, const char* method, Vec2& at, 
 
 bool Autopilot::MenuTarget(Vec2& at) {
     using namespace Wrenfold::Brimstack::UI;
+    // The open menus list themselves with the runtime: ask it rather than search the scenes.
     GameObject* menu = nullptr;
-    if (auto* m = FindObjectOfType<WinMenu>())
+    if (auto* m = Menu::Open<WinMenu>(rt_))
         menu = m->gameObject();
-    else if (auto* m = FindObjectOfType<ChestMenu>())
+    else if (auto* m = Menu::Open<ChestMenu>(rt_))
         menu = m->gameObject();
-    else if (auto* m = FindObjectOfType<TryCarMenu>())
+    else if (auto* m = Menu::Open<TryCarMenu>(rt_))
         menu = m->gameObject();
-    else if (auto* m = FindObjectOfType<LoseMenu>())
+    else if (auto* m = Menu::Open<LoseMenu>(rt_))
         menu = m->gameObject();
     if (!menu)
         return false;

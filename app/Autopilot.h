@@ -36,7 +36,8 @@ class Autopilot {
     ~Autopilot();
     // Where the finger is this frame (called by the input stage before sampling).
     void Drive();
-    void BeforeFrame() {}
+    // Between frames: a level about to be driven is surveyed here rather than inside the frame.
+    void BeforeFrame();
     // The steering the driver wanted in the last frame, -1..1.
     float DesiredSteer() const { return desired_; }
 

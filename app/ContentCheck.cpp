@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
-#include "game/levels/LevelChecker.h"
+#include "game/checks/LevelChecker.h"
 
 #include <cstdio>
 

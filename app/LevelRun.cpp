@@ -15,6 +15,7 @@ using namespace engine;
 using Wrenfold::Brimstack::LevelSystem::LevelList;
 using Wrenfold::Brimstack::Manager::LevelManager;
 using Wrenfold::Utilities::ResourceManagers::ResourceKeys;
+using Wrenfold::Utilities::ResourceManagers::ResourceManager;
 
 namespace {
 // Game seconds a level may take from its start to its result menu being done with.
@@ -23,7 +24,7 @@ constexpr double kLevelTimeLimit = 400.0;
 constexpr double kBootTimeLimit = 20.0;
 
 int Wallet() {
-    return Settings::GetInt(ResourceKeys::Coin, 0);
+    return ResourceManager::GetResource(ResourceKeys::Coin);
 }
 }  // namespace
 
@@ -123,7 +124,7 @@ nlohmann::ordered_json LevelRun::Summary() const {
     LevelList* list = LevelList::Instance();
     int index = list->Index();
     s["coins"] = Wallet();
-    s["keys"] = Settings::GetInt(ResourceKeys::Key, 0);
+    s["keys"] = ResourceManager::GetResource(ResourceKeys::Key);
     s["currentLevel"] = index;
     s["currentLevelName"] = list->LevelsCount() > 0 ? list->GetLevelName(index) : std::string();
     s["selectedCar"] = Wrenfold::Brimstack::Shop::CarList::Instance()->SelectedCar();

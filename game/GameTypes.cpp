@@ -8,16 +8,17 @@
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/ai/AITypes.h"
+#include "game/ai/RankCalculator.h"
 #include "game/ai/SetPieceTypes.h"
 #include "game/camera/CameraTypes.h"
 #include "game/controls/ControlsTypes.h"
+#include "game/core/GameModule.h"
 #include "game/environment/EnvironmentTypes.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/AIManager.h"
 #include "game/manager/Activator.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
-#include "game/manager/RankCalculator.h"
 #include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes() {
 }
 
 void InstallGameRuntime(engine::Runtime& rt) {
+    Wrenfold::Brimstack::Core::InstallGame(rt);
     engine::InstallPhysics(rt);
     engine::InstallTweens(rt);
     engine::InstallAudio(rt);

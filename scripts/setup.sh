@@ -9,7 +9,7 @@ packages=(
   libbullet-dev libsdl2-dev libsqlite3-dev nlohmann-json3-dev libglm-dev libfmt-dev libstb-dev
   libgl-dev libegl-dev libgles-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libgles2 fonts-dejavu-core
   libopenal-dev libtinygltf-dev
-  libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev clang-format-14
   xvfb xauth xdotool
 )
 

@@ -3,6 +3,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 using namespace engine;
 

@@ -21,13 +21,23 @@ std::unique_ptr<AudioClip> AudioClip::Silent(std::string name, double seconds, i
 }
 
 void AudioClip::SetData(std::vector<float> samples, int sampleRate, int channels) {
+    SetSharedData(std::make_shared<const std::vector<float>>(std::move(samples)), sampleRate, channels);
+}
+
+void AudioClip::SetSharedData(std::shared_ptr<const std::vector<float>> samples, int sampleRate,
+                              int channels) {
     data_ = std::move(samples);
     sampleRate_ = std::max(1, sampleRate);
     channels_ = std::max(1, channels);
 }
 
+const std::vector<float>& AudioClip::data() const {
+    static const std::vector<float> kNone;
+    return data_ ? *data_ : kNone;
+}
+
 int AudioClip::samples() const {
-    return static_cast<int>(data_.size() / static_cast<std::size_t>(channels_));
+    return static_cast<int>(data().size() / static_cast<std::size_t>(channels_));
 }
 
 double AudioClip::lengthSeconds() const {

@@ -21,6 +21,8 @@ class AudioClip : public Asset {
     static std::unique_ptr<AudioClip> Silent(std::string name, double seconds, int sampleRate = 22050);
 
     void SetData(std::vector<float> samples, int sampleRate, int channels = 1);
+    // Samples shared read-only with other clips (the synthesised ones, made once per process).
+    void SetSharedData(std::shared_ptr<const std::vector<float>> samples, int sampleRate, int channels = 1);
 
     // Seconds of audio at pitch 1.
     float length() const { return static_cast<float>(lengthSeconds()); }
@@ -29,10 +31,11 @@ class AudioClip : public Asset {
     int channels() const { return channels_; }
     // Sample frames (one value per channel each).
     int samples() const;
-    const std::vector<float>& data() const { return data_; }
+    const std::vector<float>& data() const;
+    std::shared_ptr<const std::vector<float>> sharedData() const { return data_; }
 
   private:
-    std::vector<float> data_;
+    std::shared_ptr<const std::vector<float>> data_;
     int sampleRate_ = 22050;
     int channels_ = 1;
 };

@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -293,7 +295,53 @@ double NoteFrequency(const std::string& note) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
+namespace {
+
+// The samples of every recipe rendered so far in the process, by the recipe's text: immutable once
+// made and shared by the clips of every runtime, so a recipe is rendered once per process.
+struct SampleCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::pair<std::shared_ptr<const std::vector<float>>, int>> byRecipe;
+};
+
+SampleCache& Samples() {
+    static SampleCache cache;
+    return cache;
+}
+
+std::string ClipName(const std::string& shownName) {
+    std::string name = shownName;
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (auto dot = name.rfind(".json"); dot != std::string::npos && dot + 5 == name.size())
+        name.resize(dot);
+    return name;
+}
+
+}  // namespace
+
 std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& doc, const std::string& shownName) {
+    std::string key = doc.dump();
+    SampleCache& cache = Samples();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.byRecipe.find(key); it != cache.byRecipe.end()) {
+            auto clip = std::make_unique<AudioClip>();
+            clip->SetName(ClipName(shownName));
+            clip->SetSharedData(it->second.first, it->second.second, 1);
+            return clip;
+        }
+    }
+    std::unique_ptr<AudioClip> clip = RenderSound(doc, shownName);
+    std::lock_guard lock(cache.mutex);
+    auto& entry = cache.byRecipe[std::move(key)];
+    if (!entry.first)  // another thread may have rendered it meanwhile: the same samples
+        entry = {clip->sharedData(), clip->frequency()};
+    clip->SetSharedData(entry.first, entry.second, 1);
+    return clip;
+}
+
+std::unique_ptr<AudioClip> RenderSound(const nlohmann::json& doc, const std::string& shownName) {
     Recipe recipe;
     try {
         ReadContext ctx;
@@ -325,12 +373,7 @@ std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& doc, const std:
         const float scale = peak > kFullScale ? recipe.gain * kFullScale / peak : recipe.gain;
         for (float& s : samples)
             s = std::clamp(s * scale, -1.0f, 1.0f);
-        std::string name = shownName;
-        if (auto slash = name.find_last_of('/'); slash != std::string::npos)
-            name = name.substr(slash + 1);
-        if (auto dot = name.rfind(".json"); dot != std::string::npos && dot + 5 == name.size())
-            name.resize(dot);
-        return AudioClip::Create(name, std::move(samples), recipe.sampleRate, 1);
+        return AudioClip::Create(ClipName(shownName), std::move(samples), recipe.sampleRate, 1);
     } catch (const FieldError& e) {
         throw ContentError(shownName + ": " + e.what());
     }

@@ -12,8 +12,12 @@
 
 namespace engine {
 
-// Renders a recipe document; throws ContentError naming `shownName` and the bad field.
+// A clip of a recipe document; throws ContentError naming `shownName` and the bad field. A recipe is
+// rendered once per process: its samples are kept, read-only, and shared by every clip of the same
+// recipe text in every runtime.
 std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& recipe, const std::string& shownName);
+// Renders a recipe document afresh (what SynthesizeSound caches).
+std::unique_ptr<AudioClip> RenderSound(const nlohmann::json& recipe, const std::string& shownName);
 
 // Frequency in Hz of a note name such as "A4", "C#5" or "Eb3" (A4 = 440 Hz); 0 when malformed.
 double NoteFrequency(const std::string& note);

@@ -2,6 +2,8 @@
 //   static void Describe(engine::Fields& f) { f.Field("mass", &Rigidbody::mass_); }
 // and that one list serves loading from content files, saving, copying and checking.
 // Plain records (list entries of a catalogue) describe themselves with FieldBuilder<Record>.
+// Only the JSON type's declaration is seen here: values are read and written through the small
+// non-template helpers below (Fields.cpp), so a Describe does not compile the JSON library.
 #pragma once
 
 #include "engine/core/Asset.h"
@@ -11,7 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Types.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cmath>
@@ -89,6 +91,61 @@ T* NthComponent(GameObject& o, int index) {
 
 std::string JsonTypeName(const Json& j);
 
+// ---- JSON helpers the codecs use (Fields.cpp); each read throws FieldError on a value of the wrong kind.
+
+bool ReadBool(const Json& j);
+// A whole number given as an integer or as a float without a fraction, within min..max.
+std::int64_t ReadWholeSigned(const Json& j, std::int64_t min, std::int64_t max);
+std::uint64_t ReadWholeUnsigned(const Json& j, std::uint64_t max);
+float ReadFloat(const Json& j);
+double ReadDouble(const Json& j);
+std::string ReadString(const Json& j);
+// An enumeration value: a whole number within min..max, or one of names (when given).
+std::int64_t ReadEnumValue(const Json& j, const std::string_view* names, std::size_t count, std::int64_t min,
+                           std::int64_t max);
+void ReadFloats(const Json& j, float* out, std::size_t n, const char* what);
+// The items of a list (the list's size; "expected a list" otherwise) and one item.
+std::size_t ReadListSize(const Json& j);
+const Json& ListItem(const Json& j, std::size_t i);
+// Every key of an object with its value, in the JSON object's (sorted) order ("expected an object of fields"
+// otherwise).
+void ForEachMember(const Json& j, const std::function<void(const std::string& key, const Json& value)>& fn);
+
+// A reference value: nothing (null), an object of the file by path, or a template or asset, resolved.
+struct ReferenceValue {
+    enum class Kind { None, Object, Content } kind = Kind::None;
+    std::string path;
+    int index = 0;
+    const char* contentKind = "";  // "template" or "asset"
+    Object* resolved = nullptr;    // the template's or asset's object
+};
+ReferenceValue ReadReference(const Json& j);
+
+void WriteNull(Json& out);
+void WriteBool(Json& out, bool v);
+void WriteSigned(Json& out, std::int64_t v);
+void WriteUnsigned(Json& out, std::uint64_t v);
+void WriteDouble(Json& out, double v);
+void WriteString(Json& out, std::string_view v);
+void WriteFloats(Json& out, const float* v, std::size_t n);
+// out becomes an empty list; AppendItem adds a null item and returns it.
+void MakeList(Json& out);
+Json& AppendItem(Json& list);
+// out becomes an empty object; Member returns (adding) its value under key.
+void MakeObject(Json& out);
+Json& Member(Json& object, const std::string& key);
+// A reference to go's (or, without one, o's) place: {"object": path} when the file holds it, else its
+// template or asset form, with "index" when not 0; null when it cannot be stored.
+void WriteReference(Json& out, const GameObject* go, const Object* o, int index, WriteContext& ctx);
+
+template <class V>
+void WriteWhole(Json& out, V v) {
+    if constexpr (std::is_signed_v<V>)
+        WriteSigned(out, static_cast<std::int64_t>(v));
+    else
+        WriteUnsigned(out, static_cast<std::uint64_t>(v));
+}
+
 // ---- codecs: Read, Write and Copy for each field kind ----
 
 template <class V, class = void>
@@ -101,12 +158,8 @@ struct PlainCopy {
 
 template <>
 struct FieldCodec<bool> : PlainCopy<bool> {
-    static void Read(const Json& j, bool& v, ReadContext&) {
-        if (!j.is_boolean())
-            throw FieldError("expected true or false, got " + JsonTypeName(j));
-        v = j.get<bool>();
-    }
-    static Json Write(const bool& v, WriteContext&) { return v; }
+    static void Read(const Json& j, bool& v, ReadContext&) { v = ReadBool(j); }
+    static void Write(const bool& v, Json& out, WriteContext&) { WriteBool(out, v); }
 };
 
 // A whole number given as an integer or as a float without a fraction; out of V's range it is an
@@ -114,63 +167,34 @@ struct FieldCodec<bool> : PlainCopy<bool> {
 template <class V>
 V ReadWholeNumber(const Json& j) {
     using Limits = std::numeric_limits<V>;
-    auto outOfRange = [&j] {
-        return FieldError(j.dump() + " is out of range (" + std::to_string(Limits::min()) + " to " +
-                          std::to_string(Limits::max()) + ")");
-    };
-    if (j.is_number_unsigned()) {
-        auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(Limits::max()))
-            throw outOfRange();
-        return static_cast<V>(u);
-    }
-    if (j.is_number_integer()) {
-        auto i = j.get<std::int64_t>();
-        if constexpr (std::is_unsigned_v<V>) {
-            if (i < 0 || static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(Limits::max()))
-                throw outOfRange();
-        } else {
-            if (i < static_cast<std::int64_t>(Limits::min()) || i > static_cast<std::int64_t>(Limits::max()))
-                throw outOfRange();
-        }
-        return static_cast<V>(i);
-    }
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d))
-            throw FieldError("expected a whole number, got " + j.dump());
-        // Both bounds as doubles: min is a power of two (exact), max + 1 is one too.
-        if (d < static_cast<double>(Limits::min()) || d >= static_cast<double>(Limits::max()) + 1.0)
-            throw outOfRange();
-        return static_cast<V>(d);
-    }
-    throw FieldError("expected a whole number, got " + JsonTypeName(j));
+    if constexpr (std::is_unsigned_v<V>)
+        return static_cast<V>(ReadWholeUnsigned(j, static_cast<std::uint64_t>(Limits::max())));
+    else
+        return static_cast<V>(ReadWholeSigned(j, static_cast<std::int64_t>(Limits::min()),
+                                              static_cast<std::int64_t>(Limits::max())));
 }
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> : PlainCopy<V> {
     static void Read(const Json& j, V& v, ReadContext&) { v = ReadWholeNumber<V>(j); }
-    static Json Write(const V& v, WriteContext&) { return v; }
+    static void Write(const V& v, Json& out, WriteContext&) { WriteWhole(out, v); }
 };
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> : PlainCopy<V> {
     static void Read(const Json& j, V& v, ReadContext&) {
-        if (!j.is_number())
-            throw FieldError("expected a number, got " + JsonTypeName(j));
-        v = j.get<V>();
+        if constexpr (std::is_same_v<V, float>)
+            v = ReadFloat(j);
+        else
+            v = static_cast<V>(ReadDouble(j));
     }
-    static Json Write(const V& v, WriteContext&) { return v; }
+    static void Write(const V& v, Json& out, WriteContext&) { WriteDouble(out, static_cast<double>(v)); }
 };
 
 template <>
 struct FieldCodec<std::string> : PlainCopy<std::string> {
-    static void Read(const Json& j, std::string& v, ReadContext&) {
-        if (!j.is_string())
-            throw FieldError("expected a string, got " + JsonTypeName(j));
-        v = j.get<std::string>();
-    }
-    static Json Write(const std::string& v, WriteContext&) { return v; }
+    static void Read(const Json& j, std::string& v, ReadContext&) { v = ReadString(j); }
+    static void Write(const std::string& v, Json& out, WriteContext&) { WriteString(out, v); }
 };
 
 template <class E>
@@ -182,77 +206,61 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
     static void Read(const Json& j, E& v, ReadContext&) {
         using U = std::underlying_type_t<E>;
-        if (j.is_number_integer()) {
-            v = static_cast<E>(ReadWholeNumber<U>(j));
-            return;
-        }
+        using Limits = std::numeric_limits<U>;
+        const std::string_view* names = nullptr;
+        std::size_t count = 0;
         if constexpr (NamedEnum<E>) {
-            if (j.is_string()) {
-                const auto& names = EnumNames<E>::names;
-                for (std::size_t i = 0; i < names.size(); ++i) {
-                    if (names[i] == j.get<std::string>()) {
-                        v = static_cast<E>(i);
-                        return;
-                    }
-                }
-                std::string all;
-                for (auto n : names)
-                    all += (all.empty() ? "" : ", ") + std::string(n);
-                throw FieldError("unknown value \"" + j.get<std::string>() + "\" (one of: " + all + ")");
-            }
+            names = EnumNames<E>::names.data();
+            count = EnumNames<E>::names.size();
         }
-        throw FieldError("expected an enumeration value, got " + JsonTypeName(j));
+        v = static_cast<E>(ReadEnumValue(j, names, count, static_cast<std::int64_t>(Limits::min()),
+                                         static_cast<std::int64_t>(Limits::max())));
     }
-    static Json Write(const E& v, WriteContext&) {
+    static void Write(const E& v, Json& out, WriteContext&) {
         if constexpr (NamedEnum<E>) {
             auto i = static_cast<std::size_t>(v);
-            if (i < EnumNames<E>::names.size())
-                return std::string(EnumNames<E>::names[i]);
+            if (i < EnumNames<E>::names.size()) {
+                WriteString(out, EnumNames<E>::names[i]);
+                return;
+            }
         }
-        return static_cast<std::underlying_type_t<E>>(v);
+        WriteWhole(out, static_cast<std::underlying_type_t<E>>(v));
     }
 };
-
-void ReadFloats(const Json& j, float* out, std::size_t n, const char* what);
 
 template <int N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> : PlainCopy<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
     static void Read(const Json& j, V& v, ReadContext&) { ReadFloats(j, &v[0], N, "a vector"); }
-    static Json Write(const V& v, WriteContext&) {
-        Json a = Json::array();
-        for (int i = 0; i < N; ++i)
-            a.push_back(v[i]);
-        return a;
-    }
+    static void Write(const V& v, Json& out, WriteContext&) { WriteFloats(out, &v[0], N); }
 };
 
 template <>
 struct FieldCodec<Quat> : PlainCopy<Quat> {
     // [x, y, z] Euler degrees, or {"quat": [x, y, z, w]}.
     static void Read(const Json& j, Quat& v, ReadContext&);
-    static Json Write(const Quat& v, WriteContext&);
+    static void Write(const Quat& v, Json& out, WriteContext&);
 };
 
 template <>
 struct FieldCodec<Color> : PlainCopy<Color> {
     // [r, g, b], [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
     static void Read(const Json& j, Color& v, ReadContext&);
-    static Json Write(const Color& v, WriteContext&);
+    static void Write(const Color& v, Json& out, WriteContext&);
 };
 
 template <>
 struct FieldCodec<LayerMask> : PlainCopy<LayerMask> {
     // A bit mask number, or a list of layer numbers.
     static void Read(const Json& j, LayerMask& v, ReadContext&);
-    static Json Write(const LayerMask& v, WriteContext&) { return v.value; }
+    static void Write(const LayerMask& v, Json& out, WriteContext&) { WriteWhole(out, v.value); }
 };
 
 template <>
 struct FieldCodec<AnimationCurve> : PlainCopy<AnimationCurve> {
     // A list of keys [time, value] or [time, value, inTangent, outTangent].
     static void Read(const Json& j, AnimationCurve& v, ReadContext&);
-    static Json Write(const AnimationCurve& v, WriteContext&);
+    static void Write(const AnimationCurve& v, Json& out, WriteContext&);
 };
 
 template <class T>
@@ -260,20 +268,12 @@ struct FieldCodec<Ref<T>> {
     // null, {"object": "Path/In/File", "index": n}, {"template": "path"} or {"asset": "path"}.
     static void Read(const Json& j, Ref<T>& v, ReadContext& ctx) {
         v.reset();
-        if (j.is_null())
+        ReferenceValue r = ReadReference(j);
+        if (r.kind == ReferenceValue::Kind::None)
             return;
-        if (!j.is_object())
-            throw FieldError("expected a reference object, got " + JsonTypeName(j));
-        int index = 0;
-        if (j.contains("index")) {
-            if (!j["index"].is_number_integer())
-                throw FieldError("reference index must be a whole number");
-            index = j["index"].get<int>();
-        }
-        if (j.contains("object")) {
-            if (!j["object"].is_string())
-                throw FieldError("reference object path must be a string");
-            std::string path = j["object"].get<std::string>();
+        int index = r.index;
+        if (r.kind == ReferenceValue::Kind::Object) {
+            std::string path = std::move(r.path);
             std::string where = ctx.where;
             ReadContext* c = &ctx;
             Ref<T>* target = &v;
@@ -285,30 +285,21 @@ struct FieldCodec<Ref<T>> {
             });
             return;
         }
-        for (const char* kind : {"template", "asset"}) {
-            if (!j.contains(kind))
-                continue;
-            if (!j[kind].is_string())
-                throw FieldError(std::string("reference ") + kind + " path must be a string");
-            std::string path = j[kind].get<std::string>();
-            Object* o = ResolveContentReference(kind, path);
-            if (!o)
-                throw FieldError(std::string("no ") + kind + " '" + path + "'");
-            if (auto* go = dynamic_cast<GameObject*>(o)) {
-                Set(v, go, index, ctx.where, path);
-            } else if (T* t = dynamic_cast<T*>(o)) {
-                v = Ref<T>(t, o);
-            } else {
-                throw FieldError(std::string(kind) + " '" + path + "' is not of the referenced type");
-            }
+        Object* o = r.resolved;
+        if (auto* go = dynamic_cast<GameObject*>(o)) {
+            Set(v, go, index, ctx.where, r.path);
+        } else if (T* t = dynamic_cast<T*>(o)) {
+            v = Ref<T>(t, o);
+        } else {
+            throw FieldError(std::string(r.contentKind) + " '" + r.path + "' is not of the referenced type");
+        }
+    }
+    static void Write(const Ref<T>& v, Json& out, WriteContext& ctx) {
+        Object* o = v.owner();
+        if (!o) {
+            WriteNull(out);
             return;
         }
-        throw FieldError("a reference needs \"object\", \"template\" or \"asset\"");
-    }
-    static Json Write(const Ref<T>& v, WriteContext& ctx) {
-        Object* o = v.owner();
-        if (!o)
-            return nullptr;
         GameObject* go = dynamic_cast<GameObject*>(o);
         int index = 0;
         if (auto* c = dynamic_cast<Component*>(o)) {
@@ -322,18 +313,7 @@ struct FieldCodec<Ref<T>> {
                 }
             }
         }
-        Json out;
-        std::string path = go && ctx.pathOf ? ctx.pathOf(go) : std::string();
-        if (!path.empty()) {
-            out = Json{{"object", path}};
-        } else {
-            out = ContentReferenceOf(go ? static_cast<const Object*>(go) : o);
-            if (out.is_null())
-                return nullptr;  // a live object outside the file: not storable
-        }
-        if (index)
-            out["index"] = index;
-        return out;
+        WriteReference(out, go, o, index, ctx);
     }
     static void Copy(const Ref<T>& src, Ref<T>& dst, CopyContext& ctx) {
         Object* o = src.owner();
@@ -365,15 +345,14 @@ struct FieldCodec<Ref<T>> {
 template <class V>
 struct FieldCodec<std::vector<V>> {
     static void Read(const Json& j, std::vector<V>& v, ReadContext& ctx) {
-        if (!j.is_array())
-            throw FieldError("expected a list, got " + JsonTypeName(j));
+        std::size_t n = ReadListSize(j);
         v.clear();
-        v.resize(j.size());
+        v.resize(n);
         std::string outer = ctx.where;
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             ctx.where = outer + "[" + std::to_string(i) + "]";
             try {
-                FieldCodec<V>::Read(j[i], v[i], ctx);
+                FieldCodec<V>::Read(ListItem(j, i), v[i], ctx);
             } catch (const FieldError& e) {
                 ctx.where = outer;
                 throw FieldError("[" + std::to_string(i) + "]: " + e.what());
@@ -381,11 +360,10 @@ struct FieldCodec<std::vector<V>> {
         }
         ctx.where = outer;
     }
-    static Json Write(const std::vector<V>& v, WriteContext& ctx) {
-        Json a = Json::array();
+    static void Write(const std::vector<V>& v, Json& out, WriteContext& ctx) {
+        MakeList(out);
         for (const auto& e : v)
-            a.push_back(FieldCodec<V>::Write(e, ctx));
-        return a;
+            FieldCodec<V>::Write(e, AppendItem(out), ctx);
     }
     static void Copy(const std::vector<V>& src, std::vector<V>& dst, CopyContext& ctx) {
         dst.resize(src.size());
@@ -400,7 +378,7 @@ template <class Root>
 struct FieldEntry {
     std::string name;
     std::function<void(Root&, const Json&, ReadContext&)> read;
-    std::function<Json(const Root&, WriteContext&)> write;
+    std::function<void(const Root&, Json&, WriteContext&)> write;
     std::function<void(const Root&, Root&, CopyContext&)> copy;
 };
 
@@ -416,8 +394,8 @@ class FieldBuilder {
                                            [member](Root& r, const Json& j, ReadContext& ctx) {
                                                Codec::Read(j, static_cast<C&>(r).*member, ctx);
                                            },
-                                           [member](const Root& r, WriteContext& ctx) {
-                                               return Codec::Write(static_cast<const C&>(r).*member, ctx);
+                                           [member](const Root& r, Json& out, WriteContext& ctx) {
+                                               Codec::Write(static_cast<const C&>(r).*member, out, ctx);
                                            },
                                            [member](const Root& s, Root& d, CopyContext& ctx) {
                                                Codec::Copy(static_cast<const C&>(s).*member,
@@ -437,8 +415,8 @@ class FieldBuilder {
                                                Codec::Read(j, v, ctx);
                                                (static_cast<C&>(r).*set)(v);
                                            },
-                                           [get](const Root& r, WriteContext& ctx) {
-                                               return Codec::Write((static_cast<const C&>(r).*get)(), ctx);
+                                           [get](const Root& r, Json& out, WriteContext& ctx) {
+                                               Codec::Write((static_cast<const C&>(r).*get)(), out, ctx);
                                            },
                                            [get, set](const Root& s, Root& d, CopyContext&) {
                                                (static_cast<C&>(d).*set)((static_cast<const C&>(s).*get)());
@@ -470,16 +448,13 @@ concept Describable = requires(FieldBuilder<T>& b) {
 template <class Root>
 void ReadFields(const std::vector<FieldEntry<Root>>& entries, Root& obj, const Json& j, ReadContext& ctx,
                 std::initializer_list<std::string_view> reserved = {}) {
-    if (!j.is_object())
-        throw FieldError("expected an object of fields, got " + JsonTypeName(j));
     std::string outer = ctx.where;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
+    ForEachMember(j, [&](const std::string& key, const Json& value) {
         bool skip = false;
         for (auto r : reserved)
             skip = skip || r == key;
         if (skip)
-            continue;
+            return;
         const FieldEntry<Root>* e = nullptr;
         for (const auto& f : entries) {
             if (f.name == key)
@@ -489,12 +464,12 @@ void ReadFields(const std::vector<FieldEntry<Root>>& entries, Root& obj, const J
             throw FieldError("field '" + key + "': unknown field");
         ctx.where = outer + (outer.empty() ? "" : ", ") + "field '" + key + "'";
         try {
-            e->read(obj, it.value(), ctx);
+            e->read(obj, value, ctx);
         } catch (const FieldError& err) {
             ctx.where = outer;
             throw FieldError("field '" + key + "': " + err.what());
         }
-    }
+    });
     ctx.where = outer;
 }
 
@@ -510,11 +485,10 @@ struct FieldCodec<S> {
         return b;
     }
     static void Read(const Json& j, S& v, ReadContext& ctx) { ReadFields(Builder().entries, v, j, ctx); }
-    static Json Write(const S& v, WriteContext& ctx) {
-        Json o = Json::object();
+    static void Write(const S& v, Json& out, WriteContext& ctx) {
+        MakeObject(out);
         for (const auto& e : Builder().entries)
-            o[e.name] = e.write(v, ctx);
-        return o;
+            e.write(v, Member(out, e.name), ctx);
     }
     static void Copy(const S& src, S& dst, CopyContext& ctx) {
         for (const auto& e : Builder().entries)

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
-#include <sstream>
 
 namespace engine {
 
@@ -19,6 +19,32 @@ namespace {
 std::filesystem::path& RootPath() {
     static std::filesystem::path root = "content";
     return root;
+}
+
+// The root with its links resolved, worked out once per root rather than for every file (every
+// resolution would otherwise walk the root's whole path again). Worker threads resolve paths too.
+struct CanonicalRoot {
+    std::mutex mutex;
+    std::filesystem::path of, canonical;
+    bool known = false;
+};
+
+CanonicalRoot& CanonRoot() {
+    static CanonicalRoot c;
+    return c;
+}
+
+std::filesystem::path CanonicalRootPath(std::error_code& ec) {
+    CanonicalRoot& c = CanonRoot();
+    std::lock_guard lock(c.mutex);
+    if (!c.known || c.of != RootPath()) {
+        c.canonical = std::filesystem::weakly_canonical(RootPath(), ec);
+        if (ec)
+            return {};
+        c.of = RootPath();
+        c.known = true;
+    }
+    return c.canonical;
 }
 
 std::map<std::string, Resources::Loader, std::less<>>& Loaders() {
@@ -87,8 +113,8 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
     std::filesystem::path full = Root() / file;
     // A link inside content/ must not lead outside it either.
     std::error_code ec;
-    auto canonRoot = std::filesystem::weakly_canonical(Root(), ec);
-    auto canonFile = std::filesystem::weakly_canonical(full, ec);
+    auto canonRoot = CanonicalRootPath(ec);
+    auto canonFile = ec ? std::filesystem::path() : std::filesystem::weakly_canonical(full, ec);
     if (!ec) {
         auto rel = canonFile.lexically_relative(canonRoot);
         if (rel.empty() || *rel.begin() == "..")
@@ -101,10 +127,16 @@ nlohmann::json Resources::ReadJsonFile(const std::filesystem::path& file, const 
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw ContentError(shownName + ": file not found");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // Read whole into one string of the file's size (no stream buffer copied on the way).
+    std::string text;
+    in.seekg(0, std::ios::end);
+    if (auto size = in.tellg(); size > 0)
+        text.resize(static_cast<std::size_t>(size));
+    in.seekg(0, std::ios::beg);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     try {
-        return nlohmann::json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+        return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> keep the useful part.
@@ -125,12 +157,26 @@ void Resources::RegisterLoader(std::string kind, Loader loader) {
     Loaders()[std::move(kind)] = std::move(loader);
 }
 
+bool Resources::IsLoaded(std::string_view path) {
+    Runtime& rt = Runtime::Current();
+    return rt.assets_.find(Normalize(path)) != rt.assets_.end();
+}
+
 Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
+    return LoadAssetFrom(pathIn, nullptr);
+}
+
+Asset& Resources::LoadAssetOrThrow(std::string_view pathIn, const nlohmann::json& doc) {
+    return LoadAssetFrom(pathIn, &doc);
+}
+
+Asset& Resources::LoadAssetFrom(std::string_view pathIn, const nlohmann::json* given) {
     Runtime& rt = Runtime::Current();
     std::string path = Normalize(pathIn);
     if (auto it = rt.assets_.find(path); it != rt.assets_.end())
         return *it->second;
-    if (!Resolve(pathIn))
+    auto file = Resolve(pathIn);  // once: the file is read from what it resolved to
+    if (!file)
         throw ContentError(std::string(pathIn) + ": refused: resource paths stay inside content/");
     if (Loading().count(path))
         throw ContentError(path + ": refers to itself while loading");
@@ -138,7 +184,10 @@ Asset& Resources::LoadAssetOrThrow(std::string_view pathIn) {
     Loading().insert(path);
     std::unique_ptr<Asset> asset;
     try {
-        nlohmann::json doc = ReadJson(path);
+        nlohmann::json read;
+        if (!given)
+            read = ReadJsonFile(*file, shown);
+        const nlohmann::json& doc = given ? *given : read;
         if (!doc.is_object() || !doc.contains("kind") || !doc["kind"].is_string()) {
             throw ContentError(shown + ": a content file needs a \"kind\"");
         }

@@ -40,6 +40,10 @@ class Resources {
     static Asset* LoadAsset(std::string_view path);
     // As LoadAsset, but throws ContentError with the reason instead of logging.
     static Asset& LoadAssetOrThrow(std::string_view path);
+    // As LoadAssetOrThrow, from the file's document already read (a caller that looked inside first).
+    static Asset& LoadAssetOrThrow(std::string_view path, const nlohmann::json& doc);
+    // Whether the asset at path is loaded in the current runtime.
+    static bool IsLoaded(std::string_view path);
     template <class T>
     static T* Load(std::string_view path) {
         return dynamic_cast<T*>(LoadAsset(path));
@@ -69,6 +73,7 @@ class Resources {
 
   private:
     static Asset& AdoptAsset(std::unique_ptr<Asset> asset);
+    static Asset& LoadAssetFrom(std::string_view path, const nlohmann::json* doc);
 };
 
 }  // namespace engine

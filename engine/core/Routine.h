@@ -3,6 +3,8 @@
 // A routine may co_await another Routine, which runs to its end first.
 #pragma once
 
+#include "engine/core/FramePool.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -40,6 +42,10 @@ class Routine {
         promise_type* root = this;
         Handle leaf{};  // on the root: the innermost routine, the one to resume
         std::exception_ptr error;
+
+        // Frames come from the runtime's pool, not the heap.
+        static void* operator new(std::size_t n) { return FramePool::Allocate(n); }
+        static void operator delete(void* p) noexcept { FramePool::Free(p); }
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,6 +1,7 @@
 #include "engine/core/Runtime.h"
 
 #include "engine/core/Asset.h"
+#include "engine/core/FramePool.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <future>
 
 namespace engine {
@@ -20,6 +22,11 @@ Runtime* gCurrent = nullptr;
 constexpr double kStepEpsilon = 1e-9;
 // Delays arrive as floats (0.1f is 0.1000000015): deadlines within this of the clock count as due.
 constexpr double kDueEpsilon = 1e-5;
+// Room made when the runtime starts and again whenever a scene starts running: routine entries,
+// routine frames of each size class, and the length of a delayed call's name kept without the heap.
+constexpr std::size_t kPreparedRoutines = 256;
+constexpr std::size_t kPreparedFrames = 32;
+constexpr std::size_t kInvokeNameRoom = 48;
 }  // namespace
 
 struct Runtime::RoutineEntry {
@@ -43,10 +50,87 @@ struct Runtime::InvokeEntry {
     bool cancelled = false;
 };
 
+namespace {
+// A template or asset a background scene load brings in before the scene.
+struct SceneReference {
+    std::string path;
+    bool opened = false;  // its file was read and its own references put before it
+    nlohmann::json doc;
+};
+}  // namespace
+
 struct AsyncSceneLoad::Pending {
     std::future<nlohmann::json> doc;
     std::string error;
+    // Once read: the document, and the content it refers to, loaded a slice per frame before the
+    // scene itself is built from it.
+    nlohmann::json parsed;
+    bool read = false;
+    // What is still to load, in loading order; a template's own references go in before it, so a
+    // template naming many assets (the sound library) is loaded over several frames too.
+    std::vector<SceneReference> references;
+    std::size_t loaded = 0, total = 0;
+    std::unique_ptr<Scene> built;
 };
+
+namespace {
+// Of a background load's progress: the file read, then its references loaded, up to 0.9.
+constexpr float kReadShare = 0.1f;
+
+// Every template and asset a content document names, each once, in the order they first appear.
+void CollectReferences(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if ((it.key() == "template" || it.key() == "asset") && it.value().is_string()) {
+                std::string path = Resources::Normalize(it.value().get<std::string>());
+                if (std::find(out.begin(), out.end(), path) == out.end())
+                    out.push_back(std::move(path));
+            } else {
+                CollectReferences(it.value(), out);
+            }
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            CollectReferences(e, out);
+    }
+}
+
+// One step of loading a background scene's references: a reference's file is read and what it names
+// goes before it, or, once that is loaded, the reference itself. A reference that does not load is
+// left to the scene's own reading, which names it.
+void LoadStep(std::vector<SceneReference>& refs, std::size_t& next, std::size_t& total) {
+    auto& r = refs[next];
+    if (Resources::IsLoaded(r.path)) {
+        ++next;
+        return;
+    }
+    try {
+        if (!r.opened) {
+            r.opened = true;
+            r.doc = Resources::ReadJson(r.path);
+            std::vector<std::string> inner;
+            CollectReferences(r.doc, inner);
+            std::vector<SceneReference> first;
+            for (std::string& path : inner) {
+                bool queued = std::any_of(refs.begin() + static_cast<std::ptrdiff_t>(next), refs.end(),
+                                          [&](const auto& q) { return q.path == path; });
+                if (!queued && !Resources::IsLoaded(path))
+                    first.push_back({std::move(path), false, {}});
+            }
+            if (!first.empty()) {
+                total += first.size();
+                refs.insert(refs.begin() + static_cast<std::ptrdiff_t>(next),
+                            std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
+                return;
+            }
+        }
+        Resources::LoadAssetOrThrow(r.path, r.doc);
+    } catch (const std::exception&) {
+    }
+    refs[next].doc = nlohmann::json();
+    ++next;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -191,14 +275,25 @@ void Lifecycle::Teardown(Component& c) {
 }
 
 void Lifecycle::Teardown(GameObject& o) {
-    std::vector<Transform*> children = o.transform_->children();
-    for (Transform* child : children)
-        Teardown(*child->gameObject());
-    std::vector<Component*> comps;
+    // Copies to walk (callbacks may change the lists), on the runtime's stacks as in RefreshActive.
+    Runtime* rt = o.scene_ ? o.scene_->runtime_ : nullptr;
+    std::vector<Transform*> localChildren;
+    std::vector<Transform*>& children = rt ? rt->refreshChildren_ : localChildren;
+    const std::size_t childrenFrom = children.size();
+    children.insert(children.end(), o.transform_->children().begin(), o.transform_->children().end());
+    const std::size_t childrenTo = children.size();
+    for (std::size_t i = childrenFrom; i < childrenTo; ++i)
+        Teardown(*children[i]->gameObject());
+    children.resize(childrenFrom);
+    std::vector<Component*> localComps;
+    std::vector<Component*>& comps = rt ? rt->refreshComponents_ : localComps;
+    const std::size_t compsFrom = comps.size();
     for (auto& c : o.components_)
         comps.push_back(c.get());
-    for (Component* c : comps)
-        Teardown(*c);
+    const std::size_t compsTo = comps.size();
+    for (std::size_t i = compsFrom; i < compsTo; ++i)
+        Teardown(*comps[i]);
+    comps.resize(compsFrom);
 }
 
 void Lifecycle::MarkDestroying(GameObject& o) {
@@ -213,7 +308,8 @@ void Lifecycle::MarkDestroying(GameObject& o) {
 
 Runtime::Runtime()
     : active_(std::make_unique<Scene>("Untitled", -1)),
-      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      framePool_(new FramePool) {
     previous_ = gCurrent;
     gCurrent = this;
     active_->runtime_ = this;
@@ -221,8 +317,16 @@ Runtime::Runtime()
     // Room for a level's worth of delayed calls and timed destruction, so they allocate nothing.
     invokes_.reserve(256);
     freeInvokes_.reserve(256);
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
         freeInvokes_.push_back(std::make_unique<InvokeEntry>());
+        freeInvokes_.back()->name.reserve(kInvokeNameRoom);
+    }
+    // Likewise for routines: their entries here, their frames in the frame pool.
+    routines_.reserve(kPreparedRoutines);
+    freeRoutines_.reserve(kPreparedRoutines);
+    for (std::size_t i = 0; i < kPreparedRoutines; ++i)
+        freeRoutines_.push_back(std::make_unique<RoutineEntry>());
+    framePool_->Prepare(kPreparedFrames);
     timedDestroys_.reserve(64);
     destroyQueue_.reserve(64);
     pendingStart_.reserve(64);
@@ -230,6 +334,8 @@ Runtime::Runtime()
     freeScratch_.reserve(64);
     subtreeScratch_.reserve(64);
     stackScratch_.reserve(64);
+    refreshComponents_.reserve(256);
+    refreshChildren_.reserve(256);
 }
 
 Runtime::~Runtime() {
@@ -249,6 +355,8 @@ Runtime::~Runtime() {
     // Modules last, in the reverse of their slot order.
     for (auto it = modules_.rbegin(); it != modules_.rend(); ++it)
         it->reset();
+    freeRoutines_.clear();
+    framePool_->Release();
     gCurrent = previous_;
 }
 
@@ -443,8 +551,18 @@ void Stamp(Wait& w, const Clock& c) {
 RoutineHandle Runtime::StartRoutine(Behaviour* owner, Routine routine) {
     if (!routine.Valid())
         return {};
-    auto e = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> e;
+    if (!freeRoutines_.empty()) {
+        e = std::move(freeRoutines_.back());
+        freeRoutines_.pop_back();
+    } else {
+        e = std::make_unique<RoutineEntry>();
+    }
     e->id = nextRoutineId_++;
+    e->stopped = false;
+    e->running = false;
+    e->suspendFrame = 0;
+    e->suspendStep = 0;
     e->routine = std::move(routine);
     e->owner = owner;
     e->ownerSlot = owner ? owner->Slot() : nullptr;
@@ -487,9 +605,23 @@ void Runtime::StopRoutines(const Behaviour* owner) {
 void Runtime::CompactRoutines() {
     if (routineDepth_ > 0)
         return;
-    std::erase_if(routines_, [this](const std::unique_ptr<RoutineEntry>& e) {
-        return !e->running && !RoutineRunning(*e);
-    });
+    // Done entries go to the free list; their frames go back to the pool. Ending a frame runs its
+    // locals' destructors, which may stop routines: that waits for this pass.
+    ++routineDepth_;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (!e.running && !RoutineRunning(e)) {
+            e.routine = Routine();
+            e.ownerSlot.reset();
+            e.owner = nullptr;
+            freeRoutines_.push_back(std::move(routines_[i]));
+        } else {
+            routines_[kept++] = std::move(routines_[i]);
+        }
+    }
+    routines_.resize(kept);
+    --routineDepth_;
 }
 
 void Runtime::ResumeRoutines(bool physicsStep) {
@@ -726,6 +858,7 @@ void Runtime::ActivateSubtree(GameObject& root) {
 void Runtime::AttachScene(Scene& scene) {
     DeferDestruction defer(this);
     scene.runtime_ = this;
+    framePool_->Prepare(kPreparedFrames);
     for (auto& m : modules_) {
         if (m)
             m->OnSceneStarted(scene);
@@ -820,26 +953,69 @@ void Runtime::PerformPendingLoad() {
     if (!pendingAsync_)
         return;
     auto op = pendingAsync_;
-    auto& fut = op->pending->doc;
+    AsyncSceneLoad::Pending& p = *op->pending;
+    auto& fut = p.doc;
     if (fut.valid() && waitForBackgroundLoads)
         fut.wait();
     if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
+    // On a real clock the scene is built over several frames: the references first, a slice a frame
+    // (each one loaded once into the asset cache), then the scene from them. A run on a virtual clock
+    // builds it at once, so that it plays the same frames every time.
+    if (!p.read) {
+        p.read = true;
+        try {
+            p.parsed = fut.get();
+        } catch (const std::exception& e) {
+            Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
+            pendingAsync_.reset();
+            op->failed_ = true;
+            op->done_ = true;
+            return;
+        }
+        if (!waitForBackgroundLoads) {
+            std::vector<std::string> paths;
+            CollectReferences(p.parsed, paths);
+            for (std::string& path : paths)
+                p.references.push_back({std::move(path), false, {}});
+            p.total = p.references.size();
+            op->progress_ = kReadShare;
+            return;
+        }
+    }
+    if (p.loaded < p.references.size()) {
+        auto start = std::chrono::steady_clock::now();
+        do {
+            LoadStep(p.references, p.loaded, p.total);
+        } while (p.loaded < p.references.size() &&
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                     loadSliceSeconds);
+        op->progress_ =
+            kReadShare + (0.9f - kReadShare) * static_cast<float>(p.loaded) / static_cast<float>(p.total);
+        return;
+    }
     op->progress_ = 0.9f;
+    // The scene is built (not yet running: no calls reach it) in a frame of its own, then started.
+    if (!p.built) {
+        auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
+        try {
+            SceneFile::Read(p.parsed, *scene, Resources::Normalize(ScenePath(op->name)) + ".json");
+        } catch (const std::exception& e) {
+            Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
+            pendingAsync_.reset();
+            op->failed_ = true;
+            op->done_ = true;
+            return;
+        }
+        p.parsed = nlohmann::json();
+        p.built = std::move(scene);
+        if (!waitForBackgroundLoads)
+            return;
+    }
     if (!op->allowSceneActivation)
         return;
     pendingAsync_.reset();
-    auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
-    try {
-        nlohmann::json doc = fut.get();
-        SceneFile::Read(doc, *scene, Resources::Normalize(ScenePath(op->name)) + ".json");
-    } catch (const std::exception& e) {
-        Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
-        op->failed_ = true;
-        op->done_ = true;
-        return;
-    }
-    SetActiveScene(std::move(scene));
+    SetActiveScene(std::move(p.built));
     op->progress_ = 1.0f;
     op->done_ = true;
 }

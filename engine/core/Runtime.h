@@ -8,7 +8,9 @@
 //     step, routines waiting for a physics step, the physics world step with its contact callbacks;
 //  4. every behaviour's frame call, routines, due delayed calls, then the tween stage hooks;
 //  5. every behaviour's after-frame call, then the after-frame stage hooks (audio, effects, UI);
-//  6. deferred destruction, a pending scene load, then the end-of-frame hooks (rendering).
+//  6. timed destruction that fell due, deferred destruction, a pending scene load, then the end-of-frame
+//     hooks (the UI lays out a canvas that arrived after its layout). Drawing is not part of the frame:
+//     whatever runs the runtime draws after Frame returns.
 #pragma once
 
 #include "engine/core/RuntimeModule.h"
@@ -27,6 +29,7 @@ namespace engine {
 
 class Asset;
 class AsyncSceneLoad;
+class FramePool;
 
 enum class FrameStage { Input, Tweens, AfterFrame, EndOfFrame };
 
@@ -88,6 +91,8 @@ class Runtime {
     // lists) compare it to know when to rebuild.
     std::uint64_t hierarchySerial() const { return hierarchySerial_; }
     void TouchHierarchy() { ++hierarchySerial_; }
+    // Where routine frames come from (see FramePool.h).
+    FramePool& routineFrames() { return *framePool_; }
     // Routines started so far.
     std::uint64_t routinesStarted() const { return nextRoutineId_ - 1; }
     // Behaviours given their before-first-frame call so far.
@@ -98,6 +103,9 @@ class Runtime {
     // Runs on a virtual clock set this: a background scene load is then waited for at the end of the
     // frame it was started in, so the run plays the same frames every time however fast the disk is.
     bool waitForBackgroundLoads = false;
+    // On a real clock, the main-thread time a frame gives a background load for bringing in what its
+    // scene names (at least one file a frame), so the loading screen keeps turning.
+    double loadSliceSeconds = 0.006;
     int targetFrameRate = -1;
 
   private:
@@ -168,6 +176,8 @@ class Runtime {
     std::vector<TimedDestroy> timedDestroys_;
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> freeRoutines_;  // done entries, kept for reuse
+    FramePool* framePool_;  // released (not deleted) last: frames may outlive the runtime
     std::uint64_t nextRoutineId_ = 1;
     int routineDepth_ = 0;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;

@@ -26,7 +26,20 @@
 
 namespace engine {
 
-enum class ModuleSlot : int { Physics, Tween, Input, Ui, Audio, Fx, Platform, AudioDevice, Render, Count };
+// Game: the application's own per-runtime state, installed by the application on top of the engine's.
+enum class ModuleSlot : int {
+    Physics,
+    Tween,
+    Input,
+    Ui,
+    Audio,
+    Fx,
+    Platform,
+    AudioDevice,
+    Render,
+    Game,
+    Count
+};
 constexpr std::size_t kModuleSlotCount = static_cast<std::size_t>(ModuleSlot::Count);
 
 class Scene;

@@ -3,6 +3,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Runtime.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 namespace engine {
@@ -241,9 +242,9 @@ Json WriteTree(const GameObject& o, WriteContext& ctx) {
     if (!o.activeSelf())
         j["active"] = false;
     const Transform& t = o.transform();
-    j["position"] = FieldCodec<Vec3>::Write(t.localPosition(), ctx);
-    j["rotation"] = FieldCodec<Quat>::Write(t.localRotation(), ctx);
-    j["scale"] = FieldCodec<Vec3>::Write(t.localScale(), ctx);
+    FieldCodec<Vec3>::Write(t.localPosition(), j["position"], ctx);
+    FieldCodec<Quat>::Write(t.localRotation(), j["rotation"], ctx);
+    FieldCodec<Vec3>::Write(t.localScale(), j["scale"], ctx);
     Json comps = Json::array();
     for (const auto& c : o.components()) {
         if (c.get() == &t || c->IsDestroying())
@@ -256,7 +257,7 @@ Json WriteTree(const GameObject& o, WriteContext& ctx) {
         if (!c->enabled())
             cj["enabled"] = false;
         for (const auto& e : info->fields->entries)
-            cj[e.name] = e.write(*c, ctx);
+            e.write(*c, cj[e.name], ctx);
         comps.push_back(cj);
     }
     if (!comps.empty())

@@ -7,6 +7,7 @@
 #include "engine/mesh/Primitives.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -174,17 +175,20 @@ void FieldCodec<std::shared_ptr<Mesh>>::Read(const Json& j, std::shared_ptr<Mesh
     v = std::move(mesh);
 }
 
-Json FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, WriteContext& ctx) {
-    if (!v)
-        return nullptr;
-    if (!v->path().empty())
-        return Json{{"asset", v->path()}};
+void FieldCodec<std::shared_ptr<Mesh>>::Write(const std::shared_ptr<Mesh>& v, Json& out, WriteContext& ctx) {
+    if (!v) {
+        out = nullptr;
+        return;
+    }
+    if (!v->path().empty()) {
+        out = Json{{"asset", v->path()}};
+        return;
+    }
     EnsureTypeRegistered<Mesh>();
     const TypeInfo* info = TypeRegistry::Find(std::type_index(typeid(Mesh)));
-    Json out = Json::object();
+    out = Json::object();
     for (const auto& e : info->fields->entries)
-        out[e.name] = e.write(*v, ctx);
-    return out;
+        e.write(*v, out[e.name], ctx);
 }
 
 void RegisterMeshTypes() {

@@ -99,7 +99,7 @@ class MeshFilter final : public Component {
 template <>
 struct FieldCodec<std::shared_ptr<Mesh>> {
     static void Read(const Json& j, std::shared_ptr<Mesh>& v, ReadContext& ctx);
-    static Json Write(const std::shared_ptr<Mesh>& v, WriteContext& ctx);
+    static void Write(const std::shared_ptr<Mesh>& v, Json& out, WriteContext& ctx);
     static void Copy(const std::shared_ptr<Mesh>& src, std::shared_ptr<Mesh>& dst, CopyContext&) {
         dst = src;
     }

@@ -3,6 +3,8 @@
 
 #include "engine/services/DataDirectory.h"
 
+#include <cstdio>
+
 namespace engine {
 
 DesktopHaptics::DesktopHaptics() : DesktopHaptics(DataDirectory() / "haptics.jsonl") {}
@@ -10,11 +12,14 @@ DesktopHaptics::DesktopHaptics() : DesktopHaptics(DataDirectory() / "haptics.jso
 DesktopHaptics::DesktopHaptics(std::filesystem::path file) : file_(std::move(file)) {}
 
 void DesktopHaptics::DoVibrate(int milliseconds) {
-    nlohmann::ordered_json line;
-    line["time"] = JsonLineFile::Now();
-    line["event"] = "vibrate";
-    line["params"] = {{"milliseconds", milliseconds}};
-    file_.Append(line);
+    // Written into a buffer on the stack: a vibration in play builds no strings.
+    char time[JsonLineFile::kTimeLength + 1];
+    JsonLineFile::FormatNow(time);
+    char line[128];
+    int n =
+        std::snprintf(line, sizeof line, R"({"time":"%s","event":"vibrate","params":{"milliseconds":%d}})",
+                      time, milliseconds);
+    file_.AppendText(std::string_view(line, static_cast<std::size_t>(n)));
 }
 
 std::vector<int> HapticsRecorder::Vibrations() const {

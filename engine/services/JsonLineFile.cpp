@@ -39,13 +39,16 @@ bool JsonLineFile::CheckWritable(std::string& reason) {
 
 void JsonLineFile::Append(const nlohmann::ordered_json& line) {
     // Invalid UTF-8 in a name or value is replaced rather than failing the whole line.
-    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    text += '\n';
+    AppendText(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void JsonLineFile::AppendText(std::string_view text) {
     std::lock_guard lock(mutex_);
     std::string reason;
     bool ok = OpenLocked(reason);
     if (ok) {
-        ok = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
+        ok = std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
+             std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
         if (!ok) {
             reason = std::strerror(errno);
             // Reopen next time: the file may have been removed or the disk freed.
@@ -60,15 +63,21 @@ void JsonLineFile::Append(const nlohmann::ordered_json& line) {
 }
 
 std::string JsonLineFile::Now() {
+    char out[kTimeLength + 1];
+    FormatNow(out);
+    return out;
+}
+
+void JsonLineFile::FormatNow(char (&out)[kTimeLength + 1]) {
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t secs = system_clock::to_time_t(now);
-    auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    auto ms = static_cast<unsigned>(duration_cast<milliseconds>(now.time_since_epoch()).count()) % 1000u;
     std::tm tm{};
     gmtime_r(&secs, &tm);
-    char buffer[40];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
-    return fmt::format("{}.{:03}Z", buffer, ms);
+    char seconds[32];
+    std::strftime(seconds, sizeof seconds, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(out, sizeof out, "%.19s.%03uZ", seconds, ms);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -20,6 +21,8 @@ class JsonLineFile {
 
     // Appends `line` (one object, written on one line). Thread-safe.
     void Append(const nlohmann::ordered_json& line);
+    // Appends a line already written as JSON text (no line break in it), with no copy made.
+    void AppendText(std::string_view text);
     // Whether the file can be opened for appending now (creating its directory if needed); sets
     // `reason` when not.
     bool CheckWritable(std::string& reason);
@@ -27,6 +30,9 @@ class JsonLineFile {
 
     // The current time as an ISO 8601 UTC string with milliseconds, the lines' "time" field.
     static std::string Now();
+    // The same into `out` (room for kTimeLength characters and the terminating zero), no heap used.
+    static constexpr std::size_t kTimeLength = 24;
+    static void FormatNow(char (&out)[kTimeLength + 1]);
 
   private:
     bool OpenLocked(std::string& reason);

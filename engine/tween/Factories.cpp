@@ -27,7 +27,7 @@ void SetSpan(Node& n, Span span) {
 template <class T>
 Tween TransformValue(Transform& t, std::function<T()> get, std::function<void(const T&)> set, const T& end,
                      Span span) {
-    auto n = std::make_shared<ValueNode<T>>();
+    auto n = detail::NewNode<ValueNode<T>>();
     n->get = std::move(get);
     n->set = std::move(set);
     n->endInput = end;
@@ -101,7 +101,7 @@ Tween RotateLocal(Transform& t, const Quat& localRotation, Span span) {
 
 Tween LookAt(Transform& t, const Vec3& worldPoint, Span span, const Vec3& up) {
     Transform* tr = &t;
-    auto n = std::make_shared<ValueNode<Quat>>();
+    auto n = detail::NewNode<ValueNode<Quat>>();
     n->get = [tr] { return tr->rotation(); };
     n->set = [tr](const Quat& q) { tr->SetRotation(q); };
     n->resolveEnd = [tr, worldPoint, up](const Quat& start) {
@@ -138,7 +138,7 @@ Tween ScaleAxis(Transform& t, Axis axis, float value, Span span) {
 }
 
 Tween Fade(std::function<Color()> get, std::function<void(const Color&)> set, float alpha, Span span) {
-    auto n = std::make_shared<ValueNode<float>>();
+    auto n = detail::NewNode<ValueNode<float>>();
     n->get = [get] { return get().a; };
     n->set = [get, set](const float& a) {
         Color c = get();
@@ -312,7 +312,7 @@ class PunchNode final : public OffsetNode {
 };
 
 Tween MakeShake(Transform& t, Channel channel, float duration, const Vec3& strength, ShakeOptions o) {
-    auto n = std::make_shared<ShakeNode>(t, channel, strength, o);
+    auto n = detail::NewNode<ShakeNode>(t, channel, strength, o);
     n->duration = std::max(0.0f, duration);
     n->target = t.Slot();
     n->Reserve();
@@ -320,7 +320,7 @@ Tween MakeShake(Transform& t, Channel channel, float duration, const Vec3& stren
 }
 
 Tween MakePunch(Transform& t, Channel channel, float duration, const Vec3& punch, PunchOptions o) {
-    auto n = std::make_shared<PunchNode>(t, channel, punch, o);
+    auto n = detail::NewNode<PunchNode>(t, channel, punch, o);
     n->duration = std::max(0.0f, duration);
     n->target = t.Slot();
     return detail::Register(n);
@@ -421,7 +421,7 @@ Tween FollowPath(std::function<Pose()> get, std::function<void(const Pose&)> set
                  Span span, PathOptions options) {
     if (waypoints.empty())
         Log::Warning("tween: a path without waypoints stays where it is");
-    auto n = std::make_shared<PathNode>();
+    auto n = detail::NewNode<PathNode>();
     n->get = std::move(get);
     n->set = std::move(set);
     n->waypoints = std::move(waypoints);
@@ -475,7 +475,7 @@ class CallNode final : public Node {
 }  // namespace
 
 Tween DelayedCall(float seconds, std::function<void()> fn, bool ignoreTimeScale) {
-    auto n = std::make_shared<CallNode>();
+    auto n = detail::NewNode<CallNode>();
     n->fn = std::move(fn);
     n->duration = std::max(0.0f, seconds);
     n->ease = Ease::Linear;

@@ -445,7 +445,7 @@ bool SequenceNode::HasInside(const ObjectSlot* a, const ObjectSlot* b) const {
 template <class T>
 Tween MakeValue(std::function<T()> get, std::function<void(const T&)> set, const T* from, const T& to,
                 Span span) {
-    auto n = std::make_shared<ValueNode<T>>();
+    auto n = detail::NewNode<ValueNode<T>>();
     n->get = std::move(get);
     n->set = std::move(set);
     if (from) {

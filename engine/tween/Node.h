@@ -2,6 +2,7 @@
 // template. Not for game code.
 #pragma once
 
+#include "engine/core/FramePool.h"
 #include "engine/tween/Tween.h"
 
 #include <cmath>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace engine::tween::detail {
+
+// A node and its shared count in one block of the runtime's pool: a tween made in play takes no heap.
+template <class N, class... A>
+std::shared_ptr<N> NewNode(A&&... args) {
+    return std::allocate_shared<N>(PoolAllocator<N>{}, std::forward<A>(args)...);
+}
 
 // Slack for comparing accumulated frame times with durations: 60 frames of 1/60 s make one second.
 constexpr double kTimeEpsilon = 1e-7;

@@ -189,7 +189,7 @@ Sequence::operator Tween() const {
 }
 
 Sequence NewSequence() {
-    auto n = std::make_shared<SequenceNode>();
+    auto n = detail::NewNode<SequenceNode>();
     Tween t = detail::Register(n);
     return t.IsActive() ? Access::MakeSequence(n) : Sequence();
 }

@@ -15,8 +15,8 @@ void FieldCodec<RectPlacement>::Read(const Json& j, RectPlacement& v, ReadContex
     FieldCodec<Vec2>::Read(j, v.anchored, ctx);
 }
 
-Json FieldCodec<RectPlacement>::Write(const RectPlacement& v, WriteContext& ctx) {
-    return FieldCodec<Vec2>::Write(v.anchored, ctx);
+void FieldCodec<RectPlacement>::Write(const RectPlacement& v, Json& out, WriteContext& ctx) {
+    FieldCodec<Vec2>::Write(v.anchored, out, ctx);
 }
 
 void RectTransform::Describe(Fields& f) {

@@ -36,7 +36,7 @@ struct RectPlacement {
 template <>
 struct FieldCodec<RectPlacement> : PlainCopy<RectPlacement> {
     static void Read(const Json& j, RectPlacement& v, ReadContext& ctx);
-    static Json Write(const RectPlacement& v, WriteContext& ctx);
+    static void Write(const RectPlacement& v, Json& out, WriteContext& ctx);
 };
 
 class RectTransform final : public Component {

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -72,20 +73,25 @@ void FieldCodec<CallValue>::Read(const Json& j, CallValue& v, ReadContext&) {
     }
 }
 
-Json FieldCodec<CallValue>::Write(const CallValue& v, WriteContext&) {
+void FieldCodec<CallValue>::Write(const CallValue& v, Json& out, WriteContext&) {
     switch (v.kind) {
         case CallValue::Kind::None:
-            return nullptr;
+            out = nullptr;
+            return;
         case CallValue::Kind::Bool:
-            return v.b;
+            out = v.b;
+            return;
         case CallValue::Kind::Int:
-            return v.i;
+            out = v.i;
+            return;
         case CallValue::Kind::Float:
-            return v.f;
+            out = v.f;
+            return;
         case CallValue::Kind::String:
-            return v.s;
+            out = v.s;
+            return;
     }
-    return nullptr;
+    out = nullptr;
 }
 
 void UiMethods::Add(std::string name, Thunk thunk) {

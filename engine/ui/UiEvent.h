@@ -54,7 +54,7 @@ template <>
 struct FieldCodec<CallValue> : PlainCopy<CallValue> {
     // null, true/false, a whole number, a number or a string.
     static void Read(const Json& j, CallValue& v, ReadContext&);
-    static Json Write(const CallValue& v, WriteContext&);
+    static void Write(const CallValue& v, Json& out, WriteContext&);
 };
 
 // Methods that content-bound calls may reach, by class and name.
@@ -200,7 +200,9 @@ template <class... Args>
 struct FieldCodec<UiEvent<Args...>> {
     using Calls = FieldCodec<std::vector<PersistentCall>>;
     static void Read(const Json& j, UiEvent<Args...>& v, ReadContext& ctx) { Calls::Read(j, v.calls, ctx); }
-    static Json Write(const UiEvent<Args...>& v, WriteContext& ctx) { return Calls::Write(v.calls, ctx); }
+    static void Write(const UiEvent<Args...>& v, Json& out, WriteContext& ctx) {
+        Calls::Write(v.calls, out, ctx);
+    }
     static void Copy(const UiEvent<Args...>& src, UiEvent<Args...>& dst, CopyContext& ctx) {
         Calls::Copy(src.calls, dst.calls, ctx);
     }

@@ -84,6 +84,11 @@ GameObject* ParentOf(GameObject* o) {
 }  // namespace
 
 UiModule::UiModule(Runtime& rt) : runtime_(rt) {
+    screens_.reserve(16);
+    // Room for a hand's fingers and deep hover chains, so the first touch allocates nothing.
+    fingers_.reserve(kFingerRoom);
+    hoverNow_.reserve(kHoverRoom);
+    hoverBefore_.reserve(kHoverRoom);
     sampledListener_ = rt.Module<InputModule>().AddSampledListener([this] { Route(); });
     stageHook_ = rt.AddStageHook(FrameStage::AfterFrame, [this] { LayoutAll(); });
     // A canvas that came after the layout (a scene loaded at the frame's end, a hook's screen) is laid
@@ -121,6 +126,15 @@ void UiModule::AddCanvas(Canvas* c) {
     slot->order = ++canvasOrder_;
     slot->built = false;
     slot->laidOut = false;
+}
+
+void UiModule::AddScreen(Component* screen) {
+    if (std::find(screens_.begin(), screens_.end(), screen) == screens_.end())
+        screens_.push_back(screen);
+}
+
+void UiModule::RemoveScreen(Component* screen) {
+    std::erase(screens_, screen);
 }
 
 void UiModule::RemoveCanvas(Canvas* c) {
@@ -299,8 +313,10 @@ UiModule::Finger& UiModule::NewFinger(int id) {
             break;
         }
     }
-    if (!slot)
+    if (!slot) {
         slot = &fingers_.emplace_back();
+        slot->hovered.reserve(kHoverRoom);
+    }
     // A reused slot keeps its hover list's room.
     slot->id = id;
     slot->down = true;

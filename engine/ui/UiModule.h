@@ -50,6 +50,12 @@ class UiModule final : public RuntimeModule {
     void RemoveCanvas(Canvas* c);
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
+    // Full-screen overlays (menus) open now, in the order they opened: they add themselves while
+    // enabled, so whoever needs the open one asks here instead of searching the scenes.
+    void AddScreen(Component* screen);
+    void RemoveScreen(Component* screen);
+    const std::vector<Component*>& screens() const { return screens_; }
+
     InputField* focused() const { return focused_.get(); }
     void SetFocus(InputField* field);
     Dropdown* expanded() const { return expanded_.get(); }
@@ -60,6 +66,7 @@ class UiModule final : public RuntimeModule {
     GameObject* Pressed(int id) const;
 
   private:
+    static constexpr std::size_t kFingerRoom = 10, kHoverRoom = 32;
     struct Finger {
         int id = 0;
         bool down = false;      // the slot holds a finger now (slots are kept for reuse)
@@ -116,6 +123,7 @@ class UiModule final : public RuntimeModule {
     int lateHook_ = 0;
     bool canvasAdded_ = false;  // since the last layout
     std::vector<Canvas*> canvases_;
+    std::vector<Component*> screens_;
     std::vector<std::unique_ptr<CanvasEntry>> entries_;
     int passDepth_ = 0;                       // passes over entries_ running now
     std::vector<CanvasEntry*> raycastOrder_;  // scratch, topmost first

@@ -7,8 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/ai/IAIController.h"
-#include "game/manager/IActivatable.h"
+#include "game/core/IAIController.h"
+#include "game/core/IActivatable.h"
 
 #include <vector>
 
@@ -74,8 +74,9 @@ class AIController : public engine::Behaviour, public IAIController, public Core
     void DisableTrails() override;
     void DisableDriver() override;
     bool IsPolice() const override { return police; }
+    bool IsRaceCar() const override { return raceCar; }
 
-    void OnEnteringCheckPoint(Manager::CheckPoint* checkPoint);
+    void OnEnteringCheckPoint(Manager::CheckPoint* checkPoint) override;
     void SetSpeed(float value);
     void StopCar();
     void activeSmoke();

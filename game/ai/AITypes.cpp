@@ -4,6 +4,8 @@
 #include "game/ai/AIController.h"
 #include "game/ai/CarDriver.h"
 #include "game/ai/CarDriverAI.h"
+#include "game/ai/DisableOnTrigger.h"
+#include "game/ai/RankCalculator.h"
 
 namespace Wrenfold::Brimstack {
 
@@ -11,6 +13,8 @@ void RegisterAITypes() {
     engine::TypeRegistry::Register<CarDriver>();
     engine::TypeRegistry::Register<CarDriverAI>();
     engine::TypeRegistry::Register<AIController>();
+    engine::TypeRegistry::Register<DisableOnTrigger>();
+    engine::TypeRegistry::Register<RankCalculator>();
 }
 
 }  // namespace Wrenfold::Brimstack

@@ -6,7 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/ai/ICarDriver.h"
+#include "game/core/ICarDriver.h"
 
 namespace engine {
 class Rigidbody;

@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/ai/ICarDriverAI.h"
+#include "game/core/ICarDriverAI.h"
 
 #include <vector>
 

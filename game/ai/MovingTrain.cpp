@@ -50,7 +50,7 @@ void MovingTrain::OnCollisionEnter(const engine::Collision& collision) {
         return;
     collided = true;
     ++hits_;
-    lm->currentState = LevelManager::State::Over;
+    lm->SetCurrentState(LevelManager::State::Over);
     if (auto* car = lm->PlayerController(); car && car->WheelVehicle())
         car->WheelVehicle()->SetThrottle(0);
     Invoke("CallRespawn", RespawnDelay);
@@ -66,7 +66,7 @@ void MovingTrain::CallRespawn() {
         lm->RespawnPlayer(true);
         if (auto* car = lm->PlayerController(); car && car->WheelVehicle())
             car->WheelVehicle()->SetIsPlayer(true);
-        lm->currentState = LevelManager::State::Playing;
+        lm->SetCurrentState(LevelManager::State::Playing);
     }
     collided = false;
 }

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/tween/Tween.h"
-#include "game/manager/IActivatable.h"
+#include "game/core/IActivatable.h"
 
 class MovingTrain : public engine::Behaviour, public Wrenfold::Brimstack::Core::IActivatable {
     BRIM_TYPE(MovingTrain)

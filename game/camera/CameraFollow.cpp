@@ -43,12 +43,12 @@ void CameraFollow::Describe(engine::Fields& f) {
 }
 
 void CameraFollow::OnCreate() {
-    instance_ = this;
+    perRuntime().instance = this;
 }
 
 void CameraFollow::OnDestroy() {
-    if (instance_.get() == this)
-        instance_.reset();
+    if (perRuntime().instance.get() == this)
+        perRuntime().instance.reset();
 }
 
 void CameraFollow::OnStart() {

@@ -7,6 +7,7 @@
 #include "engine/core/Fields.h"
 #include "engine/fx/PostProcessVolume.h"
 #include "engine/tween/Tween.h"
+#include "game/core/GameModule.h"
 
 namespace VehicleBehaviour::Utils {
 
@@ -16,7 +17,7 @@ class CameraFollow : public engine::Behaviour {
     BRIM_TYPE(CameraFollow)
   public:
     // The level's camera, or null.
-    static CameraFollow* Instance() { return instance_.get(); }
+    static CameraFollow* Instance() { return perRuntime().instance.get(); }
 
     bool Follow() const { return follow; }
     void SetFollow(bool value) { follow = value; }
@@ -110,7 +111,11 @@ class CameraFollow : public engine::Behaviour {
     bool orbitLookPending_ = false;
     engine::Vec3 orbitLookPoint_{0.0f};
 
-    static inline engine::Ref<CameraFollow> instance_;
+    // The level's camera, per runtime (see game/core/GameModule.h).
+    struct PerRuntime {
+        engine::Ref<CameraFollow> instance;
+    };
+    static PerRuntime& perRuntime() { return Wrenfold::Brimstack::Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace VehicleBehaviour::Utils

@@ -2,12 +2,12 @@
 
 #include "engine/tween/Tween.h"
 #include "game/camera/CameraFollow.h"
-#include "game/manager/LevelManager.h"
+#include "game/core/ILevelManager.h"
 
 namespace VehicleBehaviour::Utils {
 
 namespace tween = engine::tween;
-using Wrenfold::Brimstack::Manager::LevelManager;
+using Wrenfold::Brimstack::Manager::ILevelManager;
 
 void RespawnCut::Describe(engine::Fields& f) {
     f.Field("fade", &RespawnCut::fade)
@@ -20,8 +20,8 @@ void RespawnCut::OnStart() {
     SetFade(0);
     if (auto* n = notice.get())
         n->SetActive(false);
-    if (LevelManager* lm = LevelManager::Instance())
-        lm->OnRespawn.Subscribe(*this, [this] { Play(); });
+    if (ILevelManager* lm = ILevelManager::Instance())
+        lm->Respawned().Subscribe(*this, [this] { Play(); });
 }
 
 void RespawnCut::OnDisable() {

@@ -6,11 +6,11 @@
 #include "engine/services/Settings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
-#include "game/manager/LevelManager.h"
+#include "game/core/ILevelManager.h"
 
 namespace Wrenfold::Brimstack::UI::Controllers {
 
-using Manager::LevelManager;
+using Manager::ILevelManager;
 
 void Controller::Describe(engine::Fields& f) {
     f.Field("steeringWheelPrefab", &Controller::steeringWheelPrefab)
@@ -19,7 +19,7 @@ void Controller::Describe(engine::Fields& f) {
 }
 
 float Controller::GetHorizontal() {
-    switch (selectedControllerType_) {
+    switch (perRuntime().selectedControllerType) {
         case ControllerType::SteeringWheel:
             return engine::Input::GetAxis("Horizontal");
         case ControllerType::TapAndHold:
@@ -31,22 +31,22 @@ float Controller::GetHorizontal() {
 }
 
 bool Controller::IsHold() {
-    return selectedControllerType_ == ControllerType::Swap && Swap::IsHold();
+    return perRuntime().selectedControllerType == ControllerType::Swap && Swap::IsHold();
 }
 
 void Controller::UpdateControllerVariable() {
     int stored = engine::Settings::GetInt(ControllerTypeKey, 1);
     if (stored == 2) {
-        selectedControllerType_ = ControllerType::Swap;
+        perRuntime().selectedControllerType = ControllerType::Swap;
     } else if (stored == 1) {
-        selectedControllerType_ = ControllerType::TapAndHold;
+        perRuntime().selectedControllerType = ControllerType::TapAndHold;
     } else {
-        selectedControllerType_ = ControllerType::SteeringWheel;
+        perRuntime().selectedControllerType = ControllerType::SteeringWheel;
     }
 }
 
 void Controller::OnCreate() {
-    instance_ = this;
+    perRuntime().instance = this;
     UpdateControllerVariable();
     Initialize();
 }
@@ -60,14 +60,14 @@ void Controller::OnStart() {
 bool Controller::MenuIsUp() {
     if (engine::Time::TimeScale() == 0)
         return true;
-    LevelManager* lm = LevelManager::Instance();
+    ILevelManager* lm = ILevelManager::Instance();
     if (!lm)
         return false;
-    switch (lm->currentState) {
-        case LevelManager::State::Over:
-        case LevelManager::State::OnScorePad:
-        case LevelManager::State::Stopped:
-        case LevelManager::State::Lose:
+    switch (lm->CurrentState()) {
+        case ILevelManager::State::Over:
+        case ILevelManager::State::OnScorePad:
+        case ILevelManager::State::Stopped:
+        case ILevelManager::State::Lose:
             return true;
         default:
             return false;
@@ -83,8 +83,8 @@ void Controller::OnFrame() {
 }
 
 void Controller::OnDestroy() {
-    if (instance_.get() == this)
-        instance_.reset();
+    if (perRuntime().instance.get() == this)
+        perRuntime().instance.reset();
 }
 
 void Controller::RemoveWheelHint(engine::GameObject* control) {
@@ -105,12 +105,12 @@ void Controller::Initialize() {
     std::vector<engine::Transform*> children = transform()->children();
     for (engine::Transform* child : children)
         engine::Destroy(*child->gameObject());
-    controllerGameObject_.reset();
+    perRuntime().controllerGameObject.reset();
 
-    LevelManager* lm = LevelManager::Instance();
-    bool running = lm && lm->currentState != LevelManager::State::Idle;
+    ILevelManager* lm = ILevelManager::Instance();
+    bool running = lm && lm->CurrentState() != ILevelManager::State::Idle;
 
-    switch (selectedControllerType_) {
+    switch (perRuntime().selectedControllerType) {
         case ControllerType::Swap: {
             Swap* prefab = swapPrefab.get();
             if (!prefab) {
@@ -118,7 +118,7 @@ void Controller::Initialize() {
                 return;
             }
             Swap* copy = engine::Instantiate(*prefab, transform());
-            controllerGameObject_ = copy->gameObject();
+            perRuntime().controllerGameObject = copy->gameObject();
             break;
         }
         case ControllerType::TapAndHold: {
@@ -128,7 +128,7 @@ void Controller::Initialize() {
                 return;
             }
             TapAndHold* copy = engine::Instantiate(*prefab, transform());
-            controllerGameObject_ = copy->gameObject();
+            perRuntime().controllerGameObject = copy->gameObject();
             if (running)
                 copy->DisableTutorial();
             break;
@@ -140,7 +140,7 @@ void Controller::Initialize() {
                 return;
             }
             engine::GameObject* copy = engine::Instantiate(*prefab, transform());
-            controllerGameObject_ = copy;
+            perRuntime().controllerGameObject = copy;
             if (running) {
                 RemoveWheelHint(copy);
                 break;
@@ -170,7 +170,7 @@ void Controller::Initialize() {
 engine::Routine Controller::CheckPlayerBeginControl() {
     while (true) {
         bool begun = false;
-        switch (selectedControllerType_) {
+        switch (perRuntime().selectedControllerType) {
             case ControllerType::SteeringWheel:
                 begun = isPlayerBeginControl;
                 break;
@@ -186,14 +186,14 @@ engine::Routine Controller::CheckPlayerBeginControl() {
             break;
         co_await engine::Wait::NextFrame();
     }
-    if (selectedControllerType_ == ControllerType::TapAndHold) {
+    if (perRuntime().selectedControllerType == ControllerType::TapAndHold) {
         if (engine::GameObject* control = ControllerGameObject()) {
             if (auto* tap = control->GetComponent<TapAndHold>())
                 tap->DisableTutorial();
         }
     }
-    if (LevelManager* lm = LevelManager::Instance()) {
-        lm->currentState = LevelManager::State::Playing;
+    if (ILevelManager* lm = ILevelManager::Instance()) {
+        lm->SetCurrentState(ILevelManager::State::Playing);
     } else {
         engine::Log::Warning("Controller: first touch, but there is no LevelManager to start the level");
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/controls/Swap.h"
 #include "game/controls/TapAndHold.h"
+#include "game/core/GameModule.h"
 
 #include <array>
 #include <string_view>
@@ -19,11 +20,11 @@ class Controller : public engine::Behaviour {
 
     static constexpr std::string_view ControllerTypeKey = "controllerType";
 
-    static Controller* Instance() { return instance_.get(); }
+    static Controller* Instance() { return perRuntime().instance.get(); }
     // The control created for the selected mode (null when none).
-    static engine::GameObject* ControllerGameObject() { return controllerGameObject_.get(); }
-    static ControllerType SelectedControllerType() { return selectedControllerType_; }
-    static void SetSelectedControllerType(ControllerType type) { selectedControllerType_ = type; }
+    static engine::GameObject* ControllerGameObject() { return perRuntime().controllerGameObject.get(); }
+    static ControllerType SelectedControllerType() { return perRuntime().selectedControllerType; }
+    static void SetSelectedControllerType(ControllerType type) { perRuntime().selectedControllerType = type; }
 
     // The steering value of the selected mode; 0 for an unknown mode.
     static float GetHorizontal();
@@ -55,11 +56,15 @@ class Controller : public engine::Behaviour {
     // Removes the first-touch hint of a wheel control: its animator and children 2 and 3.
     static void RemoveWheelHint(engine::GameObject* control);
 
+    // The controller's per-runtime state (see game/core/GameModule.h).
+    struct PerRuntime {
+        engine::Ref<Controller> instance;
+        engine::Ref<engine::GameObject> controllerGameObject;
+        ControllerType selectedControllerType = ControllerType::TapAndHold;
+    };
+    static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
     // The controls' canvas, hidden while a menu is up.
     engine::Ref<engine::Component> canvas_;
-    static inline engine::Ref<Controller> instance_;
-    static inline engine::Ref<engine::GameObject> controllerGameObject_;
-    static inline ControllerType selectedControllerType_ = ControllerType::TapAndHold;
 };
 
 }  // namespace Wrenfold::Brimstack::UI::Controllers

@@ -2,7 +2,7 @@
 #include "game/controls/SteeringWheelHelper.h"
 
 #include "engine/input/Input.h"
-#include "game/manager/LevelManager.h"
+#include "game/core/ILevelManager.h"
 
 #include <cmath>
 
@@ -21,9 +21,9 @@ void SteeringWheelHelper::OnCreate() {
 }
 
 void SteeringWheelHelper::OnStart() {
-    if (auto* lm = Manager::LevelManager::Instance()) {
+    if (auto* lm = Manager::ILevelManager::Instance()) {
         // Tied to this helper: a respawn after it is gone reaches nothing.
-        lm->OnRespawn.Subscribe(*this, [this] { SetActiveHelper(false); });
+        lm->Respawned().Subscribe(*this, [this] { SetActiveHelper(false); });
     } else {
         engine::Log::Warning(
             "SteeringWheelHelper: no LevelManager in the scene; respawns will not reset the assist");

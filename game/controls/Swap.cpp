@@ -14,21 +14,15 @@ void Swap::Describe(engine::Fields& f) {
         .Field("tutorialAnimator", &Swap::tutorialAnimator);
 }
 
-void Swap::ResetState() {
-    sensitivity_ = -1.0f;
-    horizontal_ = 0.0f;
-    isHold_ = false;
-}
-
 void Swap::OnStart() {
-    if (sensitivity_ < 0.0f)
-        sensitivity_ = defaultSensitivity;
-    factor = 1.0f / static_cast<float>(engine::Screen::width()) * sensitivity_;
+    if (perRuntime().sensitivity < 0.0f)
+        perRuntime().sensitivity = defaultSensitivity;
+    factor = 1.0f / static_cast<float>(engine::Screen::width()) * perRuntime().sensitivity;
     StartRoutine(HintRoutine());
 }
 
 engine::Routine Swap::HintRoutine() {
-    while (!isHold_)
+    while (!perRuntime().isHold)
         co_await engine::Wait::NextFrame();
     if (engine::Animator* a = tutorialAnimator.get())
         a->SetEnabled(false);
@@ -41,20 +35,21 @@ engine::Routine Swap::HintRoutine() {
 void Swap::OnFrame() {
     float target = 0.0f;
     if (engine::Input::GetMouseButtonDown(0)) {
-        isHold_ = true;
+        perRuntime().isHold = true;
         mouseStartPosition = engine::Input::mousePosition();
         target = 0.0f;
         // Down and up within one frame (a quick tap): the finger is no longer there.
         if (!engine::Input::GetMouseButton(0))
-            isHold_ = false;
+            perRuntime().isHold = false;
     } else if (engine::Input::GetMouseButton(0)) {
         target = engine::math::Clamp((engine::Input::mousePosition().x - mouseStartPosition.x) * factor,
                                      -1.0f, 1.0f);
     } else if (engine::Input::GetMouseButtonUp(0)) {
-        isHold_ = false;
+        perRuntime().isHold = false;
         target = 0.0f;
     }
-    horizontal_ = engine::math::Lerp(horizontal_, target, engine::Time::DeltaTime() * 9.0f);
+    perRuntime().horizontal =
+        engine::math::Lerp(perRuntime().horizontal, target, engine::Time::DeltaTime() * 9.0f);
 }
 
 void TurnWheelLinear(engine::Transform& wheel, float target, float limit, float dt) {
@@ -76,7 +71,7 @@ void Swap::OnAfterFrame() {
     engine::Transform* wheel = steeringWheel.get();
     if (!wheel)
         return;
-    TurnWheelLinear(*wheel, 119.0f - horizontal_ * 119.0f, 238.0f, engine::Time::DeltaTime());
+    TurnWheelLinear(*wheel, 119.0f - perRuntime().horizontal * 119.0f, 238.0f, engine::Time::DeltaTime());
 }
 
 }  // namespace Wrenfold::Brimstack::UI::Controllers

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/fx/Animator.h"
+#include "game/core/GameModule.h"
 
 namespace Wrenfold::Brimstack::UI::Controllers {
 
@@ -20,15 +21,13 @@ class Swap : public engine::Behaviour {
     engine::Vec2 mouseStartPosition{0.0f};
     float factor = 0.0f;
 
-    // Shared by every instance; below 0 means none has been set yet.
-    static float Sensitivity() { return sensitivity_; }
-    static void SetSensitivity(float value) { sensitivity_ = value; }
+    // Shared by every instance of a runtime; below 0 means none has been set yet.
+    static float Sensitivity() { return perRuntime().sensitivity; }
+    static void SetSensitivity(float value) { perRuntime().sensitivity = value; }
     // The steering value, -1..1; it outlives the instances.
-    static float Horizontal() { return horizontal_; }
+    static float Horizontal() { return perRuntime().horizontal; }
     // A finger is down.
-    static bool IsHold() { return isHold_; }
-    // The process-wide values back to their start values.
-    static void ResetState();
+    static bool IsHold() { return perRuntime().isHold; }
 
     void OnStart() override;
     void OnFrame() override;
@@ -39,9 +38,13 @@ class Swap : public engine::Behaviour {
   private:
     engine::Routine HintRoutine();
 
-    static inline float sensitivity_ = -1.0f;
-    static inline float horizontal_ = 0.0f;
-    static inline bool isHold_ = false;
+    // Drag steering's per-runtime state (see game/core/GameModule.h).
+    struct PerRuntime {
+        float sensitivity = -1.0f;
+        float horizontal = 0.0f;
+        bool isHold = false;
+    };
+    static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
 };
 
 // Turns a wheel image about the screen axis towards `target` degrees at 200 degrees per second,

@@ -29,16 +29,16 @@ void TapAndHold::OnAfterFrame() {
     JoyButton* left = moveLeftButton.get();
     JoyButton* right = moveRightButton.get();
     if (left && left->IsFingerStay()) {
-        horizontal_ = -1.0f;
+        perRuntime().horizontal = -1.0f;
     } else if (right && right->IsFingerStay()) {
-        horizontal_ = 1.0f;
+        perRuntime().horizontal = 1.0f;
     } else {
-        horizontal_ = 0.0f;
+        perRuntime().horizontal = 0.0f;
     }
     engine::Transform* wheel = steeringWheel.get();
     if (!wheel)
         return;
-    float a = MaxAngle - horizontal_ * MaxAngle;
+    float a = MaxAngle - perRuntime().horizontal * MaxAngle;
     float dt = engine::Time::DeltaTime();
     if (!IsLinear || isTutorialDisable) {
         engine::Vec3 current = wheel->localEulerAngles();

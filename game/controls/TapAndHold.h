@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/fx/Animator.h"
 #include "game/controls/JoyButton.h"
+#include "game/core/GameModule.h"
 
 namespace Wrenfold::Brimstack::UI::Controllers {
 
@@ -24,8 +25,7 @@ class TapAndHold : public engine::Behaviour {
     bool isTutorialDisable = false;
 
     // The steering value, -1, 0 or 1; it outlives the instances.
-    static float Horizontal() { return horizontal_; }
-    static void ResetState() { horizontal_ = 0.0f; }
+    static float Horizontal() { return perRuntime().horizontal; }
 
     // Removes the hold hint and centres the wheel image.
     void DisableTutorial();
@@ -35,7 +35,11 @@ class TapAndHold : public engine::Behaviour {
     static void Describe(engine::Fields& f);
 
   private:
-    static inline float horizontal_ = 0.0f;
+    // Per-runtime state (see game/core/GameModule.h).
+    struct PerRuntime {
+        float horizontal = 0.0f;
+    };
+    static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace Wrenfold::Brimstack::UI::Controllers

@@ -56,7 +56,7 @@ void CubeSliceManager::PlaySound(int soundId) {
     SliceOtherCube(soundId);
     if (Played(soundId))
         return;
-    if (auto* lm = Manager::LevelManager::Instance(); lm && lm->OnPlayerSliceCube)
+    if (auto* lm = Manager::LevelManager::Instance())
         lm->OnPlayerSliceCube();
     playedSoundIds.push_back(soundId);
     if (auto* sounds = Utilities::Sound::SoundManager::Instance())

@@ -4,12 +4,12 @@
 #include "game/environment/CubeSlice.h"
 #include "game/environment/CubeSliceManager.h"
 #include "game/environment/CubeSlicer.h"
-#include "game/environment/ExhaustConfettiData.h"
 #include "game/environment/FinalRamp.h"
 #include "game/environment/FinishParticle.h"
 #include "game/environment/ScorePad.h"
 #include "game/environment/ScorePadActivator.h"
 #include "game/environment/UICubeSlicer.h"
+#include "game/levels/ExhaustConfettiData.h"
 
 namespace Wrenfold::Brimstack::Environment {
 

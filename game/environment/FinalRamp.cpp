@@ -4,12 +4,12 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
-#include "game/ai/IAIController.h"
 #include "game/camera/CameraFollow.h"
+#include "game/core/IAIController.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/RampTexture.h"
-#include "game/sound/CarSoundManager.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 
@@ -263,7 +263,7 @@ void FinalRamp::ChangeParent() {
     tween::RotateLocal(*h, Vec3(0, 0, 20), 0.75f).SetEase(tween::Ease::Linear);
     tween::DelayedCall(kOnScorePadDelay, [] {
         if (auto* lm = LevelManager::Instance())
-            lm->currentState = LevelManager::State::OnScorePad;
+            lm->SetCurrentState(LevelManager::State::OnScorePad);
     }).BindTo(this);
 }
 

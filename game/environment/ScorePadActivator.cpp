@@ -4,7 +4,7 @@
 #include "engine/fx/RenderSettings.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
-#include "game/ai/IAIController.h"
+#include "game/core/IAIController.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
 #include "game/vehicle/PlayerController.h"

@@ -1,8 +1,8 @@
 #include "game/environment/UICubeSlicer.h"
 
 #include "engine/ui/Graphic.h"
+#include "game/core/ICoinCounter.h"
 #include "game/manager/LevelManager.h"
-#include "game/ui/ICoinCounter.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -39,12 +39,9 @@ void UICubeSlicer::Describe(engine::Fields& f) {
 
 void UICubeSlicer::OnStart() {
     timeToFade = startTimeToFade;
-    if (auto* lm = Manager::LevelManager::Instance()) {
-        lm->OnPlayerSliceCube = [self = engine::Ref<UICubeSlicer>(this)] {
-            if (self)
-                self->AddCombo();
-        };
-    }
+    // Tied to this counter: a cube sliced after it is gone reaches nothing.
+    if (auto* lm = Manager::LevelManager::Instance())
+        lm->OnPlayerSliceCube.Subscribe(*this, [this] { AddCombo(); });
     if (engine::Text* label = comboText.get()) {
         if (engine::Transform* parent = label->transform()->parent())
             defaultComboTextSize = parent->localScale();
@@ -56,11 +53,6 @@ void UICubeSlicer::OnStart() {
         if (g->gameObject() != gameObject())
             faded_.push_back({engine::Ref<engine::Graphic>(g), g->alpha()});
     }
-}
-
-void UICubeSlicer::OnDestroy() {
-    if (auto* lm = Manager::LevelManager::Instance())
-        lm->OnPlayerSliceCube = nullptr;
 }
 
 void UICubeSlicer::OnFrame() {

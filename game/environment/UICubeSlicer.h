@@ -37,7 +37,6 @@ class UICubeSlicer : public engine::Behaviour {
 
     void OnStart() override;
     void OnFrame() override;
-    void OnDestroy() override;
     static void Describe(engine::Fields& f);
 
     // The longest streak so far and the coins flown so far (read by the run summary and tests).

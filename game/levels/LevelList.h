@@ -3,19 +3,13 @@
 #pragma once
 
 #include "engine/core/Fields.h"
+#include "game/core/LevelType.h"
 #include "game/levels/SingletonScriptable.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class LevelType : int { Sea = 0, Forest = 1, Desert = 2 };
-
-template <>
-struct engine::EnumNames<LevelType> {
-    static constexpr std::array<std::string_view, 3> names{"Sea", "Forest", "Desert"};
-};
 
 namespace Wrenfold::Brimstack::LevelSystem {
 

@@ -1,8 +1,9 @@
-// Data assets found once under the resource folder "ScriptableObjects" and cached for the process
-// (the level catalogue, the car catalogue, the exhaust-confetti table).
+// Data assets found once under the resource folder "ScriptableObjects" and cached for the runtime that
+// loaded them (the level catalogue, the car catalogue, the exhaust-confetti table).
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "game/core/GameModule.h"
 
 #include <memory>
 #include <string>
@@ -40,13 +41,17 @@ class SingletonScriptable : public BaseSingletonScriptable {
     void Initialize() override {}
 
   private:
-    static inline engine::Ref<T> instance_;
+    // The asset found, per runtime (see game/core/GameModule.h): it belongs to that runtime's assets.
+    struct PerRuntime {
+        engine::Ref<T> instance;
+    };
     static constexpr std::string_view BasePath = ResourceFolder;
 };
 
 template <class T, class TPath>
 T* SingletonScriptable<T, TPath>::Instance() {
-    if (T* live = instance_.get())
+    PerRuntime& cache = Wrenfold::Brimstack::Core::GameState<PerRuntime>();
+    if (T* live = cache.instance.get())
         return live;
     std::string p = TPath().Path();
     T* found = nullptr;
@@ -66,7 +71,7 @@ T* SingletonScriptable<T, TPath>::Instance() {
             "The scriptable singleton of type {} is not found, default instance was created in runtime",
             T::kFullName);
     }
-    instance_ = engine::Ref<T>(found);
+    cache.instance = engine::Ref<T>(found);
     SingletonAccess::Initialize(*found);
     return found;
 }

@@ -1,7 +1,7 @@
 #include "game/manager/AIManager.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ai/ICarDriverAI.h"
+#include "game/core/ICarDriverAI.h"
 #include "game/manager/CarLayers.h"
 
 namespace Wrenfold::Brimstack::Manager {

@@ -1,7 +1,7 @@
 #include "game/manager/CheckPoint.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ai/AIController.h"
+#include "game/core/IAIController.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
 #include "game/vehicle/PlayerController.h"
@@ -11,8 +11,8 @@ namespace Wrenfold::Brimstack::Manager {
 void CheckPoint::OnTriggerEnter(engine::Collider& other) {
     // AI race cars report every checkpoint they pass; the player car only its first pass.
     if (CarLayers::IsAIRaceCar(*other.gameObject())) {
-        auto* ai = other.gameObject()->GetComponentInParent<Wrenfold::Brimstack::AIController>();
-        if (ai && ai->raceCar)
+        auto* ai = other.gameObject()->GetComponentInParent<Wrenfold::Brimstack::IAIController>();
+        if (ai && ai->IsRaceCar())
             ai->OnEnteringCheckPoint(this);
     }
     if (_isTrigger)

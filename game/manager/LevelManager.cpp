@@ -8,16 +8,10 @@
 #include "engine/tween/Tween.h"
 #include "game/camera/CameraFollow.h"
 #include "game/manager/CheckPoint.h"
-#include "game/objects/MudScript.h"
 #include "game/shop/CarList.h"
 #include "game/shop/ResourceManager.h"
-#include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundManager.h"
-#include "game/ui/ChestMenu.h"
-#include "game/ui/InGameMenu.h"
-#include "game/ui/SettingMenu.h"
-#include "game/ui/TryCarMenu.h"
-#include "game/ui/WinMenu.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
@@ -60,16 +54,28 @@ void LevelManager::Describe(Fields& f) {
 // ---------------------------------------------------------------- creation
 
 void LevelManager::OnCreate() {
-    instance_ = this;
+    SetInstance(Ref<ILevelManager>(this, this));
     InitializeLevelData();
     InitializeCar();
-    InstantiateUI();
+    // The UI builds the main menu and the HUD here (InstantiateUI).
+    OnLevelCreated()(*this);
     distance = GetAllDistance();
 }
 
 void LevelManager::OnDestroy() {
-    if (instance_.get() == this)
-        instance_.reset();
+    if (ILevelManager::Instance() == this)
+        SetInstance({});
+}
+
+void LevelManager::SetCurrentState(State state) {
+    ChangeState(state);
+}
+
+void LevelManager::ChangeState(State state) {
+    if (currentState == state)
+        return;
+    currentState = state;
+    OnStateChanged(state);
 }
 
 void LevelManager::InitializeLevelData() {
@@ -134,20 +140,6 @@ void LevelManager::InitializePlayer(Car* player) {
     OnPlayerInitialized(player);
 }
 
-void LevelManager::InstantiateUI() {
-    for (auto* hud : FindObjectsOfType<UI::InGameMenu>(true))
-        Destroy(*hud->gameObject());
-    if (GameObject* t = mainMenuPrefab.get())
-        Instantiate(*t);
-    if (GameObject* t = inGameMenuPrefab.get()) {
-        GameObject* copy = Instantiate(*t);
-        if (auto* hud = copy->GetComponent<UI::InGameMenu>())
-            hud->Initialize(playerController_.get());
-        else
-            Log::Error("The level's HUD template has no InGameMenu");
-    }
-}
-
 float LevelManager::GetAllDistance() const {
     float sum = 0;
     for (std::size_t i = 1; i < checkPoints.size(); ++i) {
@@ -162,7 +154,8 @@ float LevelManager::GetAllDistance() const {
 // ---------------------------------------------------------------- before the first frame
 
 void LevelManager::OnStart() {
-    UI::Settings::SettingMenu::UpdateGameVariable();
+    // The UI applies the stored tuning values to the car here.
+    OnLevelReady();
     InitializeCheckpoints();
 }
 
@@ -303,7 +296,7 @@ void LevelManager::EndFinaleWhereTheCarIs() {
     if (auto* vehicle = car->WheelVehicle())
         vehicle->handbrake = true;
     offCourseSeconds_ = 0;
-    currentState = State::Stopped;
+    ChangeState(State::Stopped);
 }
 
 void LevelManager::CheckStates() {
@@ -338,7 +331,7 @@ void LevelManager::StartCameraAndGasAndSendData() {
 
 void LevelManager::CheckSpeed() {
     if (glm::length(playerController_->CarBody()->velocity()) < 0.2f)
-        currentState = State::Stopped;
+        ChangeState(State::Stopped);
 }
 
 // ---------------------------------------------------------------- fuel
@@ -348,10 +341,10 @@ void LevelManager::PlayerControllerOnOnFuelChanged(float fuel) {
     if (!vehicle)
         return;
     if (fuel <= 0) {
-        currentState = State::OutOfFuel;
+        ChangeState(State::OutOfFuel);
         vehicle->outOfFeul = true;
     } else if (vehicle->outOfFeul) {
-        currentState = State::Playing;
+        ChangeState(State::Playing);
         vehicle->outOfFeul = false;
     }
 }
@@ -374,7 +367,7 @@ void LevelManager::RespawnPlayer(bool) {
     if (!car)
         return;
     if (currentState != State::OutOfFuel)
-        currentState = State::Playing;
+        ChangeState(State::Playing);
     RemoveTrails();
     // Walk back one checkpoint at a time while the point is occupied; checkpoint 0 is as far as it goes
     // (and with no accepted checkpoint the start point is used as it is).
@@ -414,7 +407,7 @@ void LevelManager::LevelComplete() {
     if (currentState == State::Over)
         return;
     OnPlayerWin();
-    currentState = State::Over;
+    ChangeState(State::Over);
     completed_ = true;
     if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
         vehicle->isPlayer = false;
@@ -428,7 +421,7 @@ void LevelManager::LevelComplete() {
 void LevelManager::StopCar() {
     if (currentState == State::Stopped || currentState == State::OnScorePad)
         return;
-    currentState = State::OnScorePad;
+    ChangeState(State::OnScorePad);
     if (auto* vehicle = playerController_ ? playerController_->WheelVehicle() : nullptr)
         vehicle->handbrake = true;
 }
@@ -437,6 +430,7 @@ void LevelManager::RotateCamera() {
     if (rotating)
         return;
     rotating = true;
+    OnCarStopped();
     if (auto* camera = VehicleBehaviour::CameraFollow::Instance())
         camera->RotateAroundTarget(cameraRotationSpeed);
     StartRoutine(InstantiateParticles());
@@ -459,13 +453,15 @@ Routine LevelManager::InstantiateParticles() {
 
 void LevelManager::ShowLevelCompleteMenu() {
     StartRoutine(DelayShow(1.5f));
-    if (keyCollected)
+    if (keyCollected) {
         ResourceManager::AddResource(ResourceKeys::Key, 1);
+        OnKeyBooked();
+    }
 }
 
 Routine LevelManager::DelayShow(float delay) {
     co_await Wait::Seconds(delay);
-    if (Settings::GetInt(ResourceKeys::Key, 0) >= 3) {
+    if (ResourceManager::GetResource(ResourceKeys::Key) >= 3) {
         ShowChestMenu();
     } else {
         ShowWinMenu();
@@ -473,26 +469,24 @@ Routine LevelManager::DelayShow(float delay) {
 }
 
 void LevelManager::ShowChestMenu() {
-    GameObject* t = chestMenu.get();
-    UI::ChestMenu* menu = t ? Instantiate(*t)->GetComponent<UI::ChestMenu>() : nullptr;
-    if (!menu) {
+    if (!chestMenu) {
         Log::Error("The level has no chest menu; showing the win menu");
         ShowWinMenu();
         return;
     }
-    menu->Initialize();
+    // The UI opens the chest menu (it calls ShowWinMenu when it closes).
+    OnChestsOffered();
 }
 
 void LevelManager::ShowWinMenu() {
     SendLevelEndEvents("Won");
     int nextLevelIndex = LevelList::Instance()->IncreaseLevelIndex();
-    GameObject* t = winMenu.get();
-    UI::WinMenu* menu = t ? Instantiate(*t)->GetComponent<UI::WinMenu>() : nullptr;
-    if (!menu) {
+    if (!winMenu) {
         Log::Error("The level has no win menu");
         return;
     }
-    menu->Initialize(nextLevelIndex, score_, levelData_.racingLevel, playerRank_);
+    // The UI opens the win menu for nextLevelIndex with Score, the race flag and PlayerRank.
+    OnLevelWon(nextLevelIndex);
 }
 
 bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
@@ -502,12 +496,10 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     // Past the last car's introduction the catalogue falls back to its first car: nothing is due then.
     if (next.introductionLevelIndex < i || next.carName == cars->SelectedCar())
         return false;
-    if (i == lastTryCarMenuShowedLevelIndex)
+    if (i == lastTryCarMenuShowedLevelIndex())
         return false;
-    lastTryCarMenuShowedLevelIndex = i;
-    GameObject* t = tryCarMenu.get();
-    UI::TryCarMenu* menu = t ? Instantiate(*t)->GetComponent<UI::TryCarMenu>() : nullptr;
-    if (!menu) {
+    lastTryCarMenuShowedLevelIndex() = i;
+    if (!tryCarMenu) {
         Log::Error("The level has no try-car menu");
         return false;
     }
@@ -515,7 +507,8 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
     int span = next.introductionLevelIndex - before;
     // A car introduced at the current index with no earlier one has no distance to go: reached.
     float progress = span > 0 ? static_cast<float>(i - before) / static_cast<float>(span) : 1.0f;
-    menu->Initialize(next, std::move(onMenuClose), progress);
+    // The UI opens the try-car menu.
+    OnTryCarOffered(next, onMenuClose, progress);
     return true;
 }
 
@@ -523,21 +516,13 @@ bool LevelManager::TryShowTryCarMenu(std::function<void()> onMenuClose) {
 
 void LevelManager::LevelLose() {
     playerController_->DeactivateConfetti();
-    for (auto* mud : FindObjectsOfType<Objects::MudScript>()) {
-        mud->isPlaying = false;
-        mud->StopParticle();
-    }
     SendLevelEndEvents("Lost");
     keyCollected = false;
-    currentState = State::Lose;
+    ChangeState(State::Lose);
     if (auto* vehicle = playerController_->WheelVehicle())
         vehicle->isPlayer = false;
-    if (UI::InGameMenu* hud = UI::InGameMenu::Instance())
-        hud->gameObject()->SetActive(false);
-    if (GameObject* t = loseMenu.get())
-        Instantiate(*t);
-    else
-        Log::Error("The level has no lose menu");
+    // The mud areas stop their particles; the UI hides the HUD and opens the lose menu.
+    OnPlayerLose();
 }
 
 // ---------------------------------------------------------------- analytics

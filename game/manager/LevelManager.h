@@ -1,10 +1,14 @@
 // The spine of a level: finds the level in the catalogue, puts the selected car in place, holds the
 // level state, score and rank, watches the car every frame, respawns it at the last checkpoint and
-// runs the win and lose sequences up to the result menus.
+// runs the win and lose sequences. It announces what happens through its events; the UI (the HUD, the
+// main menu and the result menus) subscribes to them and is never named here.
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "game/core/GameModule.h"
+#include "game/core/ILevelManager.h"
 #include "game/levels/LevelList.h"
+#include "game/shop/CarList.h"
 
 #include <functional>
 #include <map>
@@ -23,20 +27,12 @@ class CheckPoint;
 
 namespace Wrenfold::Brimstack::Manager {
 
-class LevelManager : public engine::Behaviour {
+class LevelManager : public engine::Behaviour, public ILevelManager {
     BRIM_TYPE(LevelManager)
   public:
-    enum class State : int {
-        Idle = 0,
-        Over = 1,
-        Playing = 2,
-        Stopped = 3,
-        OutOfFuel = 4,
-        OnScorePad = 5,
-        Lose = 6
-    };
+    // State (Idle, Over, Playing, Stopped, OutOfFuel, OnScorePad, Lose) is ILevelManager's.
 
-    static LevelManager* Instance() { return instance_.get(); }
+    static LevelManager* Instance() { return static_cast<LevelManager*>(ILevelManager::Instance()); }
     static void Describe(engine::Fields& f);
 
     // Properties.
@@ -48,14 +44,14 @@ class LevelManager : public engine::Behaviour {
     void SetScore(int score) { score_ = score; }
 
     // Public operations.
-    void RespawnPlayer(bool reduceHealth);
+    void RespawnPlayer(bool reduceHealth) override;
     void OnPlayerEnterCheckPoint(CheckPoint* checkPoint);
     void LevelComplete();
     void StopCar();
     void ShowWinMenu();
     bool TryShowTryCarMenu(std::function<void()> onMenuClose);
 
-    // Public fields.
+    // Public fields. Write the state through SetCurrentState, which announces the change.
     State currentState = State::Idle;
     bool onMud = false;
     bool keyCollected = false;
@@ -69,15 +65,51 @@ class LevelManager : public engine::Behaviour {
     float distance = 0;
     float lastDistance = 0;
     float distanceToLastCheckPoint = 0;
-    std::function<void()> OnPlayerSliceCube;
+    // Raised by the cube-slicing bonus each time a new cube note sounds.
+    engine::Event<> OnPlayerSliceCube;
 
     engine::Event<> OnRespawn;
     engine::Event<float> OnProgressChange;
     engine::Event<Wrenfold::Brimstack::PlayerController*> OnPlayerInitialized;
     engine::Event<> OnPlayerWin;
 
-    // Level index at which the try-car menu was last offered; lives for the whole run of the app.
-    static inline int lastTryCarMenuShowedLevelIndex = -1;
+    // What else happens to the level, in the order a level meets them. Subscribers made for the level
+    // manager's creation (OnLevelCreated) see them all.
+    // Before the first frame (the stored tuning is applied to the car then).
+    engine::Event<> OnLevelReady;
+    // Every change of currentState made through SetCurrentState or by the level manager itself.
+    engine::Event<State> OnStateChanged;
+    // The car came to rest on the score pads: the win sequence starts.
+    engine::Event<> OnCarStopped;
+    // The level's key was booked into the wallet.
+    engine::Event<> OnKeyBooked;
+    // 1.5 s after the car stopped with three keys or more in the wallet: the chests are offered.
+    engine::Event<> OnChestsOffered;
+    // The win is booked (analytics sent, stored level advanced): the win menu is due for the next index.
+    engine::Event<int> OnLevelWon;
+    // The next car is offered (TryShowTryCarMenu): its entry, the call for when the offer closes and
+    // the progress towards it.
+    engine::Event<const Shop::CarList::CarData&, const std::function<void()>&, float> OnTryCarOffered;
+    // The car ran out of fuel and came to rest: the level is lost (state Lose).
+    engine::Event<> OnPlayerLose;
+
+    // Raised in every level manager's creation, after the car is set up and before the route is
+    // measured: the UI builds the main menu and the HUD here and subscribes to the events above.
+    static engine::Event<LevelManager&>& OnLevelCreated() { return perRuntime().onLevelCreated; }
+    static engine::Event<LevelManager&>& OnLevelCreated(Core::GameModule& game) {
+        return game.State<PerRuntime>().onLevelCreated;
+    }
+
+    // ILevelManager.
+    State CurrentState() const override { return currentState; }
+    void SetCurrentState(State state) override;
+    engine::Event<>& Respawned() override { return OnRespawn; }
+    engine::GameObject* AiRaceCar() const override { return aiRaceCar.get(); }
+    ::LevelType Theme() const override { return levelData_.levelType; }
+
+    // Level index at which the try-car menu was last offered; lives as long as the runtime (the whole
+    // run of the app), across scene loads.
+    static int& lastTryCarMenuShowedLevelIndex() { return perRuntime().lastTryCarMenuShowedLevelIndex; }
 
     // Scene data.
     engine::LayerMask notSpawnOn;
@@ -107,7 +139,6 @@ class LevelManager : public engine::Behaviour {
     void InitializeLevelData();
     void InitializeCar();
     void InitializePlayer(Wrenfold::Brimstack::PlayerController* player);
-    void InstantiateUI();
     float GetAllDistance() const;
     void InitializeCheckpoints();
     void CheckHeight();
@@ -126,6 +157,8 @@ class LevelManager : public engine::Behaviour {
     engine::Routine DelayShow(float delay);
     void ShowChestMenu();
     void LevelLose();
+    // Sets currentState and raises OnStateChanged when it changed.
+    void ChangeState(State state);
     // Analytics: the level's catalogue position (-1 when it is not listed) and the start/end events.
     int LevelNumber() const;
     void SendLevelStartData();
@@ -133,7 +166,12 @@ class LevelManager : public engine::Behaviour {
                               const std::map<std::string, std::string>& parameters);
     void SendLevelEndEvents(const std::string& status);
 
-    static inline engine::Ref<LevelManager> instance_;
+    // Per-runtime state (see game/core/GameModule.h); the instance itself is ILevelManager's.
+    struct PerRuntime {
+        int lastTryCarMenuShowedLevelIndex = -1;
+        engine::Event<LevelManager&> onLevelCreated;
+    };
+    static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
 
     LevelSystem::LevelList::LevelData levelData_;
     engine::Ref<Wrenfold::Brimstack::PlayerController> playerController_;

@@ -3,7 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/manager/IActivatable.h"
+#include "game/core/IActivatable.h"
 
 class Arrow : public engine::Behaviour, public Wrenfold::Brimstack::Core::IActivatable {
     BRIM_TYPE(Arrow)

@@ -1,7 +1,7 @@
 #include "game/objects/BoostPad.h"
 
 #include "engine/physics/Collider.h"
-#include "game/ai/ICarDriver.h"
+#include "game/core/ICarDriver.h"
 #include "game/manager/CarLayers.h"
 #include "game/vehicle/PlayerController.h"
 

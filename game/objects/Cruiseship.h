@@ -3,7 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/manager/IActivatable.h"
+#include "game/core/IActivatable.h"
 
 namespace engine {
 class AudioSource;

@@ -5,7 +5,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
-#include "game/ai/IAIController.h"
+#include "game/core/IAIController.h"
 #include "game/manager/CarLayers.h"
 #include "game/objects/Effects.h"
 

@@ -24,7 +24,7 @@ void GuardRails::Describe(engine::Fields& f) {
 }
 
 void GuardRails::SetPlayer(PlayerController* car) {
-    player_ = engine::Ref<PlayerController>(car);
+    perRuntime().player = engine::Ref<PlayerController>(car);
 }
 
 void GuardRails::OnStart() {
@@ -36,7 +36,7 @@ void GuardRails::OnStart() {
 void GuardRails::OnCollisionEnter(const engine::Collision& collision) {
     if (isSpawn || !collision.gameObject || !CarLayers::IsPlayerCar(*collision.gameObject))
         return;
-    if (!player_)
+    if (!perRuntime().player)
         SetPlayer(Objects::Effects::Player());
     if (!sparkles)
         return;
@@ -49,16 +49,16 @@ void GuardRails::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void GuardRails::OnTriggerEnter(engine::Collider&) {
-    if (!player_)
+    if (!perRuntime().player)
         SetPlayer(Objects::Effects::Player());
 }
 
 void GuardRails::OnTriggerStay(engine::Collider& other) {
     if (!CarLayers::IsPlayerCar(*other.gameObject()))
         return;
-    if (!player_)
+    if (!perRuntime().player)
         SetPlayer(other.gameObject()->GetComponentInParent<PlayerController>());
-    PlayerController* car = player_.get();
+    PlayerController* car = perRuntime().player.get();
     if (!car)
         return;
     const float dt = engine::Time::DeltaTime();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "game/core/GameModule.h"
 
 namespace Wrenfold::Brimstack {
 
@@ -15,7 +16,7 @@ class GuardRails : public engine::Behaviour {
     // Spark effect; a rail without it gives no contact reaction at all.
     engine::Ref<engine::GameObject> sparkles;
     // The player car, shared by every rail (follows a replaced car through OnPlayerInitialized).
-    static PlayerController* player() { return player_.get(); }
+    static PlayerController* player() { return perRuntime().player.get(); }
     bool isSpawn = false;
 
     void OnStart() override;
@@ -26,7 +27,10 @@ class GuardRails : public engine::Behaviour {
 
   private:
     static void SetPlayer(PlayerController* car);
-    static inline engine::Ref<PlayerController> player_;
+    struct PerRuntime {
+        engine::Ref<PlayerController> player;
+    };
+    static PerRuntime& perRuntime() { return Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace Wrenfold::Brimstack

@@ -17,7 +17,7 @@ void Key::Describe(engine::Fields& f) {
 }
 
 void Key::OnStart() {
-    _count = 0;
+    count() = 0;
     if (speed > 0) {
         engine::tween::Rotate(*transform(), engine::Vec3(0, 360, 0), 360.0f / speed,
                               engine::tween::Turn::EulerBy)
@@ -29,11 +29,11 @@ void Key::OnStart() {
 void Key::OnTriggerEnter(engine::Collider& other) {
     if (!Manager::CarLayers::IsPlayerCar(*other.gameObject()))
         return;
-    ++_count;
+    ++count();
     if (auto* sounds = Utilities::Sound::SoundManager::Instance())
         sounds->PlaySound("key", 0);
     // With three keys in the wallet a touched key goes without counting for the level.
-    if (engine::Settings::GetInt(ResourceKeys::Key, 0) <= 2) {
+    if (Utilities::ResourceManagers::ResourceManager::GetResource(ResourceKeys::Key) <= 2) {
         if (auto* lm = Manager::LevelManager::Instance())
             lm->keyCollected = true;
     }

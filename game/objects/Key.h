@@ -4,20 +4,26 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "game/core/GameModule.h"
 
 namespace Wrenfold::Brimstack::Objects {
 
 class Key : public engine::Behaviour {
     BRIM_TYPE(Key)
   public:
-    // Keys touched since the last key of a scene started.
-    static inline int _count = 0;
+    // Keys touched since the last key of a scene started (per runtime).
+    static int& count() { return Core::GameState<PerRuntime>().count; }
     // Spin in degrees per second.
     float speed = 90;
 
     void OnStart() override;
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+
+  private:
+    struct PerRuntime {
+        int count = 0;
+    };
 };
 
 }  // namespace Wrenfold::Brimstack::Objects

@@ -4,8 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
-#include "game/ai/IMachineGun.h"
-#include "game/manager/IActivatable.h"
+#include "game/core/IActivatable.h"
+#include "game/core/IMachineGun.h"
 
 #include <vector>
 

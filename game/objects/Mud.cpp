@@ -2,9 +2,9 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/IInGameMenu.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
-#include "game/ui/IInGameMenu.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace Wrenfold::Brimstack::Objects {

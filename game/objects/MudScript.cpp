@@ -1,6 +1,7 @@
 #include "game/objects/MudScript.h"
 
 #include "engine/physics/Collider.h"
+#include "game/manager/LevelManager.h"
 #include "game/objects/Mud.h"
 #include "game/vehicle/TrailEmitter.h"
 
@@ -15,6 +16,16 @@ void MudScript::Describe(engine::Fields& f) {
 
 void MudScript::OnCreate() {
     DefineMethod("StopParticle", [this] { StopParticle(); });
+}
+
+void MudScript::OnStart() {
+    // A lost level stops the spray for good.
+    if (auto* lm = Manager::LevelManager::Instance()) {
+        lm->OnPlayerLose.Subscribe(*this, [this] {
+            isPlaying = false;
+            StopParticle();
+        });
+    }
 }
 
 void MudScript::OnTriggerEnter(engine::Collider& other) {

@@ -20,7 +20,7 @@ class MudScript : public engine::Behaviour {
     // Emission per second of the tail after leaving, and the rate restored when the spray stops.
     float minRateEm = 100;
     float MaxRateEm = 300;
-    // Cleared by the level manager when the level is lost.
+    // Cleared when the level is lost.
     bool isPlaying = true;
 
     // Ends the spray and the brown marks.
@@ -29,6 +29,7 @@ class MudScript : public engine::Behaviour {
     void KillInvoke() { CancelInvoke("StopParticle"); }
 
     void OnCreate() override;
+    void OnStart() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
     static void Describe(engine::Fields& f);

@@ -11,7 +11,6 @@
 #include "game/objects/Cruiseship.h"
 #include "game/objects/Damageable.h"
 #include "game/objects/DeadStickman.h"
-#include "game/objects/DisableOnTrigger.h"
 #include "game/objects/GuardRailInitilazer.h"
 #include "game/objects/GuardRails.h"
 #include "game/objects/JerryCan.h"
@@ -58,7 +57,6 @@ void RegisterObjectTypes() {
     engine::TypeRegistry::Register<Cruiseship::Cruiseship>();
     engine::TypeRegistry::Register<RotationTrigger>();
     engine::TypeRegistry::Register<Plane>();
-    engine::TypeRegistry::Register<DisableOnTrigger>();
     engine::TypeRegistry::Register<WoodImpactScript>();
     engine::TypeRegistry::Register<LootAt>();
     engine::TypeRegistry::Register<Rain>();

@@ -3,7 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
-#include "game/ai/IAIController.h"
+#include "game/core/IAIController.h"
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/RampTexture.h"

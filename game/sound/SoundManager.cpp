@@ -49,7 +49,7 @@ void SoundManager::Describe(engine::Fields& f) {
 }
 
 SoundManager* SoundManager::Instance() {
-    SoundManager* s = instance_.get();
+    SoundManager* s = perRuntime().instance.get();
     return s && !s->IsDestroying() ? s : nullptr;
 }
 
@@ -80,7 +80,7 @@ void SoundManager::OnCreate() {
     }
     sounds.clear();
     sounds.shrink_to_fit();
-    instance_ = Ref<SoundManager>(this);
+    perRuntime().instance = Ref<SoundManager>(this);
     engine::SceneManager::DontDestroyOnLoad(*gameObject());
 }
 
@@ -108,18 +108,16 @@ const std::vector<Ref<AudioClip>>* SoundManager::Variants(std::string_view audio
     return &it->second;
 }
 
-bool SoundManager::Lookup(std::string_view audioKey, int index, AudioClip*& out) const {
-    out = nullptr;
+AudioClip* SoundManager::Lookup(std::string_view audioKey, int index) const {
     const auto* variants = Variants(audioKey);
     if (!variants)
-        return false;
+        return nullptr;
     if (index < 0 || index >= static_cast<int>(variants->size())) {
         Log::Errorf("SoundManager: sound \"{}\" has no variant {} (it has {})", std::string(audioKey), index,
                     variants->size());
-        return false;
+        return nullptr;
     }
-    out = (*variants)[static_cast<std::size_t>(index)].get();
-    return true;
+    return (*variants)[static_cast<std::size_t>(index)].get();
 }
 
 int SoundManager::RandomIndex(std::string_view audioKey) const {
@@ -134,8 +132,8 @@ int SoundManager::RandomIndex(std::string_view audioKey) const {
 }
 
 void SoundManager::PlaySound(std::string_view audioKey, int index) {
-    AudioClip* clip = nullptr;
-    if (!Lookup(audioKey, index, clip) || !clip)
+    AudioClip* clip = Lookup(audioKey, index);
+    if (!clip)
         return;
     PlaySound(clip);
 }
@@ -144,15 +142,11 @@ void SoundManager::PlayRandomSound(std::string_view audioKey) {
     int index = RandomIndex(audioKey);
     if (index < 0)
         return;
-    AudioClip* clip = nullptr;
-    Lookup(audioKey, index, clip);
-    PlaySound(clip);
+    PlaySound(Lookup(audioKey, index));
 }
 
 AudioClip* SoundManager::GetAudio(std::string_view audioKey, int index) {
-    AudioClip* clip = nullptr;
-    Lookup(audioKey, index, clip);
-    return clip;
+    return Lookup(audioKey, index);
 }
 
 AudioClip* SoundManager::GetRandomAudio(std::string_view audioKey) {

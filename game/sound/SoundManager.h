@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
+#include "game/core/GameModule.h"
 
 #include <string>
 #include <string_view>
@@ -63,14 +64,17 @@ class SoundManager : public engine::Behaviour {
   private:
     // The variants of audioKey, or null (logged) when the name is unknown.
     const std::vector<engine::Ref<engine::AudioClip>>* Variants(std::string_view audioKey) const;
-    // Entry index of audioKey; false (logged) when the name or the index is unknown.
-    bool Lookup(std::string_view audioKey, int index, engine::AudioClip*& out) const;
+    // Variant `index` of audioKey; null (logged) when the name or the index is unknown.
+    engine::AudioClip* Lookup(std::string_view audioKey, int index) const;
     int RandomIndex(std::string_view audioKey) const;
 
     Dictionary _soundsDictionary;
-    // A weak reference: it reads as null once the library's object is gone (for instance with the
-    // runtime that ran it), so no caller ever reaches a destroyed library.
-    static inline engine::Ref<SoundManager> instance_;
+    // A weak reference, per runtime (see game/core/GameModule.h): it reads as null once the library's
+    // object is gone, so no caller ever reaches a destroyed library.
+    struct PerRuntime {
+        engine::Ref<SoundManager> instance;
+    };
+    static PerRuntime& perRuntime() { return Wrenfold::Brimstack::Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace Wrenfold::Utilities::Sound

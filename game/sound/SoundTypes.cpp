@@ -1,10 +1,9 @@
-// Registration of the sound library's and the car sounds' types.
+// Registration of the sound library's types.
 // The app, tools and tests call them once at start-up.
 #include "game/sound/SoundTypes.h"
 
 #include "engine/audio/Audio.h"
 #include "game/sound/ButtonSounds.h"
-#include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundManager.h"
 
 namespace Wrenfold::Utilities::Sound {
@@ -16,8 +15,3 @@ void RegisterSoundTypes() {
 }
 
 }  // namespace Wrenfold::Utilities::Sound
-
-void RegisterCarSoundTypes() {
-    engine::RegisterAudioTypes();
-    engine::TypeRegistry::Register<VehicleBehaviour::CarSoundManager>();
-}

@@ -8,6 +8,3 @@ namespace Wrenfold::Utilities::Sound {
 void RegisterSoundTypes();
 
 }  // namespace Wrenfold::Utilities::Sound
-
-// Registers CarSoundManager (and the audio module's types). Idempotent.
-void RegisterCarSoundTypes();

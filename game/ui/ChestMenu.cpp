@@ -37,8 +37,8 @@ void ChestMenu::OnCreate() {
 }
 
 void ChestMenu::Initialize() {
-    coin_ = Settings::GetInt(ResourceKeys::Coin, 0);
-    key_ = std::min(Settings::GetInt(ResourceKeys::Key, 0), 3);
+    coin_ = ResourceManager::GetResource(ResourceKeys::Coin);
+    key_ = std::min(ResourceManager::GetResource(ResourceKeys::Key), 3);
     ShowKeys();
     SetText(scoreText, fmt::format("{0}", coin_));
     Invoke("EnableNoButton", 2.0f);

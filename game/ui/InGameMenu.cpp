@@ -49,7 +49,7 @@ void InGameMenu::Describe(Fields& f) {
 }
 
 void InGameMenu::Initialize(PlayerController* player) {
-    instance_ = Ref<InGameMenu>(this);
+    perRuntime().instance = Ref<InGameMenu>(this);
     IInGameMenu::SetInstance(Ref<IInGameMenu>(this, this));
     ICoinCounter::SetInstance(Ref<ICoinCounter>(this, this));
     if (Image* badge = goodLandingText.get()) {
@@ -75,8 +75,8 @@ void InGameMenu::Initialize(PlayerController* player) {
 }
 
 void InGameMenu::OnDestroy() {
-    if (instance_.get() == this)
-        instance_ = nullptr;
+    if (perRuntime().instance.get() == this)
+        perRuntime().instance = nullptr;
     if (IInGameMenu::Instance() == this)
         IInGameMenu::SetInstance(nullptr);
     if (ICoinCounter::Instance() == this)
@@ -164,8 +164,8 @@ void InGameMenu::InitializeBonusLevelUI() {
     SetShown(parentOf(comboText.get()), false);
     SetShown(parentOf(gasArrow.get()), false);
     SetShown(parentOf(coinText.get()), true);
-    SetText(coinText,
-            fmt::format("{0}", Settings::GetInt(Utilities::ResourceManagers::ResourceKeys::Coin, 0)));
+    SetText(coinText, fmt::format("{0}", Utilities::ResourceManagers::ResourceManager::GetResource(
+                                             Utilities::ResourceManagers::ResourceKeys::Coin)));
 }
 
 Routine InGameMenu::LowFuelAlarm() {

@@ -6,8 +6,9 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
-#include "game/ui/ICoinCounter.h"
-#include "game/ui/IInGameMenu.h"
+#include "game/core/GameModule.h"
+#include "game/core/ICoinCounter.h"
+#include "game/core/IInGameMenu.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ namespace Wrenfold::Brimstack::UI {
 class InGameMenu : public engine::Behaviour, public IInGameMenu, public ICoinCounter {
     BRIM_TYPE(InGameMenu)
   public:
-    static InGameMenu* Instance() { return instance_.get(); }
+    static InGameMenu* Instance() { return perRuntime().instance.get(); }
 
     engine::Ref<engine::Text> coinText;
     engine::Ref<engine::Text> levelText;
@@ -71,7 +72,11 @@ class InGameMenu : public engine::Behaviour, public IInGameMenu, public ICoinCou
     void InitializeBonusLevelUI();
     engine::Routine LowFuelAlarm();
 
-    static inline engine::Ref<InGameMenu> instance_;
+    // The live HUD, per runtime (see game/core/GameModule.h).
+    struct PerRuntime {
+        engine::Ref<InGameMenu> instance;
+    };
+    static PerRuntime& perRuntime() { return Wrenfold::Brimstack::Core::GameState<PerRuntime>(); }
     engine::tween::Sequence sequence;
     bool glowEnding_ = false;
     engine::Vec3 badgeScale_{1.0f};

@@ -22,7 +22,9 @@ void LoseMenu::Describe(Fields& f) {
 void LoseMenu::OnStart() {
     if (auto* sounds = Utilities::Sound::SoundManager::Instance())
         sounds->PlaySound("lose", 0);
-    SetText(scoreText, fmt::format("{0}", Settings::GetInt(ResourceKeys::Coin, 0)));
+    SetText(
+        scoreText,
+        fmt::format("{0}", Utilities::ResourceManagers::ResourceManager::GetResource(ResourceKeys::Coin)));
     tween::DelayedCall(1.0f, [this] { SetShown(retryButton.get(), true); }).BindTo(this);
 }
 

@@ -29,7 +29,9 @@ void MainMenu::Describe(Fields& f) {
 }
 
 void MainMenu::OnStart() {
-    SetText(coinText, fmt::format("{0}", Settings::GetInt(ResourceKeys::Coin, 0)));
+    SetText(
+        coinText,
+        fmt::format("{0}", Utilities::ResourceManagers::ResourceManager::GetResource(ResourceKeys::Coin)));
     // Not a stored or achieved score: a figure drawn anew for each start screen.
     SetText(bestScoreText, fmt::format(": {0}", Random::Range(1000, 40000)));
     InitializeLevelProgress();
@@ -59,7 +61,7 @@ void MainMenu::InitializeLevelProgress() {
 }
 
 void MainMenu::InitializeKeys() {
-    int shown = std::min(Settings::GetInt(ResourceKeys::Key, 0), 3);
+    int shown = std::min(Utilities::ResourceManagers::ResourceManager::GetResource(ResourceKeys::Key), 3);
     for (std::size_t i = 0; i < keyImages.size(); ++i) {
         if (Image* key = keyImages[i].get())
             key->gameObject()->SetActive(static_cast<int>(i) < shown);

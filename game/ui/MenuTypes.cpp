@@ -4,6 +4,7 @@
 #include "game/manager/Initializer.h"
 #include "game/ui/ChestMenu.h"
 #include "game/ui/InGameMenu.h"
+#include "game/ui/LevelMenus.h"
 #include "game/ui/LoseMenu.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/Setting.h"
@@ -75,6 +76,7 @@ void RegisterMenuTypes() {
     engine::TypeRegistry::Register<Settings::SliderSetting>();
     engine::TypeRegistry::Register<WrongDirectionMenu>();
     engine::TypeRegistry::Register<Initializer>();
+    RegisterLevelMenus();
     static bool done = false;
     if (done)
         return;

@@ -36,9 +36,9 @@ void Setting::OnStart() {
     SetText(vibrationToggleText, OnOff(Services::Haptics().IsEnabled()));
     SetText(soundToggleText, OnOff(AudioListener::volume() != 0));
     if (auto* camera = VehicleBehaviour::Utils::CameraFollow::Instance(); camera && camera->offset.y != 2.5f)
-        hyper = true;
-    SetText(cameraToggleText, OnOff(hyper));
-    UpdateCamera(hyper);
+        hyper() = true;
+    SetText(cameraToggleText, OnOff(hyper()));
+    UpdateCamera(hyper());
 }
 
 void Setting::UpdateCamera(bool state) {
@@ -80,9 +80,9 @@ void Setting::ToggleSound() {
 }
 
 void Setting::ToggleHyperCamera() {
-    UpdateCamera(!hyper);
-    SetText(cameraToggleText, OnOff(!hyper));
-    hyper = !hyper;
+    UpdateCamera(!hyper());
+    SetText(cameraToggleText, OnOff(!hyper()));
+    hyper() = !hyper();
 }
 
 void Setting::ToggleVibration() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/ui/Graphic.h"
+#include "game/core/GameModule.h"
 #include "game/ui/Menu.h"
 
 #include <string_view>
@@ -15,8 +16,8 @@ class Setting : public Menu {
   public:
     static constexpr std::string_view ControllerTypeKey = "controllerType";
     static constexpr int DefaultControllerIndex = 1;
-    // Hyper camera chosen; kept for the life of the process, not stored.
-    static inline bool hyper = true;
+    // Hyper camera chosen; kept for the life of the runtime, not stored.
+    static bool& hyper() { return Core::GameState<PerRuntime>().hyper; }
 
     engine::Ref<engine::Image> steeringControllerIcon;
     engine::Ref<engine::Image> tapControllerIcon;
@@ -39,6 +40,9 @@ class Setting : public Menu {
     static void Describe(engine::Fields& f);
 
   private:
+    struct PerRuntime {
+        bool hyper = true;
+    };
     static void UpdateCamera(bool state);
 
     int currentControllerIndex_ = DefaultControllerIndex;

@@ -4,8 +4,8 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
-#include "game/sound/CarSoundManager.h"
 #include "game/ui/Texts.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"

@@ -54,7 +54,7 @@ void WinMenu::Initialize(int nextLevelIndex, int score) {
     multiplyFactor_ = 6;
     SetText(AdFactorText, fmt::format("X{0}", multiplyFactor_));
     SetText(AdText, fmt::format("+{0}", Saturated(std::int64_t{score_} * (multiplyFactor_ - 1))));
-    coin_ = Settings::GetInt(ResourceKeys::Coin, 0);
+    coin_ = ResourceManager::GetResource(ResourceKeys::Coin);
     SetText(scoreText, fmt::format("{0}", coin_));
 }
 

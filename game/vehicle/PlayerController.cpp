@@ -8,11 +8,10 @@
 #include "engine/physics/WheelCollider.h"
 #include "game/camera/CameraFollow.h"
 #include "game/controls/Controller.h"
-#include "game/environment/ExhaustConfettiData.h"
-#include "game/manager/LevelManager.h"
-#include "game/sound/CarSoundManager.h"
-#include "game/ui/IInGameMenu.h"
-#include "game/ui/SettingMenu.h"
+#include "game/core/IInGameMenu.h"
+#include "game/core/ILevelManager.h"
+#include "game/levels/ExhaustConfettiData.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
@@ -23,14 +22,14 @@
 namespace Wrenfold::Brimstack {
 
 using engine::Vec3;
-using Manager::LevelManager;
+using Manager::ILevelManager;
 using UI::Controllers::Controller;
 
 namespace {
 
 bool IsPlaying() {
-    LevelManager* lm = LevelManager::Instance();
-    return lm && lm->currentState == LevelManager::State::Playing;
+    ILevelManager* lm = ILevelManager::Instance();
+    return lm && lm->CurrentState() == ILevelManager::State::Playing;
 }
 
 // Scaled length of the current frame, also when asked from inside a physics step.
@@ -123,8 +122,9 @@ void PlayerController::Initialize() {
         engine::Log::Errorf("Player car '{}' has no fire", car);
     if (!bottom)
         engine::Log::Errorf("Player car '{}' has no child named \"CenterOfMass\"", car);
-    // This car's own drift values (the level manager's car is this one once it has set it up).
-    UI::Settings::SettingMenu::UpdateDriftVariable(*this);
+    // This car's own stored drift values (the UI applies them; the level manager's car is this one
+    // once it has set it up).
+    OnCarInitialized()(*this);
     ChangeExhaustConfettiColor();
 }
 
@@ -189,7 +189,7 @@ void PlayerController::CheckRespawnTime() {
         respawnTimeCounter += engine::Time::DeltaTime();
         if (respawnTimeCounter >= RespawnTime) {
             respawnTimeCounter = 0;
-            LevelManager::Instance()->RespawnPlayer(false);
+            ILevelManager::Instance()->RespawnPlayer(false);
         }
     } else {
         respawnTimeCounter = 0;
@@ -247,17 +247,17 @@ engine::Routine PlayerController::RespawnIfStillOverPlane(float delay) {
 void PlayerController::respawnLevel() {
     if (!IsOverPlane())
         return;
-    if (LevelManager* lm = LevelManager::Instance())
+    if (ILevelManager* lm = ILevelManager::Instance())
         lm->RespawnPlayer(true);
 }
 
 // ---- race cars ----
 
 bool PlayerController::IsRaceCar(const engine::Collision& collision) const {
-    LevelManager* lm = LevelManager::Instance();
+    ILevelManager* lm = ILevelManager::Instance();
     if (!lm || !collision.gameObject)
         return false;
-    engine::GameObject* marker = lm->aiRaceCar.get();
+    engine::GameObject* marker = lm->AiRaceCar();
     return marker && collision.gameObject->layer() == marker->layer();
 }
 
@@ -610,8 +610,8 @@ void PlayerController::DeactivateConfetti() {
 }
 
 void PlayerController::ChangeExhaustConfettiColor() {
-    LevelManager* lm = LevelManager::Instance();
-    ::LevelType type = lm ? lm->LevelData().levelType : ::LevelType::Sea;
+    ILevelManager* lm = ILevelManager::Instance();
+    ::LevelType type = lm ? lm->Theme() : ::LevelType::Sea;
     engine::ParticleSystem* variant = Environment::ExhaustConfettiData::Instance()->ParticleFor(type);
     // A level type the table does not know keeps the exhaust of the car's template.
     if (!variant)

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/tween/Tween.h"
+#include "game/core/GameModule.h"
 
 #include <vector>
 
@@ -58,6 +59,13 @@ class PlayerController : public engine::Behaviour {
 
     // Events, raised in the order of subscription.
     engine::Event<float> OnFuelChanged;
+    // Raised in every car's Initialize(), per runtime: the UI applies the stored drift values there.
+    static engine::Event<PlayerController&>& OnCarInitialized() {
+        return Core::GameState<PerRuntime>().onCarInitialized;
+    }
+    static engine::Event<PlayerController&>& OnCarInitialized(Core::GameModule& game) {
+        return game.State<PerRuntime>().onCarInitialized;
+    }
     engine::Event<float> OnComboPercentChanged;
     engine::Event<int> OnScoreChanged;
     engine::Event<int> OnComboChanged;
@@ -111,6 +119,9 @@ class PlayerController : public engine::Behaviour {
     void OnCollisionStay(const engine::Collision& collision) override;
 
   private:
+    struct PerRuntime {
+        engine::Event<PlayerController&> onCarInitialized;
+    };
     friend struct PlayerControllerProbe;
 
     void SetFuel(float value);

@@ -1,7 +1,9 @@
-// Registration of the wheel-vehicle component types.
+// Registration of the wheel-vehicle and car-sound component types.
 #include "game/vehicle/VehicleTypes.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Types.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/Suspension.h"
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
@@ -15,3 +17,8 @@ void RegisterVehicleTypes() {
 }
 
 }  // namespace VehicleBehaviour
+
+void RegisterCarSoundTypes() {
+    engine::RegisterAudioTypes();
+    engine::TypeRegistry::Register<VehicleBehaviour::CarSoundManager>();
+}

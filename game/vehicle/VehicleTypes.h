@@ -7,3 +7,6 @@ namespace VehicleBehaviour {
 void RegisterVehicleTypes();
 
 }  // namespace VehicleBehaviour
+
+// Registers CarSoundManager (and the audio module's types). Idempotent.
+void RegisterCarSoundTypes();

@@ -4,8 +4,9 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
-#include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundTypes.h"
+#include "game/vehicle/CarSoundManager.h"
+#include "game/vehicle/VehicleTypes.h"
 #include "game/vehicle/WheelVehicle.h"
 
 #include <gtest/gtest.h>

@@ -78,6 +78,30 @@ TEST(SoundSynth, RenderingIsDeterministic) {
     EXPECT_NE(a->data(), c->data());
 }
 
+// A recipe is rendered once per process: every runtime's clip of it shares the same samples, each clip
+// with the name it was loaded under; another recipe text gets samples of its own, and a clip given
+// new samples leaves the shared ones alone.
+TEST(SoundSynth, EachRecipeIsRenderedOncePerProcessAndShared) {
+    json r = json::parse(R"({"kind": "sound", "layers": [{"wave": "noise", "duration": 0.2, "seed": 77}]})");
+    std::shared_ptr<const std::vector<float>> first;
+    {
+        Runtime rt;
+        auto a = SynthesizeSound(r, "sounds/one.json");
+        first = a->sharedData();
+    }
+    Runtime rt;
+    auto b = SynthesizeSound(r, "sounds/two.json");
+    EXPECT_EQ(b->sharedData(), first) << "the second runtime's clip reuses the samples";
+    EXPECT_EQ(b->name(), "two");
+    EXPECT_EQ(*b->sharedData(), *RenderSound(r, "x.json")->sharedData()) << "the same as rendered afresh";
+    r["layers"][0]["seed"] = 78;
+    EXPECT_NE(SynthesizeSound(r, "sounds/one.json")->sharedData(), first);
+    b->SetData({0.5f}, 8000);
+    EXPECT_EQ(first->size(), static_cast<std::size_t>(0.2 * 22050 + 0.5));
+    r["layers"][0]["seed"] = 77;
+    EXPECT_EQ(SynthesizeSound(r, "sounds/one.json")->sharedData(), first);
+}
+
 TEST(SoundSynth, BadRecipesNameTheFileAndTheField) {
     struct Case {
         const char* recipe;

@@ -5,9 +5,9 @@
 #include "engine/fx/Material.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
+#include "game/checks/FuelBudget.h"
+#include "game/checks/LevelChecker.h"
 #include "game/environment/ScorePad.h"
-#include "game/levels/FuelBudget.h"
-#include "game/levels/LevelChecker.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/Activator.h"
 #include "game/manager/LevelManager.h"
@@ -19,6 +19,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 

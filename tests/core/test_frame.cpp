@@ -1,5 +1,6 @@
 // The frame: callback order, time scale against physics steps, routines and delayed calls.
 #include "engine/core/Engine.h"
+#include "tests/support/AllocationCount.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,46 @@ TEST(DelayedCalls, CancelByNameAndRepeat) {
     w->Invoke("Named", 0.0f);
     rt.Frame(0.01);
     EXPECT_EQ(a, 42);
+}
+
+// Work a level does all the time: a routine that waits on a child routine, and a delayed call with a
+// name past the string's own room, started every frame.
+struct Busy : Behaviour {
+    int done = 0, calls = 0;
+    void OnFrame() override {
+        StartRoutine(Outer(Time::FrameCount()));
+        Invoke("AfterTheWheelsSettleDown", 0.05f, [this] { ++calls; });
+    }
+    Routine Outer(std::uint64_t frame) {
+        double locals[8] = {static_cast<double>(frame)};
+        co_await Inner();
+        co_await Wait::Seconds(0.05);
+        done += locals[0] > 0 ? 1 : 0;
+    }
+    Routine Inner() { co_await Wait::NextFrame(); }
+};
+
+TEST(Routines, RoutinesAndDelayedCallsInPlayTakeNoHeap) {
+    Runtime rt;
+    auto* b = rt.ActiveScene().CreateObject("Busy")->AddComponent<Busy>();
+    rt.RunFrames(10, 0.01);  // the pools reach what the level needs at once
+    long before = brimtest::HeapAllocations();
+    rt.RunFrames(200, 0.01);
+    EXPECT_EQ(brimtest::HeapAllocations() - before, 0);
+    EXPECT_GT(b->done, 150);
+    EXPECT_GT(b->calls, 150);
+}
+
+TEST(Routines, AFrameMayOutliveItsRuntime) {
+    Routine kept;
+    {
+        Runtime rt;
+        auto* w = rt.ActiveScene().CreateObject("W")->AddComponent<Waiter>();
+        kept = w->Outer();  // made in the runtime's pool, never started
+    }
+    EXPECT_TRUE(kept.Valid());
+    kept = Routine();  // goes back to the pool, which then goes itself
+    EXPECT_FALSE(kept.Valid());
 }
 
 TEST(Events, OrderRemovalAndOwnerLifetime) {

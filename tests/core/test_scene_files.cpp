@@ -1,10 +1,15 @@
 // Scene and template files: loading, writing back, and clear errors for bad files.
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 using namespace engine;
@@ -188,6 +193,63 @@ TEST_F(SceneFiles, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
     rt.Frame(0.01);
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(rt.ActiveScene().name(), "Small");
+}
+
+// On a real clock a background load brings in what the scene names a slice per frame (a template's
+// own references before it), with the progress rising on the way, then builds the scene in a frame of
+// its own and starts it in the next: the same scene as a load at once. A reference that does not load
+// fails the load with the same message.
+TEST_F(SceneFiles, AsyncLoadBringsItsReferencesInOverSeveralFrames) {
+    brimtest::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::string objects;
+    for (int i = 0; i < 40; ++i) {
+        std::ofstream(dir.path() / "templates" / ("Leaf" + std::to_string(i) + ".json"))
+            << R"({"kind": "template", "object": {"name": "Leaf", "components": [{"type": "Holder", "count": )"
+            << i << R"(}]}})";
+        objects += std::string(i ? "," : "") + R"({"name": "L)" + std::to_string(i) +
+                   R"(", "components": [{"type": "Holder", "prefab": {"template": "templates/Leaf)" +
+                   std::to_string(i) + R"("}}]})";
+    }
+    std::ofstream(dir.path() / "templates/Branch.json")
+        << R"({"kind": "template", "object": {"name": "Branch", "components": [{"type": "Holder", "prefab": {"template": "templates/Leaf0"}}]}})";
+    std::ofstream(dir.path() / "scenes/Tree.json")
+        << R"({"kind": "scene", "objects": [{"name": "B", "template": "templates/Branch"},)" << objects
+        << "]}";
+    std::ofstream(dir.path() / "scenes/Broken.json")
+        << R"({"kind": "scene", "objects": [{"name": "X", "template": "templates/Missing"}]})";
+    Resources::SetRoot(dir.path());
+
+    rt.loadSliceSeconds = 0;  // one file a frame
+    auto op = rt.LoadSceneAsync("Tree");
+    std::set<float> seen;
+    for (int i = 0; i < 20000 && !op->isDone(); ++i) {
+        rt.Frame(0.01);
+        seen.insert(op->progress());
+        if (op->progress() < 0.1f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker reads the file
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed());
+    EXPECT_EQ(rt.ActiveScene().name(), "Tree");
+    EXPECT_EQ(rt.ActiveScene().ObjectCount(), 41u);
+    EXPECT_TRUE(Resources::IsLoaded("templates/Leaf39"));
+    EXPECT_TRUE(seen.count(0.9f)) << "built at 0.9, started the frame after";
+    std::size_t between = 0;
+    for (float p : seen)
+        between += p > 0.1f && p < 0.9f ? 1 : 0;
+    EXPECT_GE(between, 40u) << "the progress shows each reference coming in";
+
+    LogCapture log;
+    auto broken = rt.LoadSceneAsync("Broken");
+    for (int i = 0; i < 20000 && !broken->isDone(); ++i) {
+        rt.Frame(0.01);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_TRUE(broken->failed());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scene 'Broken' could not be loaded"));
+    EXPECT_EQ(rt.ActiveScene().name(), "Tree");
 }
 
 TEST_F(SceneFiles, AVirtualClockRunWaitsForTheLoadAtTheEndOfItsFrame) {

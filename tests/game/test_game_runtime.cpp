@@ -10,6 +10,7 @@
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameTypes.h"
+#include "game/core/GameModule.h"
 
 #include <gtest/gtest.h>
 
@@ -71,3 +72,57 @@ TEST(GameRuntime, InstallsEveryModuleTheGameUses) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the game module
+
+namespace {
+
+struct Counter {
+    int value = 7;  // the start value every runtime sees
+};
+
+int installs = 0;
+void CountInstall(Wrenfold::Brimstack::Core::GameModule&) {
+    ++installs;
+}
+
+}  // namespace
+
+TEST(GameModule, EachRuntimeStartsFromTheRecordsStartValues) {
+    using Wrenfold::Brimstack::Core::GameState;
+    {
+        Runtime rt;
+        EXPECT_EQ(GameState<Counter>().value, 7);
+        GameState<Counter>().value = 42;
+        EXPECT_EQ(GameState<Counter>().value, 42) << "one record per kind and runtime";
+        EXPECT_NE(rt.FindModule<Wrenfold::Brimstack::Core::GameModule>(), nullptr)
+            << "installed on first use when the runtime did not install it";
+    }
+    Runtime next;
+    EXPECT_EQ(GameState<Counter>().value, 7) << "a new runtime does not inherit the last one's state";
+}
+
+TEST(GameModule, AskingWithNoRuntimeNamesTheModule) {
+    try {
+        (void)Wrenfold::Brimstack::Core::GameState<Counter>();
+        FAIL() << "expected a ModuleError";
+    } catch (const ModuleError& e) {
+        EXPECT_NE(std::string(e.what()).find("game"), std::string::npos) << e.what();
+    }
+}
+
+TEST(GameModule, InstallersRunOncePerRuntimeAlsoWhenRegisteredLate) {
+    using namespace Wrenfold::Brimstack::Core;
+    installs = 0;
+    Runtime rt;
+    InstallGame(rt);  // before the installer is registered
+    AddGameInstaller(&CountInstall);
+    AddGameInstaller(&CountInstall);  // registering twice keeps one
+    EXPECT_EQ(installs, 0);
+    InstallGame(rt);
+    InstallGame(rt);
+    EXPECT_EQ(installs, 1) << "caught up once at the next install";
+    Runtime other;
+    InstallGame(other);
+    EXPECT_EQ(installs, 2);
+}

@@ -96,7 +96,14 @@ TEST_P(Bounce, ReboundHeightIsRestitutionSquared) {
 INSTANTIATE_TEST_SUITE_P(Materials, Bounce,
                          ::testing::Values(BounceCase{0.8f, PhysicsMaterialCombine::Maximum, 0.8f},
                                            BounceCase{0.8f, PhysicsMaterialCombine::Average, 0.4f},
-                                           BounceCase{0.0f, PhysicsMaterialCombine::Average, 0.0f}));
+                                           BounceCase{0.0f, PhysicsMaterialCombine::Average, 0.0f}),
+                         [](const ::testing::TestParamInfo<BounceCase>& info) {
+                             const char* combine = info.param.combine == PhysicsMaterialCombine::Maximum
+                                                       ? "Maximum"
+                                                       : "Average";
+                             return combine + std::to_string(static_cast<int>(info.param.bounciness * 10)) +
+                                    "Tenths";
+                         });
 
 struct ModeCase {
     ForceMode mode;
@@ -122,7 +129,20 @@ INSTANTIATE_TEST_SUITE_P(All, Modes,
                          ::testing::Values(ModeCase{ForceMode::Force, 10.0f / 2 * kDt},
                                            ModeCase{ForceMode::Acceleration, 10.0f * kDt},
                                            ModeCase{ForceMode::Impulse, 10.0f / 2},
-                                           ModeCase{ForceMode::VelocityChange, 10.0f}));
+                                           ModeCase{ForceMode::VelocityChange, 10.0f}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                             switch (info.param.mode) {
+                                 case ForceMode::Force:
+                                     return std::string("Force");
+                                 case ForceMode::Acceleration:
+                                     return std::string("Acceleration");
+                                 case ForceMode::Impulse:
+                                     return std::string("Impulse");
+                                 case ForceMode::VelocityChange:
+                                     return std::string("VelocityChange");
+                             }
+                             return "Mode" + std::to_string(info.index);
+                         });
 
 TEST_F(Bodies, ForceAtPositionAndTorqueSpinTheBody) {
     GameObject* o = Box("Cube", Vec3(0, 5, 0), Vec3(1));

@@ -10,37 +10,12 @@
 #include "engine/render/RenderSystem.h"
 #include "game/controls/Controller.h"
 #include "game/manager/LevelManager.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Heap allocations are counted while `gCounting` is set (the drawn frame must make none).
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC pairs the free() below with the new-expressions it inlines them into; the pairing is ours to make.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -151,12 +126,11 @@ TEST_F(GameWindow, TheDrawnFrameAllocatesNothingOnceRunning) {
     long worst = 0;
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(game.Step());
-        gAllocations = 0;
-        gCounting = true;
+        long before = brimtest::NewAllocations();
         game.renderer().RenderFrame(game.window().width(), game.window().height());
-        gCounting = false;
-        worst = std::max(worst, gAllocations.load());
+        worst = std::max(worst, brimtest::NewAllocations() - before);
     }
+    // Counted through operator new: Mesa's software driver under the renderer mallocs as it pleases.
     EXPECT_EQ(worst, 0) << "heap allocations in a drawn frame";
     EXPECT_GT(game.renderer().stats().drawCalls, 20);
 }

@@ -10,7 +10,7 @@
 #include "game/camera/RespawnCut.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
-#include "game/sound/CarSoundManager.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
 

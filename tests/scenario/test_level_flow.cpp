@@ -5,10 +5,14 @@
 #include "game/levels/LevelList.h"
 #include "game/shop/CarList.h"
 #include "game/ui/ChestMenu.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/LoseMenu.h"
 #include "game/ui/WinMenu.h"
 
 using namespace engine;
 using Wrenfold::Brimstack::UI::ChestMenu;
+using Wrenfold::Brimstack::UI::InGameMenu;
+using Wrenfold::Brimstack::UI::LoseMenu;
 using Wrenfold::Brimstack::UI::WinMenu;
 
 namespace {
@@ -133,17 +137,67 @@ TEST_F(LevelFlow, ACollectedKeyWithTwoStoredOpensTheChestMenu) {
     EXPECT_EQ(FindObjectOfType<WinMenu>(), nullptr);
 }
 
+// What the level announces, in order, and the menus the UI opens on it.
+struct EventLog {
+    using LevelManager = Wrenfold::Brimstack::Manager::LevelManager;
+    using State = LevelManager::State;
+    std::vector<std::string> lines;
+    void Listen(LevelManager& level) {
+        level.OnStateChanged.Subscribe(
+            [this](State s) { lines.push_back("state " + std::to_string(int(s))); });
+        level.OnPlayerWin.Subscribe([this] { lines.push_back("win"); });
+        level.OnCarStopped.Subscribe([this] { lines.push_back("stopped"); });
+        level.OnKeyBooked.Subscribe([this] { lines.push_back("key booked"); });
+        level.OnChestsOffered.Subscribe([this] { lines.push_back("chests"); });
+        level.OnLevelWon.Subscribe([this](int next) {
+            lines.push_back("won, next " + std::to_string(next) +
+                            (FindObjectOfType<WinMenu>() ? " (menu already open)" : ""));
+        });
+        level.OnPlayerLose.Subscribe([this] { lines.push_back("lost"); });
+    }
+};
+
+TEST_F(LevelFlow, TheWinIsAnnouncedStepByStepAndTheUiOpensTheWinMenuOnIt) {
+    Level().winMenu = Ref<GameObject>(ContentTemplate("templates/ui/WinMenu"));
+    Level().chestMenu = Ref<GameObject>(ContentTemplate("templates/ui/ChestMenu"));
+    Level().keyCollected = true;
+    StartPlaying();
+    EventLog log;
+    log.Listen(Level());
+    Level().LevelComplete();
+    Level().StopCar();
+    ASSERT_TRUE(RunUntil([&] { return Level().currentState == State::Stopped; }, 20));
+    Frames(1);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"win", "state 1", "state 5", "state 3", "stopped", "key booked"}));
+    ASSERT_TRUE(RunUntil([&] { return FindObjectOfType<WinMenu>() != nullptr; }, 3));
+    EXPECT_EQ(log.lines.back(), "won, next 1 (menu already open)")
+        << "the UI subscribed at the level's creation: the win menu opens on the event, before later "
+           "handlers";
+    EXPECT_EQ(FindObjectOfType<ChestMenu>(), nullptr) << "one key stored: no chests";
+}
+
+TEST_F(LevelFlow, TheLossIsAnnouncedAndTheUiHidesTheHudAndOpensTheLoseMenu) {
+    Level().loseMenu = Ref<GameObject>(ContentTemplate("templates/ui/LoseMenu"));
+    GameObject* hud = Instantiate(*ContentTemplate("templates/ui/InGameMenu"));
+    hud->GetComponent<InGameMenu>()->Initialize(&Player());
+    EventLog log;
+    log.Listen(Level());
+    StartPlaying();
+    ASSERT_TRUE(RunUntil([&] { return FindObjectOfType<LoseMenu>() != nullptr; }, 90));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"state 4", "state 6", "lost"}));
+    EXPECT_FALSE(hud->activeSelf()) << "the HUD is hidden when the level is lost";
+}
+
 TEST_F(LevelFlow, TryCarOfferAtMostOncePerLevelIndexAndNeverForTheSelectedCar) {
     using Wrenfold::Brimstack::Shop::CarList;
     Level().tryCarMenu = Ref<GameObject>(ContentTemplate("templates/ui/TryCarMenu"));
-    LevelManager::lastTryCarMenuShowedLevelIndex = -1;
     CarList* cars = CarList::Instance();
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "the only car is the selected one";
     cars->carDates.push_back({"Second", cars->carDates.front().carPrefab, 5});
     Settings::SetInt("LevelListIndex", 3);
     EXPECT_TRUE(Level().TryShowTryCarMenu({}));
     EXPECT_FALSE(Level().TryShowTryCarMenu({})) << "once per level index";
-    cars->carDates.pop_back();
 }
 
 struct ScoreCase {
@@ -165,7 +219,8 @@ TEST_P(LevelScore, FinishRuleByLevelKind) {
 // Level_4 is a bonus level, Level_7 a police level, Level_2 an ordinary one.
 INSTANTIATE_TEST_SUITE_P(Kinds, LevelScore,
                          ::testing::Values(ScoreCase{"Level_2", 7, 7}, ScoreCase{"Level_4", 7, 21},
-                                           ScoreCase{"Level_7", 7, 500}));
+                                           ScoreCase{"Level_7", 7, 500}),
+                         [](const auto& info) { return std::string(info.param.level); });
 
 TEST_F(LevelFixture, ASceneMissingFromTheCatalogueStillPlays) {
     LogCapture log;

@@ -26,10 +26,12 @@
 #include "game/vehicle/TrailEmitter.h"
 #include "game/vehicle/WheelVehicle.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <numeric>
 #include <set>
+#include <thread>
 
 using namespace engine;
 using Wrenfold::Brimstack::LevelSystem::LevelList;
@@ -56,16 +58,8 @@ class Menus : public LevelFixture {
         backend = b.get();
         Audio::SetBackend(std::move(b));
         rt.SetBuildList({"Boot", "Level_1", "Level_7"});
-        LevelManager::lastTryCarMenuShowedLevelIndex = -1;
-        Setting::hyper = true;
         ASSERT_TRUE(rt.LoadScene("Level_1"));
         Frames(2);
-        cars_ = CarList::Instance()->carDates;
-    }
-    void TearDown() override {
-        // The catalogue asset lives for the process: put back the cars a test changed.
-        CarList::Instance()->carDates = cars_;
-        LevelFixture::TearDown();
     }
 
     // The first live button under root whose click calls `method` (with `argument`, when given).
@@ -90,9 +84,12 @@ class Menus : public LevelFixture {
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     int Coins() { return Settings::GetInt("res_coin", 0); }
     int Keys() { return Settings::GetInt("res_key", 0); }
+    // The menu of type T on screen; the open menus' list the built-in driver asks agrees with the scenes.
     template <class T>
     T* Shown() {
-        return FindObjectOfType<T>();
+        T* found = FindObjectOfType<T>();
+        EXPECT_EQ(Wrenfold::Brimstack::UI::Menu::Open<T>(rt), found) << "the open menus' list";
+        return found;
     }
     // The win sequence's end, straight to the menu the level manager opens.
     WinMenu* OpenWinMenu(int score) {
@@ -103,7 +100,6 @@ class Menus : public LevelFixture {
     }
 
     SilentBackend* backend = nullptr;
-    std::vector<CarList::CarData> cars_;  // the catalogue's cars at the start
 };
 
 // ---------------------------------------------------------------- win menu and coin flight
@@ -375,6 +371,7 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
     ASSERT_TRUE(menu->retryButton->activeSelf());
     Tap(*menu->gameObject(), "Retry");
     EXPECT_NE(LevelManager::Instance(), first) << "a fresh level";
+    EXPECT_EQ(Shown<LoseMenu>(), nullptr) << "closed with its scene";
     EXPECT_EQ(rt.ActiveScene().name(), "Level_1");
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 0);
 
@@ -388,10 +385,9 @@ TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
 }
 
 TEST_F(Menus, SkippingToALevelWithoutASceneGoesOnToTheNextThatHasOne) {
-    // A catalogue whose levels after the race (index 1) up to the police level have no scene. The
-    // catalogue asset lives for the process: the real one is put back at the end.
+    // A catalogue whose levels after the race (index 1) up to the police level have no scene (this
+    // runtime's copy of the catalogue: the next test loads its own).
     auto& levels = LevelList::Instance()->levels;
-    const auto kept = levels;
     for (int i = 2; i < 6; ++i)
         levels[static_cast<std::size_t>(i)].levelName = "Unbuilt_" + std::to_string(i + 1);
     Settings::SetInt("LevelListIndex", 1);
@@ -399,7 +395,6 @@ TEST_F(Menus, SkippingToALevelWithoutASceneGoesOnToTheNextThatHasOne) {
     Frames(2);
     Tap(*Shown<LoseMenu>()->gameObject(), "SkipLevel");
     Frames(1);
-    levels = kept;
     EXPECT_EQ(rt.ActiveScene().name(), "Level_7");
     EXPECT_EQ(Settings::GetInt("LevelListIndex", -1), 6);
 }
@@ -653,9 +648,13 @@ TEST_F(Menus, BootLoadsTheCurrentLevelBehindTheBarAndRecordsTheVersion) {
         [&] {
             if (auto* t = FindObject("LoadingScreen/Bar/Percent"))
                 shown.push_back(t->GetComponent<Label>()->text());
-            return LevelManager::Instance() != nullptr;
+            if (LevelManager::Instance())
+                return true;
+            // The scene file is read on a worker thread and built in slices of real time; the virtual
+            // clock would outrun it on a loaded machine, so each frame also gives it a millisecond.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
         },
-        // The scene file is read on a worker thread; the virtual clock may outrun it by many frames.
         600))
         << rt.ActiveScene().name() << " " << (shown.empty() ? std::string("-") : shown.back());
     EXPECT_EQ(rt.ActiveScene().name(), "Level_1");

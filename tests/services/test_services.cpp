@@ -2,6 +2,7 @@
 // the dependency check completes on a worker thread and is joined when the service goes away.
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
+#include "tests/support/AllocationCount.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,23 @@ TEST(Services, HapticsOnlyVibrateWhileEnabled) {
     h.Vibrate(100);
     EXPECT_EQ(rec.haptics.Vibrations(), (std::vector<int>{50, 100}));
     Services::Shutdown();
+}
+
+// The desktop haptics write each pulse straight from the stack: after the file is open, a vibration
+// in play takes no heap.
+TEST(DesktopBackends, AVibrationWritesItsLineWithoutTheHeap) {
+    TempDir dir;
+    DesktopHaptics haptics(dir / "haptics.jsonl");
+    haptics.Vibrate(50);  // opens the file
+    long before = brimtest::HeapAllocations();
+    for (int i = 0; i < 10; ++i)
+        haptics.Vibrate(20 + i);
+    EXPECT_EQ(brimtest::HeapAllocations() - before, 0);
+    auto h = ReadLines(dir / "haptics.jsonl");
+    ASSERT_EQ(h.size(), 11u);
+    for (const json& line : h)
+        ExpectTimestamp(line);
+    EXPECT_EQ(h[10]["params"], json::parse(R"({"milliseconds":29})"));
 }
 
 TEST(DesktopBackends, WriteOneParseableLinePerEvent) {

@@ -2,6 +2,7 @@
 // handles that outlive their tween, and callbacks that kill or create tweens.
 #include "engine/core/Engine.h"
 #include "engine/tween/Tween.h"
+#include "tests/support/AllocationCount.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,28 @@ TEST_F(TweenTiming, KillCompletingADelayedCallRunsItOnce) {
     EXPECT_EQ(calls, 1);
     Step(600);
     EXPECT_EQ(calls, 1);
+}
+
+// What a level does all the time, a delayed call and a move bound to an object with a completion
+// callback, started every frame: once the runtime's pool holds a level's worth, no heap is used.
+TEST_F(TweenTiming, TweensAndDelayedCallsMadeInPlayTakeNoHeap) {
+    int calls = 0, completes = 0;
+    auto start = [&] {
+        tween::DelayedCall(0.1f, [&calls] { ++calls; });
+        tween::Move(tr, {1, 0, 0}, 0.1f).OnComplete([&completes] { ++completes; });
+    };
+    for (int i = 0; i < 20; ++i) {  // the pool and the module's lists reach what this needs
+        start();
+        Step(1);
+    }
+    long before = brimtest::HeapAllocations();
+    for (int i = 0; i < 100; ++i) {
+        start();
+        Step(1);
+    }
+    EXPECT_EQ(brimtest::HeapAllocations() - before, 0);
+    EXPECT_GT(calls, 100);
+    EXPECT_GT(completes, 100);
 }
 
 TEST_F(TweenTiming, KillByTargetReachesTheTweensOfItsObject) {

@@ -5,6 +5,8 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Selectable.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace engine;
 using uitest::UiTest;
 

@@ -3,6 +3,8 @@
 #include "UiTestSupport.h"
 #include "engine/core/SceneFile.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace engine;
 using uitest::UiTest;
 using UiLayout = UiTest;

@@ -40,8 +40,6 @@ class ControlsTest : public ::testing::Test {
         engine::TypeRegistry::Register<LevelManager>();
         engine::Resources::SetRoot(BRIM_CONTENT_DIR);
         engine::Settings::Install(nullptr);
-        Swap::ResetState();
-        TapAndHold::ResetState();
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
         brimtest::InstallModulesWithoutPhysics(rt);
         level = rt.ActiveScene().CreateObject("LevelManager")->AddComponent<LevelManager>();

@@ -127,16 +127,15 @@ TEST_F(ControlsTest, DragModeEdgeCases) {
 }
 
 TEST_F(ControlsTest, DragSensitivityIsSharedAndDefaultsOnce) {
-    Swap::SetSensitivity(1.5f);
     Build(2);
     Frame();
-    auto* swap = Control()->GetComponent<Swap>();
-    EXPECT_FLOAT_EQ(swap->factor, 1.5f / 1080.0f);
-    Swap::ResetState();
+    EXPECT_EQ(Swap::Sensitivity(), 3.0f)
+        << "none set in this runtime: the first drag control sets its default";
+    EXPECT_FLOAT_EQ(Control()->GetComponent<Swap>()->factor, 3.0f / 1080.0f);
+    Swap::SetSensitivity(1.5f);
     controller->Initialize();
     Frame();
-    EXPECT_EQ(Swap::Sensitivity(), 3.0f);
-    EXPECT_FLOAT_EQ(Control()->GetComponent<Swap>()->factor, 3.0f / 1080.0f);
+    EXPECT_FLOAT_EQ(Control()->GetComponent<Swap>()->factor, 1.5f / 1080.0f) << "shared by every instance";
 }
 
 TEST_F(ControlsTest, DragHintGoesAtTheFirstHoldAndTheImageTurnsAtAFixedRate) {

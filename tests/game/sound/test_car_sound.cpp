@@ -6,12 +6,14 @@
 #include "engine/physics/Physics.h"
 #include "game/GameTypes.h"
 #include "game/camera/CameraTypes.h"
-#include "game/sound/CarSoundManager.h"
 #include "game/sound/SoundTypes.h"
+#include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/TrailEmitter.h"
+#include "game/vehicle/VehicleTypes.h"
 #include "game/vehicle/WheelVehicle.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <memory>

@@ -26,6 +26,7 @@
 #include "game/objects/ObjectTypes.h"
 #include "game/shop/CarList.h"
 #include "game/sound/SoundTypes.h"
+#include "game/ui/LevelMenus.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/PlayerTypes.h"
 #include "game/vehicle/TrailEmitter.h"
@@ -109,6 +110,8 @@ inline void RegisterAll() {
     // The car template carries mud spray; the level reads the exhaust table.
     Wrenfold::Brimstack::Objects::RegisterObjectTypes();
     Wrenfold::Brimstack::Environment::RegisterEnvironmentTypes();
+    // The UI's side of a level: it applies the stored tuning values when the level and the car are ready.
+    Wrenfold::Brimstack::UI::RegisterLevelMenus();
 }
 
 // Steering as the wheel mode reads it: the virtual axis, no control needed.
@@ -124,8 +127,6 @@ class PlayerTestBase : public ::testing::Test {
         engine::Settings::Install(nullptr);
         brimtest::InstallModulesWithoutPhysics(rt);
         engine::Input::Reset();
-        Wrenfold::Brimstack::UI::Controllers::Swap::ResetState();
-        Wrenfold::Brimstack::UI::Controllers::TapAndHold::ResetState();
         Controller::SetSelectedControllerType(Mode::SteeringWheel);
         engine::Log::SetStderrLevel(engine::LogLevel::Error);
     }

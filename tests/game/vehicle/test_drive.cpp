@@ -2,7 +2,7 @@
 // start wait and throttle ramp, cruising at the speed limit, fuel burn, running dry and refuelling,
 // the stall and "plane" respawns, rocket hits, ramp flights and landings, race-car pushes and boosts.
 #include "LevelRig.h"
-#include "game/sound/CarSoundManager.h"
+#include "game/vehicle/CarSoundManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 // set-up before the first frame; and the wheel models of the suspension.
 #include "tests/game/vehicle/VehicleFixture.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace vehicletest {
@@ -57,7 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"handbrake", 20.0f, 1.0f, true, false, 1500.0f, 0.0001f},
         StepCase{"handbrake wins over out of fuel", 20.0f, 1.0f, true, true, 1500.0f, 0.0001f},
         StepCase{"out of fuel", 20.0f, 1.0f, false, true, 200.0f, 0.0001f}),
-    [](const ::testing::TestParamInfo<StepCase>& i) { return std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<StepCase>& i) {
+        // "handbrake wins over out of fuel" -> HandbrakeWinsOverOutOfFuel
+        std::string name;
+        bool upper = true;
+        for (const char* c = i.param.name; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 TEST_F(VehicleFixture, SteeringGoesToTheTurnWheelsOnly) {
     TestCar car = Car(Vec3(0, 20, 0));

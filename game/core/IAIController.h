@@ -1,7 +1,11 @@
-// What road objects and the finale ask of an AI car: knock its driver out for a while, take it out of
-// play at the finish, and tell police cars apart. The AI car's controller implements it; callers find
+// What road objects, checkpoints and the finale ask of an AI car: knock its driver out for a while, take it
+// out of play at the finish, and tell police cars apart. The AI car's controller implements it; callers find
 // it with GetComponentInParent<IAIController>() on the car's objects.
 #pragma once
+
+namespace Wrenfold::Brimstack::Manager {
+class CheckPoint;
+}
 
 namespace Wrenfold::Brimstack {
 
@@ -15,6 +19,9 @@ class IAIController {
     virtual void DisableDriver() = 0;
     // Police cars take no part in the race ranking.
     virtual bool IsPolice() const = 0;
+    // Race cars report the checkpoints they pass (the ranking reads their route distance).
+    virtual bool IsRaceCar() const = 0;
+    virtual void OnEnteringCheckPoint(Manager::CheckPoint* checkPoint) = 0;
 };
 
 }  // namespace Wrenfold::Brimstack

@@ -1,4 +1,4 @@
-#include "game/environment/ExhaustConfettiData.h"
+#include "game/levels/ExhaustConfettiData.h"
 
 namespace Wrenfold::Brimstack::Environment {
 

@@ -1,8 +1,8 @@
 // Hazards and set pieces on the flat test road, from their content templates where the template is
 // what is under test, else assembled in place: one reaction per impact, the rocket's blast range, the
 // train's Over-then-Playing, coin carriers, the gun's bullet pool, activation once, guard-rail avoidance.
-#include "../game/vehicle/PlayerTestSupport.h"
 #include "RoadFixture.h"
+#include "tests/game/vehicle/PlayerTestSupport.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Animator.h"

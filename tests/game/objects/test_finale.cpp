@@ -1,7 +1,7 @@
 // The whole finale on a short test road (tests/data/levels/Finale.road.json, built into
 // content/scenes/test/Finale): the real car drives itself over the final ramp into the score pads, or,
 // in a police level, along the plane's path into the plane.
-#include "../scenario/LevelFixture.h"
+#include "tests/scenario/LevelFixture.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

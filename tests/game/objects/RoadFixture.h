@@ -3,14 +3,14 @@
 // templates, and stand-ins for the AI cars and the HUD behind the interfaces those implement.
 #pragma once
 
-#include "../scenario/LevelFixture.h"
+#include "tests/scenario/LevelFixture.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ai/IAIController.h"
-#include "game/ai/ICarDriver.h"
-#include "game/ai/ICarDriverAI.h"
-#include "game/ui/IInGameMenu.h"
+#include "game/core/IAIController.h"
+#include "game/core/ICarDriver.h"
+#include "game/core/ICarDriverAI.h"
+#include "game/core/IInGameMenu.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +24,8 @@ class FakeAI : public engine::Behaviour, public Wrenfold::Brimstack::IAIControll
     void DisableTrails() override { ++trailsOff; }
     void DisableDriver() override { ++driverOff; }
     bool IsPolice() const override { return police; }
+    bool IsRaceCar() const override { return false; }
+    void OnEnteringCheckPoint(Wrenfold::Brimstack::Manager::CheckPoint*) override {}
     void Boost(float amount) override { boosts.push_back(amount); }
 
     std::vector<float> knockOuts;

@@ -1,18 +1,19 @@
-#include "game/levels/LevelChecker.h"
+#include "game/checks/LevelChecker.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
 #include "engine/physics/Physics.h"
 #include "game/GameTypes.h"
 #include "game/ai/AIController.h"
+#include "game/checks/FuelBudget.h"
 #include "game/environment/FinalRamp.h"
 #include "game/environment/ScorePad.h"
-#include "game/levels/FuelBudget.h"
 #include "game/manager/LevelManager.h"
 #include "game/shop/CarList.h"
 #include "game/vehicle/PlayerController.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>

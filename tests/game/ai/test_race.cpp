@@ -4,7 +4,7 @@
 #include "AIFixture.h"
 
 #include "engine/physics/Rigidbody.h"
-#include "game/ai/IMachineGun.h"
+#include "game/core/IMachineGun.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace aitest {

@@ -1,4 +1,4 @@
-#include "game/objects/DisableOnTrigger.h"
+#include "game/ai/DisableOnTrigger.h"
 
 #include "game/ai/AIController.h"
 #include "game/ai/CarDriver.h"

@@ -3,12 +3,12 @@
 // ambulance and two race cars, each with its route.
 #pragma once
 
-#include "../scenario/LevelFixture.h"
+#include "tests/scenario/LevelFixture.h"
 
 #include "game/ai/AIController.h"
 #include "game/ai/CarDriver.h"
 #include "game/ai/CarDriverAI.h"
-#include "game/manager/RankCalculator.h"
+#include "game/ai/RankCalculator.h"
 
 #include <string>
 

@@ -5,11 +5,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/fx/Renderer.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/ICoinCounter.h"
 #include "game/environment/CubeSliceManager.h"
 #include "game/environment/CubeSlicer.h"
 #include "game/environment/UICubeSlicer.h"
 #include "game/sound/SoundManager.h"
-#include "game/ui/ICoinCounter.h"
 
 using namespace engine;
 using namespace Wrenfold::Brimstack::Environment;
@@ -35,10 +35,6 @@ class Bonus : public roadtest::RoadFixture {
         Wrenfold::Brimstack::UI::ICoinCounter::SetInstance(
             Ref<Wrenfold::Brimstack::UI::ICoinCounter>(counter, counter));
         Frames(2);
-    }
-    void TearDown() override {
-        Wrenfold::Brimstack::UI::ICoinCounter::SetInstance({});
-        RoadFixture::TearDown();
     }
     CubeSlicer& Cube(int row, int column) {
         return *group->cubeSlicers[static_cast<std::size_t>(row)]

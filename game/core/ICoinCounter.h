@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/core/GameModule.h"
 
 namespace engine {
 class Transform;
@@ -16,8 +17,8 @@ class ICoinCounter {
   public:
     virtual ~ICoinCounter() = default;
 
-    static ICoinCounter* Instance() { return instance_.get(); }
-    static void SetInstance(engine::Ref<ICoinCounter> hud) { instance_ = std::move(hud); }
+    static ICoinCounter* Instance() { return perRuntime().instance.get(); }
+    static void SetInstance(engine::Ref<ICoinCounter> hud) { perRuntime().instance = std::move(hud); }
 
     // The HUD's root, which flying coins are put under.
     virtual engine::Transform* CoinParent() = 0;
@@ -27,7 +28,11 @@ class ICoinCounter {
     virtual void UpdateCollectedCoins() = 0;
 
   private:
-    static inline engine::Ref<ICoinCounter> instance_;
+    // The live coin counter, per runtime (see game/core/GameModule.h).
+    struct PerRuntime {
+        engine::Ref<ICoinCounter> instance;
+    };
+    static PerRuntime& perRuntime() { return Wrenfold::Brimstack::Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace Wrenfold::Brimstack::UI

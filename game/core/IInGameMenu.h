@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "game/core/GameModule.h"
 
 namespace Wrenfold::Brimstack::UI {
 
@@ -11,8 +12,8 @@ class IInGameMenu {
     virtual ~IInGameMenu() = default;
 
     // The live HUD, or null.
-    static IInGameMenu* Instance() { return instance_.get(); }
-    static void SetInstance(engine::Ref<IInGameMenu> hud) { instance_ = std::move(hud); }
+    static IInGameMenu* Instance() { return perRuntime().instance.get(); }
+    static void SetInstance(engine::Ref<IInGameMenu> hud) { perRuntime().instance = std::move(hud); }
 
     // Starts the glow while the level manager's onMud is set, lets it come to rest otherwise.
     virtual void MudWarningGlow() = 0;
@@ -20,7 +21,11 @@ class IInGameMenu {
     virtual void GoodLandingInvoke() = 0;
 
   private:
-    static inline engine::Ref<IInGameMenu> instance_;
+    // The live HUD, per runtime (see game/core/GameModule.h).
+    struct PerRuntime {
+        engine::Ref<IInGameMenu> instance;
+    };
+    static PerRuntime& perRuntime() { return Wrenfold::Brimstack::Core::GameState<PerRuntime>(); }
 };
 
 }  // namespace Wrenfold::Brimstack::UI

@@ -1,4 +1,4 @@
-#include "game/levels/FuelBudget.h"
+#include "game/checks/FuelBudget.h"
 
 #include "engine/core/Engine.h"
 #include "game/environment/FinalRamp.h"

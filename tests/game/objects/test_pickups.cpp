@@ -120,7 +120,7 @@ TEST_F(RoadFixture, AKeyCountsForTheLevelUnlessTheWalletHoldsThree) {
         ASSERT_TRUE(RunUntil([&] { return !alive; }, 1)) << "a touched key always goes";
         EXPECT_EQ(Level().keyCollected, c.counts);
         EXPECT_EQ(Settings::GetInt("res_key", 0), c.stored) << "booked only when the level is won";
-        EXPECT_EQ(KeyPickup::_count, 1) << "counted since this key started";
+        EXPECT_EQ(KeyPickup::count(), 1) << "counted since this key started";
         z += 60;
     }
 }

@@ -1,6 +1,6 @@
 // The car's engine, squeal and refuelling sounds: clip states of the engine source, pitch from the speed
 // curves, the squeal's delayed unmute and volume climb, and the queued refuelling pairs.
-#include "game/sound/CarSoundManager.h"
+#include "game/vehicle/CarSoundManager.h"
 
 #include "game/vehicle/WheelVehicle.h"
 

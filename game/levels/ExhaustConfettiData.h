@@ -2,7 +2,7 @@
 // environment. An asset singleton, found under "ScriptableObjects" and cached for the process.
 #pragma once
 
-#include "game/environment/ConfettiData.h"
+#include "game/levels/ConfettiData.h"
 #include "game/levels/SingletonScriptable.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/manager/RankCalculator.h"
+#include "game/ai/RankCalculator.h"
 
 #include "game/ai/AIController.h"
 #include "game/manager/LevelManager.h"

@@ -1,0 +1,233 @@
+// Starting a level, on one core:
+//  - the executable from process start to the end of its first frame of Level_1 (and its exit), as
+//    CPU seconds of the process (user and system) and wall time: `brimstack --headless --scene
+//    Level_1 --frames 1`;
+//  - the same start inside one process, split into its steps (a fresh runtime, the scene read and
+//    built, the first frame), first when nothing is cached yet and then again;
+//  - the boot scene's loading screen: every frame timed from the boot scene's first to the level's
+//    first, the longest of them reported (the loading screen stalls for that long);
+//  - beside them, the built-in driver's run through the menus (`--levels 3`) against the same three
+//    levels played one by one (`--scene`), as CPU time per frame of each, and their ratio.
+#include "engine/core/Engine.h"
+#include "engine/core/SceneFile.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
+#include "game/GameTypes.h"
+#include "game/manager/LevelManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds(const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec * 1e-6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec * 1e-6;
+}
+
+// One run of the executable with a fresh data directory; its CPU and wall seconds and the "frames" of
+// its last summary line (the whole run's).
+struct Run {
+    double cpu = 0, wall = 0;
+    long frames = 0;
+    bool ok = false;
+};
+
+Run RunExecutable(std::vector<std::string> extra) {
+    std::filesystem::path data = std::filesystem::temp_directory_path() / "brim_bench_startup";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::filesystem::path out = data / "summary.json";
+    std::vector<std::string> args = {BRIM_EXECUTABLE, "--headless", "--data-dir",
+                                     data.string(),   "--content",  BRIM_CONTENT_DIR};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    double t0 = Now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        r.wall = Now() - t0;
+        r.cpu = CpuSeconds(usage);
+        r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    posix_spawn_file_actions_destroy(&io);
+    std::ifstream in(out);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        if (line.starts_with("{"))
+            last = line;
+    }
+    const std::string key = "\"frames\":";
+    auto at = last.rfind(key);
+    if (at != std::string::npos)
+        r.frames = std::strtol(last.c_str() + at + key.size(), nullptr, 10);
+    std::filesystem::remove_all(data);
+    return r;
+}
+
+void BM_StartLevel1Process(benchmark::State& state) {
+    double cpu = 0, wall = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Run r = RunExecutable({"--scene", "Level_1", "--frames", "1"});
+        if (!r.ok) {
+            state.SkipWithError("the executable failed");
+            break;
+        }
+        state.SetIterationTime(r.wall);
+        wall += r.wall;
+        cpu += r.cpu;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["cpu_ms"] = cpu / runs * 1e3;
+        state.counters["wall_ms"] = wall / runs * 1e3;
+    }
+}
+BENCHMARK(BM_StartLevel1Process)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_LevelsRunAgainstSingleScenes(benchmark::State& state) {
+    double levelsCpu = 0, scenesCpu = 0;
+    long levelsFrames = 0, scenesFrames = 0;
+    for (auto _ : state) {
+        Run all = RunExecutable({"--autopilot", "--levels", "3"});
+        if (!all.ok) {
+            state.SkipWithError("the --levels run failed");
+            break;
+        }
+        levelsCpu += all.cpu;
+        levelsFrames += all.frames;
+        for (const char* scene : {"Level_1", "Level_2", "Level_3"}) {
+            Run one = RunExecutable({"--autopilot", "--scene", scene});
+            scenesCpu += one.cpu;
+            scenesFrames += one.frames;
+        }
+        state.SetIterationTime(all.wall);
+    }
+    if (levelsFrames > 0 && scenesFrames > 0) {
+        double levels = levelsCpu / static_cast<double>(levelsFrames);
+        double scenes = scenesCpu / static_cast<double>(scenesFrames);
+        state.counters["levels_frame_us"] = levels * 1e6;
+        state.counters["scenes_frame_us"] = scenes * 1e6;
+        state.counters["levels_over_scenes"] = levels / scenes;
+    }
+}
+BENCHMARK(BM_LevelsRunAgainstSingleScenes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+struct GameServices {
+    GameServices() {
+        Log::SetStderrEnabled(false);
+        Settings::Install(std::make_unique<MemorySettingsStore>());
+        engine::Services::InstallRecorders();
+        Resources::SetRoot(BRIM_CONTENT_DIR);
+        RegisterGameTypes();
+    }
+};
+
+// One start of Level_1 in this process, by step (milliseconds).
+struct StartSteps {
+    double runtime = 0, scene = 0, frame = 0;
+};
+
+StartSteps StartLevel1() {
+    StartSteps s;
+    double t0 = Now();
+    Runtime rt;
+    InstallGameRuntime(rt);
+    double t1 = Now();
+    auto doc = Resources::ReadJson("scenes/Level_1");
+    auto scene = std::make_unique<Scene>("Level_1");
+    SceneFile::Read(doc, *scene, "Level_1");
+    rt.SetActiveScene(std::move(scene));
+    double t2 = Now();
+    rt.Frame(kFrame);
+    double t3 = Now();
+    s.runtime = (t1 - t0) * 1e3;
+    s.scene = (t2 - t1) * 1e3;
+    s.frame = (t3 - t2) * 1e3;
+    return s;
+}
+
+void BM_StartLevel1InProcess(benchmark::State& state) {
+    static GameServices services;
+    static StartSteps first = StartLevel1();  // nothing cached in the process yet
+    StartSteps sum;
+    int runs = 0;
+    for (auto _ : state) {
+        StartSteps s = StartLevel1();
+        sum.runtime += s.runtime;
+        sum.scene += s.scene;
+        sum.frame += s.frame;
+        ++runs;
+    }
+    state.counters["first_runtime_ms"] = first.runtime;
+    state.counters["first_scene_ms"] = first.scene;
+    state.counters["first_frame_ms"] = first.frame;
+    state.counters["runtime_ms"] = sum.runtime / runs;
+    state.counters["scene_ms"] = sum.scene / runs;
+    state.counters["frame_ms"] = sum.frame / runs;
+}
+BENCHMARK(BM_StartLevel1InProcess)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The boot scene as the windowed game runs it (the level read in the background, frames not waiting
+// for it), every frame timed until the level's manager exists.
+void BM_BootLoadingScreenFrames(benchmark::State& state) {
+    static GameServices services;
+    double worst = 0, sum = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        Settings::SetInt("LevelListIndex", 0);
+        Runtime rt;
+        InstallGameRuntime(rt);
+        rt.SetBuildList({"Boot", "Level_1"});
+        rt.LoadScene("Boot");
+        for (int i = 0; i < 100000 && !Wrenfold::Brimstack::Manager::LevelManager::Instance(); ++i) {
+            double t0 = Now();
+            rt.Frame(kFrame);
+            double t = Now() - t0;
+            worst = std::max(worst, t);
+            sum += t;
+            ++frames;
+        }
+    }
+    state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["mean_frame_ms"] = frames ? sum / frames * 1e3 : 0;
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BootLoadingScreenFrames)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
