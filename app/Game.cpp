@@ -2,7 +2,9 @@
 
 #include "app/Autopilot.h"
 #include "app/ContentRoot.h"
+#include "app/Ghost.h"
 #include "app/LevelRun.h"
+#include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
 #include "app/VehicleDemo.h"
@@ -84,22 +86,29 @@ bool Observe(FrameObserver* observer, Runtime& rt, bool untilObserverDone) {
 }
 
 // From the boot scene through as many levels as asked, the built-in driver working the menus.
-int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer) {
+int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer, std::unique_ptr<RunRecorder> rec) {
     int levels = o.levels.value_or(1);
     LevelRun run(rt, levels);
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot)
         pilot = std::make_unique<Autopilot>(rt, true, o.seed.value_or(1));
+    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o);
     long frames = RunFrames(o, o.autopilot ? 450.0 * levels + 30.0 : 120.0);
     bool untilObserverDone = observer && !o.frames && !o.seconds;
     for (long i = 0; (i < frames && !run.Finished()) || untilObserverDone; ++i) {
-        rt.Frame(o.dt);
+        rt.Frame(rec ? rec->BeforeFrame(o.dt) : o.dt);
         run.AfterFrame();
+        if (ghost)
+            ghost->AfterFrame();
+        if (rec)
+            rec->AfterFrame();
         if (Observe(observer, rt, untilObserverDone))
             break;
     }
     nlohmann::ordered_json s = run.Summary();
     std::printf("%s\n", s.dump().c_str());
+    if (rec)
+        rec->Finish(s.dump());
     FinishRun();
     if (!run.error().empty()) {
         std::fprintf(stderr, "brimstack: %s\n", run.error().c_str());
@@ -109,15 +118,20 @@ int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer) {
 }
 
 // One level, as --scene names it, with the built-in driver when asked.
-int RunScene(Runtime& rt, const Options& o, FrameObserver* observer) {
+int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique_ptr<RunRecorder> rec) {
     GameSession session(rt, o.autopilot);
+    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o);
     long frames = RunFrames(o, 120.0);  // two minutes of play
     // Asked only for pictures, the run ends with the last of them.
     bool untilObserverDone = observer && !o.frames && !o.seconds;
     for (long i = 0; i < frames || untilObserverDone; ++i) {
         session.BeforeFrame();
-        rt.Frame(o.dt);
+        rt.Frame(rec ? rec->BeforeFrame(o.dt) : o.dt);
         session.AfterFrame();
+        if (ghost)
+            ghost->AfterFrame();
+        if (rec)
+            rec->AfterFrame();
         if (Observe(observer, rt, untilObserverDone))
             break;
         if (session.Finished() && !untilObserverDone)
@@ -131,6 +145,8 @@ int RunScene(Runtime& rt, const Options& o, FrameObserver* observer) {
                      "summary has no level figures\n",
                      o.scene.c_str());
     std::printf("%s\n", s.dump().c_str());
+    if (rec)
+        rec->Finish(s.dump());
     FinishRun();
     return 0;
 }
@@ -215,7 +231,25 @@ bool StartGame(Runtime& rt, const Options& o) {
     return true;
 }
 
+std::unique_ptr<GhostRuns> MakeGhost(Runtime& rt, const Options& o) {
+    return o.ghost ? std::make_unique<GhostRuns>(rt, DataDirectory()) : nullptr;
+}
+
+std::unique_ptr<RunRecorder> StartRecording(Runtime& rt, const Options& o,
+                                            std::unique_ptr<RunRecorder> recorder) {
+    if (!recorder)
+        return nullptr;
+    std::string error;
+    if (!recorder->Attach(rt, o.record, error)) {
+        std::fprintf(stderr, "brimstack: %s; the run goes on unrecorded\n", error.c_str());
+        return nullptr;
+    }
+    return recorder;
+}
+
 int RunHeadless(const Options& o, FrameObserver* observer) {
+    if (!o.replay.empty())
+        return RunReplay(o);
     if (std::string error; !PrepareRun(o, error)) {
         std::fprintf(stderr, "brimstack: %s\n", error.c_str());
         FinishRun();
@@ -234,11 +268,17 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         FinishRun();
         return s.contains("error") ? 1 : 0;
     }
+    // Made before the first scene starts: the recording keeps the settings as they were stored.
+    std::unique_ptr<RunRecorder> recorder;
+    if (!o.record.empty())
+        recorder = std::make_unique<RunRecorder>(o, o.scene.empty() ? "levels" : "scene");
     if (!StartGame(rt, o)) {
         FinishRun();
         return 1;
     }
-    return o.scene.empty() ? RunLevels(rt, o, observer) : RunScene(rt, o, observer);
+    recorder = StartRecording(rt, o, std::move(recorder));
+    return o.scene.empty() ? RunLevels(rt, o, observer, std::move(recorder))
+                           : RunScene(rt, o, observer, std::move(recorder));
 }
 
 }  // namespace brimstack

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -31,6 +32,15 @@ void FinishRun();
 // boot scene (which loads the player's current level). False, with a message on stderr, when it cannot
 // be started.
 bool StartGame(engine::Runtime& rt, const Options& options);
+
+class RunRecorder;
+class GhostRuns;
+// The best won runs kept in the data folder, when --ghost asks for them; else null.
+std::unique_ptr<GhostRuns> MakeGhost(engine::Runtime& rt, const Options& o);
+// Starts recording the run to --record's file, once its first scene runs; null when not asked. A
+// file that cannot be written is said on stderr and the run goes on unrecorded.
+std::unique_ptr<RunRecorder> StartRecording(engine::Runtime& rt, const Options& o,
+                                            std::unique_ptr<RunRecorder> recorder);
 
 // Runs the game headless as the options say and prints the summary line; returns the exit status.
 int RunHeadless(const Options& options, FrameObserver* observer = nullptr);

@@ -24,8 +24,9 @@ enum RunKind : unsigned {
     kPictures = 4,  // a run with --screenshot pictures (also headless)
     kDemo = 8,      // --vehicle-demo
     kCheck = 16,    // --check-content
+    kReplay = 32,   // --replay
     kGame = kWindow | kHeadless,
-    kAny = kGame | kPictures | kDemo | kCheck,
+    kAny = kGame | kPictures | kDemo | kCheck | kReplay,
 };
 
 enum class Argument {
@@ -165,7 +166,7 @@ const std::array
                           o.checkFiles.insert(o.checkFiles.end(), v.begin(), v.end());
                           return std::string();
                       }},
-            OptionRow{"--frames", Argument::One, "N", "stop after N frames (headless)", kHeadless,
+            OptionRow{"--frames", Argument::One, "N", "stop after N frames", kGame,
                       [](Options& o, std::span<const std::string> v) {
                           long n = 0;
                           if (!ParseWhole(v[0], n))
@@ -173,7 +174,7 @@ const std::array
                           o.frames = n;
                           return std::string();
                       }},
-            OptionRow{"--seconds", Argument::One, "S", "stop after S game seconds (headless)", kHeadless,
+            OptionRow{"--seconds", Argument::One, "S", "stop after S game seconds", kGame,
                       [](Options& o, std::span<const std::string> v) {
                           double s = 0;
                           std::string error = Seconds("--seconds", v[0], s);
@@ -237,6 +238,30 @@ const std::array
                                      v[0] + "'";
                           return std::string();
                       }},
+            OptionRow{"--record", Argument::One, "FILE",
+                      "write the run to FILE as it is played (in a window or headless), to be\n"
+                      "played again with --replay",
+                      kGame,
+                      [](Options& o, std::span<const std::string> v) {
+                          o.record = v[0];
+                          return o.record.empty() ? std::string("--record needs a file") : std::string();
+                      }},
+            OptionRow{"--replay", Argument::One, "FILE",
+                      "play a recorded run again headless and check it against the recording;\n"
+                      "exit 5 when it departs (the frame and what differs on stderr)",
+                      kReplay,
+                      [](Options& o, std::span<const std::string> v) {
+                          o.replay = v[0];
+                          return o.replay.empty() ? std::string("--replay needs a file") : std::string();
+                      }},
+            OptionRow{"--ghost", Argument::None, "",
+                      "the best won run of each level drives beside you as a translucent car\n"
+                      "(kept in the data folder, one file per level)",
+                      kGame,
+                      [](Options& o, std::span<const std::string>) {
+                          o.ghost = true;
+                          return std::string();
+                      }},
             OptionRow{"--help", Argument::None, "", "show this text", kAny,
                       [](Options& o, std::span<const std::string>) {
                           o.help = true;
@@ -259,6 +284,10 @@ bool LooksLikeOption(const std::string& arg) {
 
 // The kinds of run the options ask for, and how to name it when an option means nothing there.
 unsigned RunOf(const Options& o, std::string& named) {
+    if (!o.replay.empty()) {
+        named = "with --replay (it plays the recording as it was made)";
+        return kReplay;
+    }
     if (o.checkContent) {
         named = "with --check-content";
         return kCheck;

@@ -31,6 +31,9 @@ struct Options {
     std::vector<Screenshot> screenshots;
     int windowWidth = 540;  // --window WxH
     int windowHeight = 960;
+    std::string record;  // --record FILE: write what the run needs to be played again
+    std::string replay;  // --replay FILE: play a recorded run again, headless, and check it
+    bool ghost = false;  // --ghost: the best won run of the level drives beside the player
 };
 
 struct ParseResult {

@@ -63,7 +63,7 @@ void GameSession::AddToSummary(nlohmann::json& s) const {
     s["progress"] = progress_;
     s["topSpeed"] = topSpeed_;
     s["respawns"] = respawns_;
-    s["autopilot"] = static_cast<bool>(autopilot_);
+    s["autopilot"] = reportAutopilot_.value_or(static_cast<bool>(autopilot_));
     stats_.AddToSummary(s);
     setPieces_.AddToSummary(s);
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class GameSession {
     // A level manager was there in some frame (a scene without one has no level to play).
     bool SawLevel() const { return subscribed_; }
     void AddToSummary(nlohmann::json& summary) const;
+    // What the summary says of the built-in driver (a replay of its run says it drove).
+    void ReportAutopilot(bool drove) { reportAutopilot_ = drove; }
 
   private:
     engine::Runtime& rt_;
@@ -42,6 +45,7 @@ class GameSession {
     int respawns_ = 0;
     float progress_ = 0;
     bool subscribed_ = false;
+    std::optional<bool> reportAutopilot_;
     RunStats stats_;
     SetPieceStats setPieces_;
 };

@@ -1,6 +1,9 @@
 #include "app/WindowedGame.h"
 
 #include "app/Game.h"
+#include "app/Ghost.h"
+#include "app/Replay.h"
+#include "app/RunSummary.h"
 #include "app/Session.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
@@ -20,6 +23,8 @@ using namespace engine;
 WindowedGame::WindowedGame() = default;
 
 WindowedGame::~WindowedGame() {
+    recorder_.reset();
+    ghost_.reset();
     session_.reset();
     rt_.reset();
     FinishRun();
@@ -46,11 +51,21 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
         return false;
     windowFailed_ = false;
     audio_ = &AudioDevice::Open(*rt_);
+    // A recorded run loads scenes at fixed frames, as a replay will, and keeps the settings as they
+    // were before the first scene started.
+    if (!o.record.empty()) {
+        rt_->waitForBackgroundLoads = true;
+        recorder_ = std::make_unique<RunRecorder>(o, "window");
+    }
     if (!StartGame(*rt_, o)) {
         error = "the first scene could not be started";
         return false;
     }
+    recorder_ = StartRecording(*rt_, o, std::move(recorder_));
     session_ = std::make_unique<GameSession>(*rt_, o.autopilot, true, o.seed.value_or(1));
+    ghost_ = MakeGhost(*rt_, o);
+    maxFrames_ = o.frames;
+    maxSeconds_ = o.seconds;
     last_ = std::chrono::steady_clock::now();
     return true;
 }
@@ -89,14 +104,34 @@ bool WindowedGame::Step() {
     }
     auto t0 = std::chrono::steady_clock::now();
     session_->BeforeFrame();
-    rt_->Frame(NextFrameTime());
+    double dt = NextFrameTime();
+    rt_->Frame(recorder_ ? recorder_->BeforeFrame(dt) : dt);
     session_->AfterFrame();
+    if (ghost_)
+        ghost_->AfterFrame();
+    if (recorder_)
+        recorder_->AfterFrame();
+    ++frames_;
     auto t1 = std::chrono::steady_clock::now();
     renderer_->RenderFrame(window_->width(), window_->height());
     window_->Present();
     times_.game = std::chrono::duration<double>(t1 - t0).count();
     times_.submit = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     return true;
+}
+
+bool WindowedGame::Done() const {
+    return (maxFrames_ && frames_ >= *maxFrames_) || (maxSeconds_ && rt_->clock().frameTime >= *maxSeconds_);
+}
+
+void WindowedGame::Finish() {
+    if (!recorder_)
+        return;
+    nlohmann::json s = RunSummary();
+    session_->AddToSummary(s);
+    std::printf("%s\n", s.dump().c_str());
+    recorder_->Finish(s.dump());
+    recorder_.reset();
 }
 
 int RunWindowed(const Options& o) {
@@ -113,8 +148,9 @@ int RunWindowed(const Options& o) {
                      error.c_str());
         return 3;
     }
-    while (game.Step()) {
+    while (!game.Done() && game.Step()) {
     }
+    game.Finish();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -22,6 +23,8 @@ class RenderSystem;
 namespace brimstack {
 
 class GameSession;
+class RunRecorder;
+class GhostRuns;
 
 class WindowedGame {
   public:
@@ -41,6 +44,11 @@ class WindowedGame {
     engine::Window& window() { return *window_; }
     engine::render::RenderSystem& renderer() { return *renderer_; }
     bool paused() const { return paused_; }
+    // Whether the run has played the frames or game seconds the options asked for (never, when
+    // they asked for none).
+    bool Done() const;
+    // Ends the run: the summary line a recording keeps (printed when the run was recorded).
+    void Finish();
     // Wall seconds of the last Step's parts: the game's frame, and the picture's CPU-side submission.
     struct StepTimes {
         double game = 0;
@@ -56,6 +64,11 @@ class WindowedGame {
     engine::render::RenderSystem* renderer_ = nullptr;
     engine::AudioDevice* audio_ = nullptr;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<GhostRuns> ghost_;
+    std::optional<long> maxFrames_;
+    std::optional<double> maxSeconds_;
+    long frames_ = 0;
     double fixedDt_ = 0;
     bool paused_ = false;
     bool listenerWasPaused_ = false;

@@ -4,6 +4,7 @@
 // started, 2 a bad command line, 3 no window or GL context, 4 a picture asked for was not taken.
 #include "app/Game.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/ScreenshotTaker.h"
 #include "app/WindowedGame.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
     if (o.checkContent)
         return brimstack::RunContentCheck(o);
+    if (!o.replay.empty())
+        return brimstack::RunReplay(o);
     if (!o.screenshots.empty()) {
         brimstack::ScreenshotTaker shots(o.screenshots, o.windowWidth, o.windowHeight, o.dt);
         int status = brimstack::RunHeadless(o, &shots);

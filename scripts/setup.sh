@@ -10,7 +10,7 @@ packages=(
   libgl-dev libegl-dev libgles-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libgles2 fonts-dejavu-core
   libopenal-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang-format-14
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

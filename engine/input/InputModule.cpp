@@ -26,6 +26,20 @@ void InputModule::SetRaw(int id, const Vec2& position, bool down) {
     r.position = position;
 }
 
+void InputModule::SetRawPointer(const RawPointerRecord& p) {
+    RawPointer& r = raw_[p.id];
+    r.position = p.position;
+    r.pressPosition = p.pressPosition;
+    r.down = p.down;
+    r.presses = p.presses;
+    r.releases = p.releases;
+}
+
+void InputModule::SetRawKey(Key key, bool down, int presses) {
+    keysRaw_[key] = down;
+    keyPresses_[key] = presses;
+}
+
 void InputModule::ApplyScriptStep() {
     if (script_.empty())
         return;
@@ -62,6 +76,8 @@ void InputModule::Sample() {
     ApplyScriptStep();
     if (driver_)
         driver_();
+    if (sampleTap_)
+        sampleTap_();
     pointers_.clear();
     for (auto& [id, r] : raw_) {
         PointerState s;

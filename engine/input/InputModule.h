@@ -31,6 +31,39 @@ class InputModule final : public RuntimeModule {
     const std::vector<PointerState>& pointers() const { return pointers_; }
     const PointerState* FindPointer(int id) const;
 
+    // ---- recording and replaying a hand: the raw state each sample turns into the frame's ----
+    // One pointer's raw state as the platform (or script, or driver) left it since the last sample.
+    struct RawPointerRecord {
+        int id = 0;
+        Vec2 position{0.0f};
+        Vec2 pressPosition{0.0f};
+        bool down = false;
+        int presses = 0;
+        int releases = 0;
+    };
+    // Called inside each sample once the script and the driver have fed the raw state, before it
+    // becomes the frame's state: a recorder reads the raw state there. Null removes it.
+    void SetSampleTap(std::function<void()> tap) { sampleTap_ = std::move(tap); }
+    template <class F>
+    void ForEachRawPointer(F&& f) const {
+        for (const auto& [id, r] : raw_)
+            f(RawPointerRecord{id, r.position, r.pressPosition, r.down, r.presses, r.releases});
+    }
+    // Puts a pointer's raw state exactly as recorded (presses and releases included).
+    void SetRawPointer(const RawPointerRecord& p);
+    template <class F>
+    void ForEachRawKey(F&& f) const {
+        for (const auto& [key, down] : keysRaw_) {
+            auto it = keyPresses_.find(key);
+            f(key, down, it == keyPresses_.end() ? 0 : it->second);
+        }
+    }
+    void SetRawKey(Key key, bool down, int presses);
+    const std::string& typedRaw() const { return typedRaw_; }
+    void AppendTypedRaw(std::string_view text) { typedRaw_ += text; }
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
   private:
     friend class Input;
     friend class Screen;
@@ -66,6 +99,7 @@ class InputModule final : public RuntimeModule {
     std::string typed_;
     std::map<std::string, float, std::less<>> axes_;
     std::function<void()> driver_;
+    std::function<void()> sampleTap_;
     std::deque<InputScript::Step> script_;
     std::vector<Listener> listeners_;
     std::vector<Listener> running_;  // the listeners being called (kept: a frame allocates nothing)

@@ -63,6 +63,11 @@ void MemorySettingsStore::DeleteKey(std::string_view key) {
     values_.Erase(key);
 }
 
+SettingsEntries MemorySettingsStore::Entries() {
+    std::lock_guard lock(mutex_);
+    return values_.All();
+}
+
 std::optional<int> MemorySettingsStore::AddInt(std::string_view key, int delta, int min, int max) {
     std::lock_guard lock(mutex_);
     std::optional<int> sum = BoundedSum(values_.Get<int>(key), delta, min, max);

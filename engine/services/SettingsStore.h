@@ -12,6 +12,10 @@
 
 namespace engine {
 
+// One stored value; the variant index is the stored type (0 int, 1 float, 2 string).
+using SettingsValue = std::variant<int, float, std::string>;
+using SettingsEntries = std::map<std::string, SettingsValue, std::less<>>;
+
 class SettingsStore {
   public:
     virtual ~SettingsStore() = default;
@@ -26,6 +30,8 @@ class SettingsStore {
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual bool HasKey(std::string_view key) = 0;
     virtual void DeleteKey(std::string_view key) = 0;
+    // Every key and its value as the store holds them now (a recorded run keeps them).
+    virtual SettingsEntries Entries() = 0;
     // Adds `delta` to the stored integer (0 when absent or of another type) as one step against the
     // value in the store, so that processes sharing the store add up rather than overwrite each other.
     // A stored value outside [min, max] counts as the nearest bound. When the sum falls outside
@@ -36,9 +42,6 @@ class SettingsStore {
 
 // The sum AddInt stores for a stored value `base`: empty when it falls outside [min, max].
 std::optional<int> BoundedSum(std::optional<int> base, long long delta, int min, int max);
-
-// One stored value; the variant index is the stored type (0 int, 1 float, 2 string).
-using SettingsValue = std::variant<int, float, std::string>;
 
 // The typed map both stores keep in memory. Not thread-safe by itself.
 class SettingsValues {
@@ -58,10 +61,10 @@ class SettingsValues {
     bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
     // Returns whether the key was there.
     bool Erase(std::string_view key);
-    const std::map<std::string, SettingsValue, std::less<>>& All() const { return values_; }
+    const SettingsEntries& All() const { return values_; }
 
   private:
-    std::map<std::string, SettingsValue, std::less<>> values_;
+    SettingsEntries values_;
 };
 
 // Keeps values for the life of the object only. Thread-safe.
@@ -76,6 +79,7 @@ class MemorySettingsStore : public SettingsStore {
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
     std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX) override;
+    SettingsEntries Entries() override;
 
   private:
     std::mutex mutex_;

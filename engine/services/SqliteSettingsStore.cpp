@@ -805,4 +805,9 @@ void SqliteSettingsStore::DeleteKey(std::string_view key) {
     Write(key, std::nullopt);
 }
 
+SettingsEntries SqliteSettingsStore::Entries() {
+    std::lock_guard lock(mutex_);
+    return values_.All();
+}
+
 }  // namespace engine

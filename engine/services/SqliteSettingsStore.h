@@ -42,6 +42,7 @@ class SqliteSettingsStore : public SettingsStore {
     bool HasKey(std::string_view key) override;
     void DeleteKey(std::string_view key) override;
     std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX) override;
+    SettingsEntries Entries() override;
 
     // False when no file could be used and this session's values are kept in memory only.
     bool IsPersistent() const { return db_ != nullptr && !readOnly_; }

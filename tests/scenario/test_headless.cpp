@@ -72,7 +72,11 @@ TEST(CommandLine, OptionsAndErrors) {
              Case{{"--vehicle-demo", "--autopilot"}, "--autopilot has no effect with --vehicle-demo"},
              Case{{"--vehicle-demo", "--seconds", "5"}, "--seconds has no effect with --vehicle-demo"},
              Case{{"--vehicle-demo", "--screenshot", "a.png", "--at", "1"}, "--screenshot has no effect"},
-             Case{{"--frames", "100"}, "--frames has no effect in a window (add --headless)"},
+             Case{{"--vehicle-demo", "--frames", "100"}, "--frames has no effect with --vehicle-demo"},
+             Case{{"--replay", "a.rec", "--autopilot"}, "--autopilot has no effect with --replay"},
+             Case{{"--replay", "a.rec", "--scene", "Level_1"}, "--scene has no effect with --replay"},
+             Case{{"--replay", ""}, "--replay needs a file"},
+             Case{{"--check-content", "--record", "a.rec"}, "--record has no effect with --check-content"},
              Case{{"--levels", "3"}, "--levels has no effect in a window"},
              Case{{"--headless", "--window", "300x300"}, "--window has no effect in a headless run"},
              Case{{"--check-content", "--seed", "3"}, "--seed has no effect with --check-content"},
@@ -86,6 +90,8 @@ TEST(CommandLine, OptionsAndErrors) {
     }
     EXPECT_TRUE(ParseOptions({"--headless", "--seconds", "1e9"}).error.empty()) << "long runs are fine";
     EXPECT_TRUE(ParseOptions({"--headless", "--dt", "0.25"}).error.empty());
+    EXPECT_TRUE(ParseOptions({"--frames", "100", "--record", "a.rec"}).error.empty())
+        << "a window run's length";
     EXPECT_TRUE(ParseOptions({"--frames", "60", "--screenshot", "a.png", "--at", "1"}).error.empty())
         << "a picture at the run's last frame";
 }
