@@ -50,6 +50,7 @@ class SyncedSettingsStore final : public SettingsStore {
     void SetFloat(std::string_view key, float value) override;
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) override { return store_->HasKey(key); }
+    SettingsEntries Entries() override { return store_->Entries(); }
     void DeleteKey(std::string_view key) override;
     std::optional<int> AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX) override;
 
