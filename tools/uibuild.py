@@ -218,8 +218,9 @@ def hud():
         setting_buttons("Setting"),
         text_el("BonusText", "BONUS LEVEL", (0, -110), (800, 110), 72, "top", GOLD, active=False),
         setting_buttons("BonusSetting"),
-        # Bonus levels only, in the combo's place (the combo is hidden there), below the score.
-        el("Coin", (0, -380), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
+        # Bonus levels only, below the score and below the cube combo counter (its own canvas, 304-464
+        # from the top), so neither covers the other.
+        el("Coin", (0, -540), (380, 110), "top", [image(DARK, "sprites/ui/panel")], [
             el("Icon", (-150, 0), (110, 110), comps=[image(WHITE, "sprites/ui/coin")]),
             text_el("Value", "0", (40, 0), (260, 100), 72)], active=False),
         el("Score", (0, -240), (500, 120), "top", children=[text_el("Value", "0", size=(500, 120), font=96)],
