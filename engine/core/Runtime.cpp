@@ -194,6 +194,33 @@ void Lifecycle::Refresh(Component& c) {
     }
 }
 
+namespace {
+
+Component* Pointer(const std::unique_ptr<Component>& c) {
+    return c.get();
+}
+Transform* Pointer(Transform* t) {
+    return t;
+}
+
+// Calls `f` on each of `items` through a copy kept on `stack` (a runtime's, where there is one):
+// callbacks may change the lists walked, and each nested walk works above its caller's copies, so
+// once the stack has room a walk allocates nothing.
+template <class T, class Items, class F>
+void ForEachCopied(std::vector<T>* stack, const Items& items, F&& f) {
+    std::vector<T> local;
+    std::vector<T>& copies = stack ? *stack : local;
+    const std::size_t from = copies.size();
+    for (const auto& item : items)
+        copies.push_back(Pointer(item));
+    const std::size_t to = copies.size();
+    for (std::size_t i = from; i < to; ++i)
+        f(copies[i]);
+    copies.resize(from);
+}
+
+}  // namespace
+
 void Lifecycle::RefreshActive(GameObject& o) {
     Runtime* rt = o.scene_ ? o.scene_->runtime_ : nullptr;
     DeferDestruction defer(rt);
@@ -201,25 +228,10 @@ void Lifecycle::RefreshActive(GameObject& o) {
     bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
     bool now = parentActive && o.activeSelf_;
     o.activeInHierarchy_ = now;
-    // Components can change the hierarchy from their callbacks; walk copies, kept on the runtime's
-    // stacks (each nested call works above the copies of its caller), so this allocates nothing.
-    std::vector<Component*> localComps;
-    std::vector<Component*>& comps = rt ? rt->refreshComponents_ : localComps;
-    const std::size_t compsFrom = comps.size();
-    for (auto& c : o.components_)
-        comps.push_back(c.get());
-    const std::size_t compsTo = comps.size();
-    for (std::size_t i = compsFrom; i < compsTo; ++i)
-        Refresh(*comps[i]);
-    comps.resize(compsFrom);
-    std::vector<Transform*> localChildren;
-    std::vector<Transform*>& children = rt ? rt->refreshChildren_ : localChildren;
-    const std::size_t childrenFrom = children.size();
-    children.insert(children.end(), o.transform_->children().begin(), o.transform_->children().end());
-    const std::size_t childrenTo = children.size();
-    for (std::size_t i = childrenFrom; i < childrenTo; ++i)
-        RefreshActive(*children[i]->gameObject());
-    children.resize(childrenFrom);
+    // Components can change the hierarchy from their callbacks: walk copies.
+    ForEachCopied(rt ? &rt->refreshComponents_ : nullptr, o.components_, [](Component* c) { Refresh(*c); });
+    ForEachCopied(rt ? &rt->refreshChildren_ : nullptr, o.transform_->children(),
+                  [](Transform* t) { RefreshActive(*t->gameObject()); });
 }
 
 void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
@@ -275,25 +287,11 @@ void Lifecycle::Teardown(Component& c) {
 }
 
 void Lifecycle::Teardown(GameObject& o) {
-    // Copies to walk (callbacks may change the lists), on the runtime's stacks as in RefreshActive.
+    // Copies to walk (callbacks may change the lists), as in RefreshActive.
     Runtime* rt = o.scene_ ? o.scene_->runtime_ : nullptr;
-    std::vector<Transform*> localChildren;
-    std::vector<Transform*>& children = rt ? rt->refreshChildren_ : localChildren;
-    const std::size_t childrenFrom = children.size();
-    children.insert(children.end(), o.transform_->children().begin(), o.transform_->children().end());
-    const std::size_t childrenTo = children.size();
-    for (std::size_t i = childrenFrom; i < childrenTo; ++i)
-        Teardown(*children[i]->gameObject());
-    children.resize(childrenFrom);
-    std::vector<Component*> localComps;
-    std::vector<Component*>& comps = rt ? rt->refreshComponents_ : localComps;
-    const std::size_t compsFrom = comps.size();
-    for (auto& c : o.components_)
-        comps.push_back(c.get());
-    const std::size_t compsTo = comps.size();
-    for (std::size_t i = compsFrom; i < compsTo; ++i)
-        Teardown(*comps[i]);
-    comps.resize(compsFrom);
+    ForEachCopied(rt ? &rt->refreshChildren_ : nullptr, o.transform_->children(),
+                  [](Transform* t) { Teardown(*t->gameObject()); });
+    ForEachCopied(rt ? &rt->refreshComponents_ : nullptr, o.components_, [](Component* c) { Teardown(*c); });
 }
 
 void Lifecycle::MarkDestroying(GameObject& o) {
