@@ -32,18 +32,8 @@ packages=(
   nlohmann-json3-dev libglm-dev libfmt-dev libstb-dev libtinygltf-dev libfast-float-dev fonts-dejavu-core
 )
 command -v node >/dev/null || packages+=(nodejs)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "web: installing ${missing[*]}" >&2
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+. scripts/packages.sh
+install_packages web "${packages[@]}"
 
 # Debian's emscripten runs its JavaScript tools with node, which must find Debian's acorn.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
