@@ -8,6 +8,7 @@
 // Also: loading the real Level_1 (its scene, templates, sounds and meshes) into a fresh runtime.
 #include "app/Session.h"
 #include "bench/support/BareMirror.h"
+#include "bench/support/GameServices.h"
 #include "bench/support/RaceScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
@@ -31,16 +32,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr int kFramesPerBlock = 120;
 constexpr int kBlocks = 30;
-
-struct GameServices {
-    GameServices() {
-        Log::SetStderrEnabled(false);
-        Settings::Install(std::make_unique<MemorySettingsStore>());
-        engine::Services::InstallRecorders();
-        Resources::SetRoot(BRIM_CONTENT_DIR);
-        RegisterGameTypes();
-    }
-};
 
 template <class F>
 double Seconds(F&& f) {

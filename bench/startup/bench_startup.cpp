@@ -8,6 +8,7 @@
 //    first, the longest of them reported (the loading screen stalls for that long);
 //  - beside them, the built-in driver's run through the menus (`--levels 3`) against the same three
 //    levels played one by one (`--scene`), as CPU time per frame of each, and their ratio.
+#include "bench/support/GameServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
 #include "engine/services/Services.h"
@@ -34,6 +35,7 @@
 extern char** environ;
 
 using namespace engine;
+using benchscene::GameServices;
 
 namespace {
 
@@ -145,16 +147,6 @@ void BM_LevelsRunAgainstSingleScenes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelsRunAgainstSingleScenes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-struct GameServices {
-    GameServices() {
-        Log::SetStderrEnabled(false);
-        Settings::Install(std::make_unique<MemorySettingsStore>());
-        engine::Services::InstallRecorders();
-        Resources::SetRoot(BRIM_CONTENT_DIR);
-        RegisterGameTypes();
-    }
-};
 
 // One start of Level_1 in this process, by step (milliseconds).
 struct StartSteps {
