@@ -321,6 +321,7 @@ void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
     if (width <= 0 || height <= 0 || !Runtime::TryCurrent())
         return;
     GatherCameras();
+    scene_.BeginFrame(Runtime::Current());
     // Only motion blur needs the frame in a texture (and the previous one); otherwise draw straight
     // into the target.
     float radial = 0;
