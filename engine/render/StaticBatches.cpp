@@ -111,8 +111,6 @@ void StaticBatches::AddMember(const MeshRenderer& r, const GameObject& o) {
     m.record = rec;
     m.layer = o.layer();
     std::memcpy(m.instance.model, glm::value_ptr(m.model), sizeof(m.instance.model));
-    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m.model)));
-    std::memcpy(m.instance.normal, glm::value_ptr(nm), sizeof(m.instance.normal));
     const Color& c = records_[rec].color;
     m.instance.color[0] = c.r, m.instance.color[1] = c.g, m.instance.color[2] = c.b,
     m.instance.color[3] = c.a;
@@ -196,17 +194,10 @@ void StaticBatches::Build(Runtime& rt) {
                                       reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
                 glVertexAttribDivisor(4 + c, 1);
             }
-            for (GLuint c = 0; c < 3; ++c) {  // normal matrix columns
-                glEnableVertexAttribArray(8 + c);
-                glVertexAttribPointer(
-                    8 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                    reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 12));
-                glVertexAttribDivisor(8 + c, 1);
-            }
-            glEnableVertexAttribArray(11);
-            glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
+            glEnableVertexAttribArray(8);
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-            glVertexAttribDivisor(11, 1);
+            glVertexAttribDivisor(8, 1);
             glBindVertexArray(0);
         }
         batches_.push_back(b);

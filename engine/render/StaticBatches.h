@@ -26,10 +26,9 @@ class Scene;
 
 namespace engine::render {
 
-// One member's pose and colour as the instanced vertex shader reads them (attributes 4 to 11).
+// One member's pose and colour as the instanced vertex shader reads them (attributes 4 to 8).
 struct InstanceData {
     float model[16];
-    float normal[9];
     float color[4];
 };
 
