@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeTest.h"
 #include "engine/render/Shaders.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -102,32 +103,33 @@ void ScenePass::CollectObject(const GameObject& o, const View& view, double now,
     bool seen = view.mask.Contains(o.layer());
     for (const auto& comp : o.components()) {
         const Component* c = comp.get();
-        if (!c->isActiveAndEnabled())
+        // Nothing drawn is a behaviour; most components are, so they are passed over first.
+        if (!c->isActiveAndEnabled() || c->AsBehaviour())
             continue;
-        if (const auto* mr = dynamic_cast<const MeshRenderer*>(c)) {
+        if (const auto* mr = FastCast<MeshRenderer>(c)) {
             // Batched renderers are checked whatever the view's mask (a batch hides what no walk reaches).
             if (!statics_.Claims(*mr, o) && seen)
                 AddMesh(*mr, o, view, stats);
         } else if (!seen) {
             continue;
-        } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c)) {
+        } else if (const auto* ps = FastCast<ParticleSystem>(c)) {
             const auto* pr = o.GetComponent<ParticleSystemRenderer>();
             const Material* m = pr ? pr->sharedMaterial() : nullptr;
             const Texture* t = pr ? pr->EffectiveTexture(Material::kBaseMap) : nullptr;
             world_.AddParticles(*ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                                 t ? textures_.Get(*t).id : textures_.Spot());
-        } else if (const auto* tr = dynamic_cast<const TrailRenderer*>(c)) {
+        } else if (const auto* tr = FastCast<TrailRenderer>(c)) {
             const Material* m = tr->sharedMaterial();
             const Texture* t = tr->EffectiveTexture(Material::kBaseMap);
             world_.AddTrail(*tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                             t ? textures_.Get(*t).id : textures_.White(), now);
-        } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c)) {
+        } else if (const auto* sr = FastCast<SpriteRenderer>(c)) {
             const Texture* t = sr->sprite.get();
             float aspect =
                 t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
             world_.AddSprite(*sr, o.transform().localToWorldMatrix(),
                              t ? textures_.Get(*t).id : textures_.White(), aspect);
-        } else if (const auto* bs = dynamic_cast<const BlobShadow*>(c)) {
+        } else if (const auto* bs = FastCast<BlobShadow>(c)) {
             world_.AddShadow(*bs, textures_.Spot());
         }
     }
@@ -231,7 +233,7 @@ void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& st
     auto& batches = statics_.batches();
     order_.clear();
     for (StaticBatch& b : batches) {
-        if (b.visible > 0)
+        if (b.visible > 0 || b.farVisible > 0)
             order_.push_back(&b);
     }
     if (order_.empty())
@@ -255,10 +257,17 @@ void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& st
             glBindTexture(GL_TEXTURE_2D, t);
             texture = t;
         }
-        glBindVertexArray(b->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, b->mesh->indexCount, GL_UNSIGNED_INT, nullptr, b->visible);
-        ++stats.drawCalls;
-        stats.triangles += b->mesh->indexCount / 3 * b->visible;
+        auto draw = [&](GLuint vao, const GpuMesh& mesh, GLsizei instances) {
+            if (instances == 0)
+                return;
+            glBindVertexArray(vao);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, instances);
+            ++stats.drawCalls;
+            stats.triangles += mesh.indexCount / 3 * instances;
+        };
+        draw(b->vao, *b->mesh, b->visible);
+        if (b->farMesh)
+            draw(b->farVao, *b->farMesh, b->farVisible);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/fx/Animator.h"
+#include "engine/mesh/Primitives.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -37,8 +38,10 @@ StaticBatches::~StaticBatches() {
 }
 
 void StaticBatches::Clear() {
-    for (StaticBatch& b : batches_)
+    for (StaticBatch& b : batches_) {
         glDeleteVertexArrays(1, &b.vao);
+        glDeleteVertexArrays(1, &b.farVao);
+    }
     batches_.clear();
     records_.clear();
     members_.clear();
@@ -158,13 +161,13 @@ void StaticBatches::Build(Runtime& rt) {
     }
     members_ = std::move(sorted);
 
-    instances_.assign(members_.size(), InstanceData{});
+    instances_.assign(members_.size() * 2, InstanceData{});  // near, then far
     if (!instanceBuffer_)
         glGenBuffers(1, &instanceBuffer_);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(std::max<std::size_t>(1, members_.size()) * sizeof(InstanceData)),
+                 static_cast<GLsizeiptr>(std::max<std::size_t>(1, instances_.size()) * sizeof(InstanceData)),
                  nullptr, GL_DYNAMIC_DRAW);
     for (std::uint32_t i = 0; i < members_.size();) {
         std::uint32_t j = i;
@@ -182,27 +185,54 @@ void StaticBatches::Build(Runtime& rt) {
             members_[k].batch = static_cast<std::uint32_t>(batches_.size());
         if (b.mesh) {
             b.meshBuffer = b.mesh->vbo;
-            glGenVertexArrays(1, &b.vao);
-            MakeMeshVertexArray(b.vao, b.mesh->vbo, b.mesh->ibo);
-            glBindVertexArray(b.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-            auto stride = static_cast<GLsizei>(sizeof(InstanceData));
-            std::size_t base = static_cast<std::size_t>(i) * sizeof(InstanceData);
-            for (GLuint c = 0; c < 4; ++c) {  // model matrix columns
-                glEnableVertexAttribArray(4 + c);
-                glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-                glVertexAttribDivisor(4 + c, 1);
+            b.vao = MakeVertexArray(*b.mesh, i);
+            if (const Mesh* coarse = CoarseOf(*m.mesh)) {
+                b.farMesh = meshes_.Get(*coarse);
+                b.farVao = MakeVertexArray(*b.farMesh, members_.size() + i);
             }
-            glEnableVertexAttribArray(8);
-            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-            glVertexAttribDivisor(8, 1);
-            glBindVertexArray(0);
         }
         batches_.push_back(b);
         i = j;
     }
+}
+
+GLuint StaticBatches::MakeVertexArray(const GpuMesh& mesh, std::size_t firstInstance) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    MakeMeshVertexArray(vao, mesh.vbo, mesh.ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    std::size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {  // model matrix columns
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribDivisor(8, 1);
+    glBindVertexArray(0);
+    return vao;
+}
+
+const Mesh* StaticBatches::CoarseOf(const Mesh& mesh) {
+    auto shape = PrimitiveShapeByName(mesh.name());
+    if (!shape || *shape == PrimitiveShape::Box || *shape == PrimitiveShape::Plane ||
+        *shape == PrimitiveShape::Quad)
+        return nullptr;
+    auto i = static_cast<std::size_t>(*shape);
+    if (!coarse_[i]) {
+        auto full = MakePrimitiveMesh(*shape);
+        fullCounts_[i] = {full->vertices().size(), full->triangles().size()};
+        coarse_[i] = MakePrimitiveMesh(*shape, true);
+    }
+    // Only the built-in shape itself (a mesh made in code may carry the same name).
+    if (mesh.vertices().size() != fullCounts_[i].first || mesh.triangles().size() != fullCounts_[i].second)
+        return nullptr;
+    return coarse_[i].get();
 }
 
 GLuint StaticBatches::Texture(const StaticBatch& b) {
@@ -245,6 +275,7 @@ int StaticBatches::Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask 
     int culled = 0;
     for (StaticBatch& b : batches_) {
         b.visible = 0;
+        b.farVisible = 0;
         b.nearest = std::numeric_limits<float>::max();
         if (!b.mesh || !mask.Contains(b.layer))
             continue;
@@ -266,17 +297,24 @@ int StaticBatches::Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask 
                 ++culled;
                 continue;
             }
-            instances_[b.first + static_cast<std::uint32_t>(b.visible)] = m.instance;
-            b.nearest = std::min(b.nearest, glm::distance(m.center, eye));
-            ++b.visible;
+            float distance = glm::distance(m.center, eye);
+            if (b.farMesh && distance > kFarDistance)
+                instances_[members_.size() + b.first + static_cast<std::uint32_t>(b.farVisible++)] =
+                    m.instance;
+            else
+                instances_[b.first + static_cast<std::uint32_t>(b.visible++)] = m.instance;
+            b.nearest = std::min(b.nearest, distance);
         }
-        if (b.visible > 0) {
+        auto upload = [&](std::size_t first, GLsizei count) {
+            if (count == 0)
+                return;
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-            glBufferSubData(
-                GL_ARRAY_BUFFER, static_cast<GLintptr>(b.first * sizeof(InstanceData)),
-                static_cast<GLsizeiptr>(static_cast<std::size_t>(b.visible) * sizeof(InstanceData)),
-                &instances_[b.first]);
-        }
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(InstanceData)),
+                            static_cast<GLsizeiptr>(static_cast<std::size_t>(count) * sizeof(InstanceData)),
+                            &instances_[first]);
+        };
+        upload(b.first, b.visible);
+        upload(members_.size() + b.first, b.farVisible);
     }
     return culled;
 }

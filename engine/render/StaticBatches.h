@@ -13,9 +13,11 @@
 #include "engine/render/MeshCache.h"
 #include "engine/render/TextureCache.h"
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -36,6 +38,11 @@ struct StaticBatch {
     const GpuMesh* mesh = nullptr;
     GLuint vao = 0;  // the mesh's vertices and this batch's room in the instance buffer
     GLuint meshBuffer = 0;
+    // A built-in primitive's coarse version, drawn for the members far from the camera (null when the
+    // mesh has none), with its own room in the instance buffer.
+    const GpuMesh* farMesh = nullptr;
+    GLuint farVao = 0;
+    GLsizei farVisible = 0;
     std::uint32_t record = 0;  // the material state it draws with
     int layer = 0;
     bool lit = true;
@@ -47,6 +54,8 @@ struct StaticBatch {
 
 class StaticBatches {
   public:
+    // Beyond this distance a built-in primitive is drawn with its coarse mesh (metres).
+    static constexpr float kFarDistance = 40.0f;
     // Static renderers that came after the batches were made and are drawn on their own; this many
     // make the batches over again.
     static constexpr int kRebuildAfter = 32;
@@ -108,6 +117,8 @@ class StaticBatches {
     bool Candidate(const MeshRenderer& r, const GameObject& o) const;
     void AddMember(const MeshRenderer& r, const GameObject& o);
     void Release(Member& m);
+    const Mesh* CoarseOf(const Mesh& mesh);
+    GLuint MakeVertexArray(const GpuMesh& mesh, std::size_t firstInstance);
 
     MeshCache& meshes_;
     TextureCache& textures_;
@@ -116,6 +127,9 @@ class StaticBatches {
     std::vector<Member> members_;
     std::vector<InstanceData> instances_;  // the visible members' instances of the current view
     GLuint instanceBuffer_ = 0;
+    // Coarse built-in primitives by shape, and the full ones' vertex and index counts they stand for.
+    std::array<std::unique_ptr<Mesh>, 8> coarse_;
+    std::array<std::pair<std::size_t, std::size_t>, 8> fullCounts_{};
     std::uint64_t generation_ = 0;  // high half of the renderers' tags of this build
     std::uint64_t frame_ = 0;
     const Scene* scene_ = nullptr;  // the active scene the batches were made for

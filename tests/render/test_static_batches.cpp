@@ -163,3 +163,23 @@ TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreD
 }
 
 }  // namespace
+
+TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithTheirCoarseMesh) {
+    NewScene();
+    camera->farClipPlane = 300;
+    mesh = Primitive(PrimitiveShape::RoundedBox);
+    MakeBox(0, 0);
+    GameObject* far = MakeBox(20, 0);  // 80 m ahead, ten times the size: the same on screen
+    far->transform().SetPosition({20, 0, 80});
+    far->transform().SetLocalScale(Vec3(6));
+    Render();
+    auto triangles = [](bool coarse) {
+        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox, coarse)->triangles().size() /
+                                3);
+    };
+    EXPECT_LT(triangles(true), triangles(false) / 4);
+    EXPECT_EQ(renderer->stats().triangles, triangles(false) + triangles(true));
+    EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(0)), {255, 0, 0})) << At(ScreenX(0), ScreenY(0));
+    EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
+        << "the far one: " << At(ScreenX(2), ScreenY(0));
+}
