@@ -445,50 +445,52 @@ def camera_view(desc):
 
 
 def teach_check(desc, pts, seconds):
-    """None when the level teaches: driven at the speed limit of the fastest car that may drive it, for
-    the first `seconds` the next fuel can (or the final ramp) is always in the camera's view (no further than VIEW_DISTANCE
-    from the car, inside the view angle from the camera behind it), and the fuel lasts for every car
-    with every second can missed. Else the reason it does not."""
-    for template in level_cars(desc):
+    """None when the level teaches, else the reason it does not. Driven at the speed limit of the fastest
+    car that may drive it, for the first `seconds` the next fuel can (near the end: the final ramp) is
+    always in the camera's view, no further than VIEW_DISTANCE from the car and inside the view angle
+    from the camera behind it; and for every car the fuel lasts with every second can missed."""
+    cars = level_cars(desc)
+    for template in cars:
         car = component(template, "PlayerController") or {}
         for skip in (0, 1):
             problem = car_fuel_check(desc, pts, car, skip)
             if problem:
-                return f"with every second can missed the {problem[len('fuel cannot last: '):]} ({os.path.basename(template)})"
-    speed = max((component(t, "PlayerController") or {}).get("DefaultMaxSpeed", 65.0) for t in level_cars(desc))
-    reach = min(seconds * speed / SPEED_FACTOR, centre_line(pts)[-1])
+                reason = problem[len("fuel cannot last: "):]
+                return f"with every second can missed the {reason} ({os.path.basename(template)})"
+    speed = max((component(t, "PlayerController") or {}).get("DefaultMaxSpeed", 65.0) for t in cars)
     dist = centre_line(pts)
+    reach = min(seconds * speed / SPEED_FACTOR, dist[-1])
     back, half_angle = camera_view(desc)
-    cans = []
+    targets = []  # (distance along the road, x, z)
     for entry in desc.get("place", []):
         if component(entry["template"], "JerryCan") is None:
             continue
+        lateral = lane_offset(desc, entry, "offset", "lane")
         for i in range(entry.get("count", 1)):
             at = entry["at"] + i * entry.get("spacing", 4.0)
-            lateral = lane_offset(desc, entry, "offset", "lane")
             x, _, z, h = point_at(pts, dist, at)
-            cans.append((at, x + math.cos(h) * lateral, z - math.sin(h) * lateral))
+            targets.append((at, x + math.cos(h) * lateral, z - math.sin(h) * lateral))
     # Near the end the final ramp is what the player steers for: in sight, it stands for the next can.
     for i, seg in enumerate(desc["segments"]):
         if "finalRamp" in seg:
             x, _, z, _, _, _ = segment_start(pts, i)
-            cans.append((dist[-1] - seg["finalRamp"], x, z))
-    cans.sort()
+            targets.append((dist[-1] - seg["finalRamp"], x, z))
+    targets.sort()
     start = 4.0  # the car starts this far along the road
     s = start
     while s <= start + reach:
         x, _, z, h = point_at(pts, dist, s)
         # The car takes a can as it reaches it (half the can's trigger), so the next one is beyond.
-        ahead = [c for c in cans if c[0] > s + 1.5]
-        if not ahead:
+        ahead = next((t for t in targets if t[0] > s + 1.5), None)
+        if ahead is None:
             return f"no fuel can ahead after {s - start:.0f} m into the run"
-        _, cx, cz = ahead[0]
+        at, cx, cz = ahead
         ex, ez = x - math.sin(h) * back, z - math.cos(h) * back
         aside = math.atan2(cx - ex, cz - ez) - h
         aside = abs(math.atan2(math.sin(aside), math.cos(aside)))
         far = math.hypot(cx - x, cz - z)
         if far > VIEW_DISTANCE or aside > half_angle:
-            return (f"no fuel can in sight at {s - start:.0f} m into the run (the next, at {ahead[0][0]:.0f} m, is "
+            return (f"no fuel can in sight at {s - start:.0f} m into the run (the next, at {at:.0f} m, is "
                     f"{far:.0f} m away and {math.degrees(aside):.0f} degrees aside)")
         s += 1.0
     return None
@@ -640,7 +642,8 @@ def build(path, write=True, teach=None):
         if problem:
             raise SystemExit(f"{path}: does not teach: {problem}")
     if not write:
-        print(f"{name}: fuel lasts" + (f", a can in sight for {teach:g} s, half the cans are enough" if teach else ""))
+        taught = f", a can in sight for {teach:g} s, half the cans are enough" if teach else ""
+        print(f"{name}: fuel lasts{taught}")
         return
     mesh_path = f"meshes/{name}_Road"
     cps = checkpoints(desc, pts, width)
@@ -703,7 +706,9 @@ if __name__ == "__main__":
         try:
             teach = float(args[k + 1])
         except ValueError:
-            raise SystemExit(f"--teach needs a number of seconds, not {args[k + 1]!r}")
+            teach = -1.0
+        if not teach > 0:
+            raise SystemExit(f"--teach needs a positive number of seconds, not {args[k + 1]!r}")
         del args[k:k + 2]
     check_only = "--check" in args
     paths = [a for a in args if a != "--check"]
