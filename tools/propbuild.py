@@ -89,6 +89,7 @@ def main():
 # The distant train runs round a circle of this radius; the level builder lays the track on it.
 TRAIN_RADIUS = 80.0
 RAIL_PIECE = 12.0  # metres of track per RailTrack piece
+RAIL_HEIGHT = 4.0  # the embankment: the ground lies 4 m below the road
 
 
 def landmarks():
@@ -99,37 +100,43 @@ def landmarks():
         material("Sleeper", [0.36, 0.24, 0.14, 1])
     engine, wagon, roof = material("TrainEngine", [0.78, 0.14, 0.1, 1]), material("TrainWagon", [0.16, 0.36, 0.22, 1]), \
         material("TrainRoof", [0.22, 0.22, 0.24, 1])
+    earth = material("Embankment", [0.42, 0.36, 0.26, 1])
     mesa, band, cap = material("MesaRock", [0.78, 0.44, 0.26, 1]), material("MesaBand", [0.88, 0.6, 0.38, 1]), \
         material("MesaCap", [0.66, 0.36, 0.22, 1])
 
-    # A liner lying at anchor, 60 m long; its origin floats on the water.
-    prop("Ship", [part("Hull", "RoundedBox", hull, [0, 1.5, 0], [12, 5, 60]),
-                  part("Deck", "Box", deck, [0, 5.0, -3], [10, 3, 42]),
-                  part("UpperDeck", "Box", deck, [0, 7.4, -1], [8, 2, 28]),
-                  part("Windows", "Box", window, [0, 5.2, -3], [10.1, 0.6, 40]),
-                  part("Bridge", "Box", deck, [0, 9.2, 9], [7, 1.8, 6]),
-                  part("Funnel", "Cylinder", funnel, [0, 11, -8], [3, 5, 3]),
-                  part("Funnel2", "Cylinder", funnel, [0, 10.5, -15], [2.6, 4, 2.6])])
+    # A liner lying at anchor, 70 m long and 20 m high over the water; its origin floats on the water.
+    prop("Ship", [part("Hull", "RoundedBox", hull, [0, 2.5, 0], [14, 7, 70]),
+                  part("Deck", "Box", deck, [0, 7.5, -4], [12, 4, 50]),
+                  part("Windows", "Box", window, [0, 7.8, -4], [12.1, 0.8, 48]),
+                  part("UpperDeck", "Box", deck, [0, 11, -2], [10, 3, 34]),
+                  part("UpperWindows", "Box", window, [0, 11.2, -2], [10.1, 0.7, 32]),
+                  part("Bridge", "Box", deck, [0, 13.6, 11], [9, 2.2, 7]),
+                  part("Funnel", "Cylinder", funnel, [0, 16, -9], [3.6, 6, 3.6]),
+                  part("Funnel2", "Cylinder", funnel, [0, 15.5, -18], [3.2, 5, 3.2])])
     # Two fins going round a circle just under the water's surface (the level builder puts the origin on
     # the water): the pivot turns a little each frame.
     prop("SharkFins", [{"name": "Pivot", "position": [0, 0, 0],
                         "components": [{"type": "Helicopter", "euler": [0, 1.1, 0]}],
-                        "children": [part("FinA", "Cone", fin, [6, 0.5, 0], [0.25, 1.3, 1.1]),
-                                     part("FinB", "Cone", fin, [-6, 0.4, 1.5], [0.22, 1.0, 0.9])]}])
-    # One piece of track along its local z, RAIL_PIECE long, on the ground.
-    prop("RailTrack", [part("Bed", "Box", ballast, [0, 0.15, 0], [3.6, 0.3, RAIL_PIECE + 0.1])] +
-         [part(f"Sleeper{i}", "Box", sleeper, [0, 0.33, -RAIL_PIECE / 2 + 1 + i * 2], [2.8, 0.12, 0.35])
+                        "children": [part("FinA", "Cone", fin, [5, 0.8, 0], [0.35, 2.2, 1.7]),
+                                     part("FinB", "Cone", fin, [-5, 0.6, 1.5], [0.3, 1.7, 1.4])]}])
+    # One piece of track along its local z, RAIL_PIECE long, on an embankment that lifts it RAIL_HEIGHT
+    # from the ground, to about the road's height, so that it is seen above the verge.
+    top = RAIL_HEIGHT
+    prop("RailTrack", [part("Bank", "Box", earth, [0, top / 2 - 0.15, 0], [6.5, top - 0.3, RAIL_PIECE + 0.1]),
+                       part("Bed", "Box", ballast, [0, top - 0.15, 0], [3.8, 0.3, RAIL_PIECE + 0.1])] +
+         [part(f"Sleeper{i}", "Box", sleeper, [0, top + 0.03, -RAIL_PIECE / 2 + 1 + i * 2], [2.8, 0.12, 0.35])
           for i in range(int(RAIL_PIECE / 2))] +
-         [part("RailL", "Box", rail, [-0.75, 0.45, 0], [0.12, 0.16, RAIL_PIECE + 0.1]),
-          part("RailR", "Box", rail, [0.75, 0.45, 0], [0.12, 0.16, RAIL_PIECE + 0.1])])
-    prop("TelegraphPole", [part("Pole", "Cylinder", sleeper, [0, 3.5, 0], [0.25, 7, 0.25]),
-                           part("Arm", "Box", sleeper, [0, 6.6, 0], [2.2, 0.15, 0.15]),
-                           part("InsulatorL", "Sphere", deck, [-0.9, 6.8, 0], [0.18, 0.22, 0.18]),
-                           part("InsulatorR", "Sphere", deck, [0.9, 6.8, 0], [0.18, 0.22, 0.18])])
-    # An engine and four wagons on the circle of TRAIN_RADIUS round the pivot, which turns a little each
-    # frame (about 10 m/s at 60 frames a second).
+         [part("RailL", "Box", rail, [-0.75, top + 0.15, 0], [0.12, 0.16, RAIL_PIECE + 0.1]),
+          part("RailR", "Box", rail, [0.75, top + 0.15, 0], [0.12, 0.16, RAIL_PIECE + 0.1])])
+    # Stands on the embankment's shoulder, its foot RAIL_HEIGHT up like the track's.
+    prop("TelegraphPole", [part("Pole", "Cylinder", sleeper, [0, top + 3.5, 0], [0.25, 7, 0.25]),
+                           part("Arm", "Box", sleeper, [0, top + 6.6, 0], [2.2, 0.15, 0.15]),
+                           part("InsulatorL", "Sphere", deck, [-0.9, top + 6.8, 0], [0.18, 0.22, 0.18]),
+                           part("InsulatorR", "Sphere", deck, [0.9, top + 6.8, 0], [0.18, 0.22, 0.18])])
+    # An engine and six wagons on the circle of TRAIN_RADIUS round the pivot, which turns a little each
+    # frame (about 13 m/s at 60 frames a second).
     cars = []
-    for i in range(5):
+    for i in range(7):
         a = -i * 13.5 / TRAIN_RADIUS  # radians behind the engine along the line
         x, z = math.cos(a) * TRAIN_RADIUS, math.sin(a) * TRAIN_RADIUS
         yaw = -math.degrees(a)
@@ -138,9 +145,9 @@ def landmarks():
                 part("Roof", "Box", roof, [0, 3.8, 0], [2.6, 0.3, 11.6])]
         if i == 0:
             body.append(part("Cab", "Box", look, [0, 4.2, -3.5], [2.6, 1.6, 3.5]))
-        cars.append({"name": f"Car{i}", "position": [round(x, 3), 0.45, round(z, 3)], "rotation": [0, round(yaw, 3), 0],
+        cars.append({"name": f"Car{i}", "position": [round(x, 3), top + 0.25, round(z, 3)], "rotation": [0, round(yaw, 3), 0],
                      "children": body})
-    prop("Train", [{"name": "Line", "components": [{"type": "Helicopter", "euler": [0, -0.12, 0]}],
+    prop("Train", [{"name": "Line", "components": [{"type": "Helicopter", "euler": [0, -0.16, 0]}],
                     "children": cars}])
     # A flat-topped hill of layered rock, about 40 m across and 26 m high.
     prop("Mesa", [part("Base", "Cylinder", mesa, [0, 7, 0], [46, 14, 38]),

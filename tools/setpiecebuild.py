@@ -515,7 +515,7 @@ def police():
     yield helicopter()
 
 
-def helicopter(radius=18.0):
+def helicopter(radius=11.0):
     """The police helicopter over a crossroad: a pivot that turns a little each frame carries the craft
     round a circle of `radius` metres; its rotor spins and its searchlight points down at the road. Looks
     only: it flies high above the road and has no collider."""
@@ -527,7 +527,7 @@ def helicopter(radius=18.0):
                       children=[model("Blade", "Box", "Black", (0, 0, 0), (0.05, 2.2, 0.2))])
     beacon = node("Beacon", (0, 1.2, -1.4), components=[{"type": "Helicopter", "euler": [0, 9, 0]}], children=[
         model("Lamp", "Box", "Red", (0.15, 0, 0), (0.3, 0.2, 0.3))])
-    craft = node("Craft", (radius, 0, 0), children=[
+    craft = node("Craft", (radius, 0, 0), scale=[1.3, 1.3, 1.3], children=[
         model("Cabin", "Capsule", "Police", (0, 0, 0), (2.4, 1.6, 2.4), rot=[90, 0, 0]),
         model("Windscreen", "Sphere", "Glass", (0, 0.25, 1.25), (1.8, 1.3, 1.6)),
         model("Boom", "Box", "Police", (0, 0.3, -3.6), (0.45, 0.45, 4.6)),
