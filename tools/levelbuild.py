@@ -517,7 +517,7 @@ LANDMARKS = {
     "Desert": [("templates/props/Mesa", 170.0, (37, 46), 30.0, 0.0)],
 }
 TRAIN_RADIUS = 80.0  # the circle the Train template's cars run on (tools/propbuild.py)
-RAIL_PIECE = 12.0
+RAIL_PIECE = 16.0  # the RailTrack piece's length
 
 
 def footprint_clear(pts, x, z, yaw, reach, margin):

@@ -88,7 +88,7 @@ def main():
 
 # The distant train runs round a circle of this radius; the level builder lays the track on it.
 TRAIN_RADIUS = 80.0
-RAIL_PIECE = 12.0  # metres of track per RailTrack piece
+RAIL_PIECE = 16.0  # metres of track per RailTrack piece (a sleeper every 4 m)
 RAIL_HEIGHT = 4.0  # the embankment: the ground lies 4 m below the road
 
 
@@ -124,8 +124,8 @@ def landmarks():
     top = RAIL_HEIGHT
     prop("RailTrack", [part("Bank", "Box", earth, [0, top / 2 - 0.15, 0], [6.5, top - 0.3, RAIL_PIECE + 0.1]),
                        part("Bed", "Box", ballast, [0, top - 0.15, 0], [3.8, 0.3, RAIL_PIECE + 0.1])] +
-         [part(f"Sleeper{i}", "Box", sleeper, [0, top + 0.03, -RAIL_PIECE / 2 + 1 + i * 2], [2.8, 0.12, 0.35])
-          for i in range(int(RAIL_PIECE / 2))] +
+         [part(f"Sleeper{i}", "Box", sleeper, [0, top + 0.03, -RAIL_PIECE / 2 + 2 + i * 4], [2.8, 0.12, 0.45])
+          for i in range(int(RAIL_PIECE / 4))] +
          [part("RailL", "Box", rail, [-0.75, top + 0.15, 0], [0.12, 0.16, RAIL_PIECE + 0.1]),
           part("RailR", "Box", rail, [0.75, top + 0.15, 0], [0.12, 0.16, RAIL_PIECE + 0.1])])
     # Stands on the embankment's shoulder, its foot RAIL_HEIGHT up like the track's.
