@@ -592,9 +592,98 @@ def scenery(desc, pts, width):
                             "position": [round(x + math.cos(h) * off, 3), ground, round(z - math.sin(h) * off, 3)],
                             "scale": [1, round(y - 0.25 - ground, 3), 1]})
     out = [{"name": "Scenery", "children": props}]
+    marks = landmarks(desc, pts, width)
+    if marks:
+        out.append({"name": "Landmarks", "children": marks})
     if pillars:
         out.append({"name": "BridgePillars", "children": pillars})
     return out
+
+
+# The themes' landmarks, further out than the roadside props (tools/propbuild.py) but close enough to
+# be in the portrait view ahead: per theme, every how many metres along the road one may stand, how far
+# out from the road's centre line (metres), how much room it needs clear of every stretch of road, and
+# how far it reaches along its own length either way (a ship is long).
+LANDMARKS = {
+    "Sea": [("templates/props/Ship", 230.0, (20, 26), 7.0, 33.0),
+            ("templates/props/SharkFins", 140.0, (12, 17), 6.0, 0.0)],
+    "Desert": [("templates/props/Mesa", 170.0, (37, 46), 30.0, 0.0)],
+}
+TRAIN_RADIUS = 80.0  # the circle the Train template's cars run on (tools/propbuild.py)
+RAIL_PIECE = 16.0  # the RailTrack piece's length
+
+
+def footprint_clear(pts, x, z, yaw, reach, margin):
+    """The landmark's centre, and its ends `reach` metres either way along its yaw, clear of the road."""
+    dx, dz = math.sin(math.radians(yaw)) * reach, math.cos(math.radians(yaw)) * reach
+    ends = [(x, z)] + ([(x + dx, z + dz), (x - dx, z - dz), (x + dx / 2, z + dz / 2), (x - dx / 2, z - dz / 2)]
+                       if reach > 0 else [])
+    return all(clear_of_road(pts, px, pz, margin) for px, pz in ends)
+
+
+def landmarks(desc, pts, width):
+    """Landmarks of the level's theme: ships and shark fins out on the sea, mesas in the desert, and in
+    the forest a railway (a ring of track with telegraph poles, trains going round it) beside the road.
+    Looks only, none with a collider, all kept clear of every stretch of road. Their own random stream,
+    so the roadside props stay as they were."""
+    rng = random.Random(desc["name"] + "/landmarks")
+    theme = desc.get("theme", "Sea")
+    ground = desc.get("waterLevel", -4.0)
+    dist = centre_line(pts)
+    out = []
+    for template, every, (near, far), room, reach in LANDMARKS.get(theme, []):
+        d = rng.uniform(0.3, 0.8) * every
+        while d < dist[-1]:
+            x, _, z, h = point_at(pts, dist, d)
+            side = rng.choice((-1, 1))
+            yaw = math.degrees(h) + rng.uniform(-12, 12)
+            for tries in range(4):  # the other side, then further out, when the road is in the way
+                out_by = rng.uniform(near, far) + tries * 6
+                px, pz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
+                if footprint_clear(pts, px, pz, yaw, reach, width / 2 + room):
+                    out.append({"name": f"{os.path.basename(template)}_{len(out)}", "template": template,
+                                "position": [round(px, 2), ground, round(pz, 2)], "rotation": [0, round(yaw, 1), 0]})
+                    break
+                side = -side
+            d += every * rng.uniform(0.8, 1.2)
+    if theme == "Forest":
+        out += railway(desc, pts, width, rng, ground)
+    return out
+
+
+def railway(desc, pts, width, rng, ground):
+    """A ring of track of TRAIN_RADIUS beside the road, its nearest point 7-12 m beyond the rails, with
+    telegraph poles outside it and two trains going round it, half a lap apart; none when the road
+    leaves no room for it."""
+    dist = centre_line(pts)
+    ring = [(math.cos(a) * TRAIN_RADIUS, math.sin(a) * TRAIN_RADIUS)
+            for a in (k * 2 * math.pi / 48 for k in range(48))]
+    for tries in range(12):
+        x, _, z, h = point_at(pts, dist, dist[-1] * rng.uniform(0.15, 0.6))
+        side = rng.choice((-1, 1))
+        out_by = width / 2 + TRAIN_RADIUS + rng.uniform(8, 13)
+        cx, cz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
+        if all(clear_of_road(pts, cx + rx, cz + rz, width / 2 + 6) for rx, rz in ring):
+            break
+    else:
+        return []
+    pieces = int(round(2 * math.pi * TRAIN_RADIUS / RAIL_PIECE))
+    track = []
+    for k in range(pieces):
+        a = (k + 0.5) * 2 * math.pi / pieces
+        track.append({"name": f"Track_{k}", "template": "templates/props/RailTrack",
+                      "position": [round(math.cos(a) * TRAIN_RADIUS, 2), 0, round(math.sin(a) * TRAIN_RADIUS, 2)],
+                      "rotation": [0, round(-math.degrees(a), 2), 0],
+                      "scale": [1, 1, round(2 * math.pi * TRAIN_RADIUS / pieces / RAIL_PIECE, 3)]})
+        if k % 3 == 0:
+            r = TRAIN_RADIUS + 3
+            track.append({"name": f"Pole_{k}", "template": "templates/props/TelegraphPole",
+                          "position": [round(math.cos(a) * r, 2), 0, round(math.sin(a) * r, 2)],
+                          "rotation": [0, round(-math.degrees(a), 2), 0]})
+    return [{"name": "Railway", "position": [round(cx, 2), ground, round(cz, 2)],
+             "children": track + [{"name": f"Train_{i}", "template": "templates/props/Train",
+                                   "rotation": [0, round(start + i * 180, 1), 0]}
+                                  for i, start in enumerate([rng.uniform(0, 180)] * 2)]}]
 
 
 def dress(desc, objects, mesh_path, ground_size):
