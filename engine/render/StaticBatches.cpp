@@ -109,6 +109,7 @@ void StaticBatches::AddMember(const MeshRenderer& r, const GameObject& o) {
     Vec3 e = b.extents();
     m.extents = glm::abs(Vec3(m.model[0])) * e.x + glm::abs(Vec3(m.model[1])) * e.y +
                 glm::abs(Vec3(m.model[2])) * e.z;
+    m.farFrom = std::max(kFarDistance, kFarPerRadius * glm::length(m.extents));
     m.mesh = &mesh;
     m.meshVersion = mesh.version();
     m.record = rec;
@@ -298,7 +299,7 @@ int StaticBatches::Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask 
                 continue;
             }
             float distance = glm::distance(m.center, eye);
-            if (b.farMesh && distance > kFarDistance)
+            if (b.farMesh && distance > m.farFrom)
                 instances_[members_.size() + b.first + static_cast<std::uint32_t>(b.farVisible++)] =
                     m.instance;
             else

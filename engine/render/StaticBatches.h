@@ -54,8 +54,10 @@ struct StaticBatch {
 
 class StaticBatches {
   public:
-    // Beyond this distance a built-in primitive is drawn with its coarse mesh (metres).
+    // A built-in primitive is drawn with its coarse mesh beyond this distance (metres), and beyond
+    // this many times its bounding radius (a large landmark keeps its detail further out).
     static constexpr float kFarDistance = 40.0f;
+    static constexpr float kFarPerRadius = 10.0f;
     // Static renderers that came after the batches were made and are drawn on their own; this many
     // make the batches over again.
     static constexpr int kRebuildAfter = 32;
@@ -97,6 +99,7 @@ class StaticBatches {
         Mat4 model{1.0f};
         InstanceData instance{};
         Vec3 center{0.0f}, extents{0.0f};  // world box
+        float farFrom = 0;                 // the distance from which the coarse mesh is drawn
         const Mesh* mesh = nullptr;
         std::uint64_t meshVersion = 0;
         std::uint32_t record = 0;
