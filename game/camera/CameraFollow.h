@@ -71,7 +71,7 @@ class CameraFollow : public engine::Behaviour {
     float aimAhead = 0;
     // The plane finale's framing: the camera's place from the car, in the car's heading at the ramp
     // (x right, y up, z forward), and the share of the way from the car to the plane it aims at.
-    engine::Vec3 planeShotOffset{0, 4, -20};
+    engine::Vec3 planeShotOffset{0, 5, -22};
     float planeShotAim = 0.5f;
     engine::Ref<engine::GameObject> boostPadEffect;
     engine::Ref<engine::GameObject> jerryCanEffect;
