@@ -27,17 +27,34 @@ void AudioClip::SetData(std::vector<float> samples, int sampleRate, int channels
 void AudioClip::SetSharedData(std::shared_ptr<const std::vector<float>> samples, int sampleRate,
                               int channels) {
     data_ = std::move(samples);
+    pending_.reset();
     sampleRate_ = std::max(1, sampleRate);
     channels_ = std::max(1, channels);
+    frames_ = data_ ? data_->size() / static_cast<std::size_t>(channels_) : 0;
+}
+
+void AudioClip::SetPendingData(std::shared_ptr<PendingSamples> pending, std::size_t frames, int sampleRate,
+                               int channels) {
+    data_.reset();
+    pending_ = std::move(pending);
+    sampleRate_ = std::max(1, sampleRate);
+    channels_ = std::max(1, channels);
+    frames_ = frames;
 }
 
 const std::vector<float>& AudioClip::data() const {
     static const std::vector<float> kNone;
+    if (pending_)
+        return *pending_->Get();
     return data_ ? *data_ : kNone;
 }
 
+std::shared_ptr<const std::vector<float>> AudioClip::sharedData() const {
+    return pending_ ? pending_->Get() : data_;
+}
+
 int AudioClip::samples() const {
-    return static_cast<int>(data().size() / static_cast<std::size_t>(channels_));
+    return static_cast<int>(frames_);
 }
 
 double AudioClip::lengthSeconds() const {

@@ -10,6 +10,14 @@
 
 namespace engine {
 
+// Samples made later (a sound recipe rendered on a worker thread). Get() returns them, waiting for
+// the worker or making them itself when it has not started on them yet; callable from any thread.
+class PendingSamples {
+  public:
+    virtual ~PendingSamples() = default;
+    virtual const std::shared_ptr<const std::vector<float>>& Get() = 0;
+};
+
 class AudioClip : public Asset {
     BRIM_TYPE(AudioClip)
   public:
@@ -23,6 +31,9 @@ class AudioClip : public Asset {
     void SetData(std::vector<float> samples, int sampleRate, int channels = 1);
     // Samples shared read-only with other clips (the synthesised ones, made once per process).
     void SetSharedData(std::shared_ptr<const std::vector<float>> samples, int sampleRate, int channels = 1);
+    // Samples still being made: the clip's length is known now, its samples when first asked for.
+    void SetPendingData(std::shared_ptr<PendingSamples> pending, std::size_t frames, int sampleRate,
+                        int channels = 1);
 
     // Seconds of audio at pitch 1.
     float length() const { return static_cast<float>(lengthSeconds()); }
@@ -31,11 +42,14 @@ class AudioClip : public Asset {
     int channels() const { return channels_; }
     // Sample frames (one value per channel each).
     int samples() const;
+    // The samples (waiting for them when they are still being made).
     const std::vector<float>& data() const;
-    std::shared_ptr<const std::vector<float>> sharedData() const { return data_; }
+    std::shared_ptr<const std::vector<float>> sharedData() const;
 
   private:
     std::shared_ptr<const std::vector<float>> data_;
+    std::shared_ptr<PendingSamples> pending_;
+    std::size_t frames_ = 0;
     int sampleRate_ = 22050;
     int channels_ = 1;
 };
