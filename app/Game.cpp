@@ -269,6 +269,15 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         FinishRun();
         return 1;
     }
+    // The level's files and the catalogues its manager reads are parsed on worker threads while the
+    // runtime is set up.
+    std::shared_ptr<ContentPrefetch> ahead;
+    if (!o.scene.empty() && !o.vehicleDemo) {
+        std::vector<std::string> files = {"scenes/" + o.scene};
+        for (std::string& catalogue : Resources::ListFolder("ScriptableObjects"))
+            files.push_back(std::move(catalogue));
+        ahead = Resources::Prefetch(files);
+    }
     Runtime rt;
     rt.waitForBackgroundLoads = true;  // the fixed frame time makes the run repeatable; so must loading
     if (o.vehicleDemo) {
@@ -290,6 +299,7 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         FinishRun();
         return 1;
     }
+    ahead.reset();
     recorder = StartRecording(rt, o, std::move(recorder));
     return o.scene.empty() ? RunLevels(rt, o, observer, std::move(recorder))
                            : RunScene(rt, o, observer, std::move(recorder));

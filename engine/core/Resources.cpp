@@ -7,10 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -64,7 +69,315 @@ bool HasExtension(const std::string& p) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
+// The shown name of a normalised path, as errors name the file.
+std::string ShownName(const std::string& norm) {
+    return norm + (HasExtension(norm) ? "" : ".json");
+}
+
+// Every template and asset a document names, normalised, each once.
+void CollectReferences(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if ((it.key() == "template" || it.key() == "asset") && it.value().is_string()) {
+                std::string path = Resources::Normalize(it.value().get<std::string>());
+                if (std::find(out.begin(), out.end(), path) == out.end())
+                    out.push_back(std::move(path));
+            } else {
+                CollectReferences(it.value(), out);
+            }
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            CollectReferences(e, out);
+    }
+}
+
+// One file of a prefetch: queued, being parsed (by a worker or by the loader that wanted it first),
+// parsed (its document or its error kept), or taken.
+struct PrefetchedFile {
+    enum class State { queued, parsing, parsed, taken };
+    std::mutex mutex;
+    std::condition_variable done;
+    State state = State::queued;
+    std::filesystem::path file;
+    std::string shown;
+    nlohmann::json doc;
+    std::exception_ptr error;
+};
+
 }  // namespace
+
+class ContentPrefetch : public std::enable_shared_from_this<ContentPrefetch> {
+  public:
+    explicit ContentPrefetch(std::unordered_set<std::string> loaded) : loaded_(std::move(loaded)) {}
+
+    // Queues path (normalised) unless it is loaded, queued already, or not a content file.
+    void Add(const std::string& path);
+    // The parsed document of path, once; nothing when it was never queued or is taken.
+    std::optional<nlohmann::json> Take(const std::string& path);
+    // Parses a queued file (on whichever thread gets there first) and queues what it names.
+    void Parse(PrefetchedFile& f);
+    bool Has(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return files_.count(path) > 0;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<PrefetchedFile>> files_;
+    const std::unordered_set<std::string> loaded_;
+};
+
+namespace {
+
+// The worker threads that parse prefetched files, started on first use: up to three, one core left
+// to the main thread.
+class ParsePool {
+  public:
+    ~ParsePool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    void Post(std::weak_ptr<ContentPrefetch> owner, std::shared_ptr<PrefetchedFile> file) {
+        std::lock_guard lock(mutex_);
+        if (stop_)
+            return;
+        Start();
+        queue_.emplace_back(std::move(owner), std::move(file));
+        wake_.notify_one();
+    }
+
+    // Frees doc on a worker; false when the pool is stopping (the caller frees it).
+    bool Dispose(nlohmann::json& doc) {
+        std::lock_guard lock(mutex_);
+        if (stop_)
+            return false;
+        Start();
+        garbage_.push_back(std::move(doc));
+        wake_.notify_one();
+        return true;
+    }
+
+    // Moves a queued file to the front, for a loader waiting on it; false when it is not queued
+    // (a worker has it already, or the pool is stopping).
+    bool Hurry(const PrefetchedFile& file) {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(queue_.begin(), queue_.end(),
+                               [&](const auto& job) { return job.second.get() == &file; });
+        if (it == queue_.end())
+            return false;
+        std::rotate(queue_.begin(), it, it + 1);
+        return true;
+    }
+
+  private:
+    void Start() {
+        if (!threads_.empty())
+            return;
+        unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(3u, cores - 1); ++i)
+            threads_.emplace_back([this] { Run(); });
+    }
+
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty() || !garbage_.empty(); });
+            if (stop_)
+                return;
+            if (!queue_.empty()) {  // files first: a loader may be waiting for them
+                auto [owner, file] = std::move(queue_.front());
+                queue_.pop_front();
+                lock.unlock();
+                if (auto prefetch = owner.lock())
+                    prefetch->Parse(*file);
+            } else {
+                nlohmann::json doc = std::move(garbage_.front());
+                garbage_.pop_front();
+                lock.unlock();
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::pair<std::weak_ptr<ContentPrefetch>, std::shared_ptr<PrefetchedFile>>> queue_;
+    std::deque<nlohmann::json> garbage_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
+
+ParsePool& Pool() {
+    static ParsePool pool;
+    return pool;
+}
+
+// The prefetches alive now, which loads look into.
+struct LivePrefetches {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<ContentPrefetch>> list;
+};
+
+LivePrefetches& Live() {
+    static LivePrefetches live;
+    return live;
+}
+
+std::optional<nlohmann::json> TakePrefetched(const std::string& path) {
+    std::vector<std::shared_ptr<ContentPrefetch>> live;
+    {
+        LivePrefetches& l = Live();
+        std::lock_guard lock(l.mutex);
+        std::erase_if(l.list, [](const auto& w) { return w.expired(); });
+        for (const auto& w : l.list) {
+            if (auto p = w.lock())
+                live.push_back(std::move(p));
+        }
+    }
+    for (const auto& p : live) {
+        if (auto doc = p->Take(path))
+            return doc;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void ContentPrefetch::Add(const std::string& path) {
+    if (loaded_.count(path))
+        return;
+    std::shared_ptr<PrefetchedFile> f;
+    {
+        std::lock_guard lock(mutex_);
+        if (files_.count(path))
+            return;
+        auto file = Resources::Resolve(path);
+        if (!file)
+            return;  // refused paths are left to the load, which names them
+        f = std::make_shared<PrefetchedFile>();
+        f->file = std::move(*file);
+        f->shown = ShownName(path);
+        files_.emplace(path, f);
+    }
+    Pool().Post(weak_from_this(), std::move(f));
+}
+
+void ContentPrefetch::Parse(PrefetchedFile& f) {
+    {
+        std::lock_guard lock(f.mutex);
+        if (f.state != PrefetchedFile::State::queued)
+            return;
+        f.state = PrefetchedFile::State::parsing;
+    }
+    nlohmann::json doc;
+    std::exception_ptr error;
+    std::vector<std::string> named;
+    try {
+        doc = Resources::ReadJsonFile(f.file, f.shown);
+        CollectReferences(doc, named);  // before the document can be taken
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(f.mutex);
+        f.doc = std::move(doc);
+        f.error = error;
+        f.state = PrefetchedFile::State::parsed;
+    }
+    f.done.notify_all();
+    for (const std::string& path : named)
+        Add(path);
+}
+
+std::optional<nlohmann::json> ContentPrefetch::Take(const std::string& path) {
+    std::shared_ptr<PrefetchedFile> f;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = files_.find(path);
+        if (it == files_.end())
+            return std::nullopt;
+        f = it->second;
+    }
+    // Not started yet: first in line for the workers (the loading thread waits rather than parses,
+    // which keeps it free for building), or parsed here when no worker will take it.
+    bool queued;
+    {
+        std::lock_guard lock(f->mutex);
+        queued = f->state == PrefetchedFile::State::queued;
+    }
+    if (queued && !Pool().Hurry(*f))
+        Parse(*f);
+    std::unique_lock lock(f->mutex);
+    f->done.wait(lock, [&] {
+        return f->state == PrefetchedFile::State::parsed || f->state == PrefetchedFile::State::taken;
+    });
+    if (f->state != PrefetchedFile::State::parsed)
+        return std::nullopt;
+    f->state = PrefetchedFile::State::taken;
+    if (f->error)
+        std::rethrow_exception(f->error);
+    return std::move(f->doc);
+}
+
+std::shared_ptr<ContentPrefetch> Resources::Prefetch(std::string_view path) {
+    return Prefetch(std::vector<std::string>{std::string(path)});
+}
+
+std::shared_ptr<ContentPrefetch> Resources::Prefetch(const std::vector<std::string>& paths) {
+#ifdef __EMSCRIPTEN__
+    (void)paths;
+    return nullptr;
+#else
+    if (paths.empty())
+        return nullptr;
+    std::vector<std::string> norms;
+    for (const std::string& p : paths)
+        norms.push_back(Normalize(p));
+    std::shared_ptr<ContentPrefetch> prefetch;
+    {
+        // A load under way that reads the same file ahead already: shared.
+        LivePrefetches& l = Live();
+        std::lock_guard lock(l.mutex);
+        for (const auto& w : l.list) {
+            if (auto p = w.lock(); p && p->Has(norms.front())) {
+                prefetch = std::move(p);
+                break;
+            }
+        }
+    }
+    if (!prefetch) {
+        std::unordered_set<std::string> loaded;
+        if (Runtime* rt = Runtime::TryCurrent()) {
+            for (const auto& [p, asset] : rt->assets_)
+                loaded.insert(p);
+        }
+        prefetch = std::make_shared<ContentPrefetch>(std::move(loaded));
+        LivePrefetches& l = Live();
+        std::lock_guard lock(l.mutex);
+        l.list.push_back(prefetch);
+    }
+    for (const std::string& norm : norms)
+        prefetch->Add(norm);
+    return prefetch;
+#endif
+}
+
+void Resources::Dispose(nlohmann::json&& doc) {
+#ifdef __EMSCRIPTEN__
+    nlohmann::json gone = std::move(doc);
+#else
+    if (!doc.is_structured() || !Pool().Dispose(doc))
+        nlohmann::json gone = std::move(doc);
+#endif
+}
 
 void Resources::SetRoot(std::filesystem::path root) {
     RootPath() = std::move(root);
@@ -150,7 +463,10 @@ nlohmann::json Resources::ReadJson(std::string_view path) {
     auto file = Resolve(path);
     if (!file)
         throw ContentError(std::string(path) + ": refused: resource paths stay inside content/");
-    return ReadJsonFile(*file, Normalize(path) + (HasExtension(Normalize(path)) ? "" : ".json"));
+    std::string norm = Normalize(path);
+    if (auto doc = TakePrefetched(norm))
+        return std::move(*doc);
+    return ReadJsonFile(*file, ShownName(norm));
 }
 
 void Resources::RegisterLoader(std::string kind, Loader loader) {
@@ -185,8 +501,12 @@ Asset& Resources::LoadAssetFrom(std::string_view pathIn, const nlohmann::json* g
     std::unique_ptr<Asset> asset;
     try {
         nlohmann::json read;
-        if (!given)
-            read = ReadJsonFile(*file, shown);
+        if (!given) {
+            if (auto doc = TakePrefetched(path))
+                read = std::move(*doc);
+            else
+                read = ReadJsonFile(*file, shown);
+        }
         const nlohmann::json& doc = given ? *given : read;
         if (!doc.is_object() || !doc.contains("kind") || !doc["kind"].is_string()) {
             throw ContentError(shown + ": a content file needs a \"kind\"");
@@ -203,6 +523,7 @@ Asset& Resources::LoadAssetFrom(std::string_view pathIn, const nlohmann::json* g
         } else {
             throw ContentError(shown + ": unknown kind \"" + kind + "\"");
         }
+        Dispose(std::move(read));
     } catch (...) {
         Loading().erase(path);
         throw;

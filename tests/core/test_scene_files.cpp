@@ -141,6 +141,93 @@ TEST_F(SceneFiles, MalformedFilesGiveOneClearErrorAndLoadNothing) {
     }
 }
 
+// A scene built a step at a time (one object a step with no time to spare) is the scene read at once:
+// the same objects in the same order, references between them resolved at the end. An error part way
+// leaves nothing in the scene, and so does a reader given up before the end.
+TEST_F(SceneFiles, AReaderBuildsASceneOverSeveralStepsAsReadAtOnce) {
+    const Json doc = Json::parse(R"({"kind": "scene", "objects": [
+        {"name": "A", "components": [{"type": "Holder", "target": {"object": "C/D"}}],
+         "children": [{"name": "A1", "children": [{"name": "A11"}]}, {"name": "A2"}]},
+        {"name": "B", "template": "templates/Pickup"},
+        {"name": "C", "children": [{"name": "D", "components": [{"type": "Holder", "count": 3}]}]}]})");
+    Scene once("once");
+    SceneFile::Read(doc, once, "t.json");
+    Scene stepped("stepped");
+    int steps = 0;
+    {
+        SceneFile::Reader reader(doc, stepped, "t.json");
+        while (!reader.Step(0))
+            ++steps;
+    }
+    EXPECT_GE(steps, 7) << "at least one step per object";
+    EXPECT_EQ(SceneFile::Write(stepped), SceneFile::Write(once));
+    auto* a = stepped.FindPath("A")->GetComponent<Holder>();
+    ASSERT_TRUE(a->target);
+    EXPECT_EQ(a->target.get(), stepped.FindPath("C/D"));
+
+    Json broken = doc;
+    broken["objects"][2]["children"][0]["components"][0]["count"] = "many";
+    Scene failed("failed");
+    SceneFile::Reader reader(broken, failed, "t.json");
+    try {
+        while (!reader.Step(0)) {
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("t.json: object 'C/D', component 'Holder'"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(failed.ObjectCount(), 0u);
+    Scene abandoned("abandoned");
+    {
+        SceneFile::Reader unfinished(doc, abandoned, "t.json");
+        unfinished.Step(0);
+        EXPECT_GT(abandoned.ObjectCount(), 0u);
+    }
+    EXPECT_EQ(abandoned.ObjectCount(), 0u);
+}
+
+// Files read ahead give a load exactly what reading them would (the document, or the same error),
+// each once: a later load reads the file as it is then.
+TEST_F(SceneFiles, PrefetchedFilesGiveWhatReadingThemGivesOnce) {
+    brimtest::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::ofstream(dir.path() / "scenes/S.json")
+        << R"({"kind": "scene", "objects": [{"name": "X", "template": "templates/Outer"},
+                                            {"name": "Y", "template": "templates/Bad"}]})";
+    std::ofstream(dir.path() / "templates/Outer.json")
+        << R"({"kind": "template", "object": {"name": "O", "components": [{"type": "Holder", "prefab": {"template": "templates/Inner"}}]}})";
+    std::ofstream(dir.path() / "templates/Inner.json")
+        << R"({"kind": "template", "object": {"name": "I", "components": [{"type": "Holder", "count": 7}]}})";
+    std::ofstream(dir.path() / "templates/Bad.json") << R"({"kind": "template", "object": {"name": )";
+    Resources::SetRoot(dir.path());
+    std::string readError;
+    try {
+        Resources::ReadJson("templates/Bad");
+    } catch (const ContentError& e) {
+        readError = e.what();
+    }
+    ASSERT_FALSE(readError.empty());
+
+    const Json scene = Resources::ReadJson("scenes/S");
+    auto ahead = Resources::Prefetch("scenes/S");
+    EXPECT_EQ(Resources::ReadJson("scenes/S"), scene);
+    auto* outer = Resources::Load<Template>("templates/Outer");
+    ASSERT_NE(outer, nullptr);
+    auto* inner = outer->root()->GetComponent<Holder>()->prefab.get();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetComponent<Holder>()->count, 7);
+    try {
+        Resources::ReadJson("templates/Bad");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), readError);
+    }
+    std::ofstream(dir.path() / "scenes/S.json") << R"({"kind": "scene", "objects": []})";
+    EXPECT_EQ(Resources::ReadJson("scenes/S")["objects"].size(), 0u) << "taken once, then read afresh";
+}
+
 // A chain of objects, each the only child of the one before.
 Json NestedScene(int depth) {
     Json leaf = {{"name", "N"}};
