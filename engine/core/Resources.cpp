@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -436,7 +437,21 @@ std::optional<std::filesystem::path> Resources::Resolve(std::string_view path) {
     return full;
 }
 
-nlohmann::json Resources::ReadJsonFile(const std::filesystem::path& file, const std::string& shownName) {
+namespace {
+
+nlohmann::json ParseContent(std::string_view text, const std::string& shownName) {
+    try {
+        return nlohmann::json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> keep the useful part.
+        auto pos = what.find("parse error");
+        throw ContentError(shownName +
+                           ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+    }
+}
+
+std::string ReadText(const std::filesystem::path& file, const std::string& shownName) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw ContentError(shownName + ": file not found");
@@ -448,15 +463,283 @@ nlohmann::json Resources::ReadJsonFile(const std::filesystem::path& file, const 
     in.seekg(0, std::ios::beg);
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    try {
-        return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> keep the useful part.
-        auto pos = what.find("parse error");
-        throw ContentError(shownName +
-                           ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+    return text;
+}
+
+// A light scanner over JSON text (strings, escapes and comments skipped) that finds where values
+// begin and end, so that parts of a document can be parsed on their own. Any surprise: nothing.
+struct JsonScan {
+    std::string_view t;
+
+    std::size_t SkipSpace(std::size_t i) const {
+        while (i < t.size()) {
+            char c = t[i];
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+                ++i;
+            } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+                i = t.find('\n', i);
+                if (i == std::string_view::npos)
+                    return t.size();
+            } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+                i = t.find("*/", i + 2);
+                if (i == std::string_view::npos)
+                    return t.size();
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return i;
     }
+
+    // The end of the string starting at i (just after its closing quote), or npos.
+    std::size_t StringEnd(std::size_t i) const {
+        for (++i; i < t.size(); ++i) {
+            if (t[i] == '\\')
+                ++i;
+            else if (t[i] == '"')
+                return i + 1;
+        }
+        return std::string_view::npos;
+    }
+
+    // The end of the value starting at i, or npos.
+    std::size_t ValueEnd(std::size_t i) const {
+        if (i >= t.size())
+            return std::string_view::npos;
+        if (t[i] == '"')
+            return StringEnd(i);
+        if (t[i] != '{' && t[i] != '[') {
+            while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\n' &&
+                   t[i] != '\r' && t[i] != '\t' && t[i] != '/')
+                ++i;
+            return i;
+        }
+        int depth = 0;
+        while (i < t.size()) {
+            char c = t[i];
+            if (c == '"') {
+                i = StringEnd(i);
+                if (i == std::string_view::npos)
+                    return i;
+                continue;
+            }
+            if (c == '/' && i + 1 < t.size() && (t[i + 1] == '/' || t[i + 1] == '*')) {
+                i = SkipSpace(i);
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0)
+                    return i + 1;
+            }
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+
+    // The span of member `key`'s value in the object at [begin, end), when it is an array and the key
+    // comes once.
+    std::optional<std::pair<std::size_t, std::size_t>> MemberArray(std::size_t begin,
+                                                                   std::string_view key) const {
+        std::size_t i = SkipSpace(begin);
+        if (i >= t.size() || t[i] != '{')
+            return std::nullopt;
+        std::optional<std::pair<std::size_t, std::size_t>> found;
+        i = SkipSpace(i + 1);
+        while (i < t.size() && t[i] != '}') {
+            if (t[i] != '"')
+                return std::nullopt;
+            std::size_t keyEnd = StringEnd(i);
+            if (keyEnd == std::string_view::npos)
+                return std::nullopt;
+            std::string_view name = t.substr(i + 1, keyEnd - i - 2);
+            i = SkipSpace(keyEnd);
+            if (i >= t.size() || t[i] != ':')
+                return std::nullopt;
+            i = SkipSpace(i + 1);
+            std::size_t valueEnd = ValueEnd(i);
+            if (valueEnd == std::string_view::npos)
+                return std::nullopt;
+            if (name == key) {
+                if (found || t[i] != '[')
+                    return std::nullopt;
+                found = std::make_pair(i, valueEnd);
+            }
+            i = SkipSpace(valueEnd);
+            if (i < t.size() && t[i] == ',')
+                i = SkipSpace(i + 1);
+        }
+        return found;
+    }
+
+    // The spans of the entries of the array at [begin, end).
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> Entries(std::size_t begin,
+                                                                            std::size_t end) const {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        std::size_t i = SkipSpace(begin + 1);
+        while (i < end - 1) {
+            std::size_t e = ValueEnd(i);
+            if (e == std::string_view::npos || e > end - 1)
+                return std::nullopt;
+            out.emplace_back(i, e);
+            i = SkipSpace(e);
+            if (i < end - 1) {
+                if (t[i] != ',')
+                    return std::nullopt;
+                i = SkipSpace(i + 1);
+            }
+        }
+        return out;
+    }
+};
+
+// Entries at least this long are parsed as their parts: the object without its children, then each child.
+constexpr std::size_t kLargeEntry = 16 * 1024;
+
+}  // namespace
+
+struct SlicedJsonRead::State {
+    std::string text;
+    std::string shown;
+    nlohmann::json doc;
+    // A piece still to parse: the text span, what to leave out of it (a children list parsed apart),
+    // and where the result goes (the path of array indices from the document's "objects").
+    struct Piece {
+        std::size_t begin, end;
+        std::size_t cutBegin = 0, cutEnd = 0;
+        std::vector<std::size_t> into;  // empty: the document itself
+    };
+    std::deque<Piece> pieces;
+    std::size_t parsedBytes = 0;
+    bool whole = false;  // parse the text in one go (its layout was not as expected)
+    bool done = false;
+
+    nlohmann::json& At(const std::vector<std::size_t>& path) {
+        nlohmann::json* j = &doc["objects"];
+        for (std::size_t k = 0; k < path.size(); ++k) {
+            j = &(*j)[path[k]];
+            if (k + 1 < path.size())
+                j = &(*j)["children"];
+        }
+        return *j;
+    }
+
+    // Queues the entries of the array at [begin, end) to go into the list at `into`.
+    bool QueueEntries(std::size_t begin, std::size_t end, const std::vector<std::size_t>& into) {
+        JsonScan scan{text};
+        auto entries = scan.Entries(begin, end);
+        if (!entries)
+            return false;
+        std::vector<Piece> queued;
+        for (std::size_t k = 0; k < entries->size(); ++k) {
+            auto [b, e] = (*entries)[k];
+            Piece p{b, e, 0, 0, into};
+            p.into.push_back(k);
+            if (e - b >= kLargeEntry) {
+                if (auto children = scan.MemberArray(b, "children")) {
+                    p.cutBegin = children->first;
+                    p.cutEnd = children->second;
+                }
+            }
+            queued.push_back(std::move(p));
+        }
+        // Each entry before the pieces of entries after it; the children of a large one right after it.
+        pieces.insert(pieces.begin(), queued.begin(), queued.end());
+        return true;
+    }
+
+    void ParseOne() {
+        Piece p = std::move(pieces.front());
+        pieces.pop_front();
+        std::string_view t = text;
+        nlohmann::json part;
+        if (p.cutEnd > p.cutBegin) {
+            std::string cut;
+            cut.reserve(p.end - p.begin - (p.cutEnd - p.cutBegin) + 2);
+            cut.append(t.substr(p.begin, p.cutBegin - p.begin))
+                .append("[]")
+                .append(t.substr(p.cutEnd, p.end - p.cutEnd));
+            part = nlohmann::json::parse(cut, nullptr, true, true);
+        } else {
+            part = nlohmann::json::parse(t.substr(p.begin, p.end - p.begin), nullptr, true, true);
+        }
+        parsedBytes += p.end - p.begin - (p.cutEnd - p.cutBegin);
+        if (p.into.empty()) {
+            doc = std::move(part);
+        } else {
+            std::vector<std::size_t> parent(p.into.begin(), p.into.end() - 1);
+            nlohmann::json& list = parent.empty() ? doc["objects"] : At(parent)["children"];
+            if (!list.is_array() || list.size() != p.into.back())
+                throw std::runtime_error("out of order");
+            list.push_back(std::move(part));
+        }
+        if (p.cutEnd > p.cutBegin) {
+            // The children's pieces go first in line, before the entries after this one.
+            std::deque<Piece> rest;
+            rest.swap(pieces);
+            if (!QueueEntries(p.cutBegin, p.cutEnd, p.into))
+                throw std::runtime_error("children not as expected");
+            pieces.insert(pieces.end(), rest.begin(), rest.end());
+        }
+    }
+};
+
+SlicedJsonRead::SlicedJsonRead(const std::filesystem::path& file, std::string shownName)
+    : state_(std::make_unique<State>()) {
+    State& st = *state_;
+    st.shown = std::move(shownName);
+    st.text = ReadText(file, st.shown);
+    JsonScan scan{st.text};
+    auto objects = scan.MemberArray(0, "objects");
+    std::size_t start = scan.SkipSpace(0);
+    std::size_t end = scan.ValueEnd(start);
+    if (!objects || end == std::string_view::npos || scan.SkipSpace(end) != st.text.size()) {
+        st.whole = true;
+        return;
+    }
+    st.pieces.push_back({start, end, objects->first, objects->second, {}});
+}
+
+SlicedJsonRead::~SlicedJsonRead() = default;
+
+bool SlicedJsonRead::Step(double seconds) {
+    State& st = *state_;
+    if (st.done)
+        return true;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        while (!st.whole && !st.pieces.empty()) {
+            st.ParseOne();
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+                return st.pieces.empty() ? (st.done = true) : false;
+        }
+    } catch (const std::exception&) {
+        st.whole = true;  // the whole text, for the document or ReadJsonFile's error
+    }
+    if (st.whole) {
+        st.doc = ParseContent(st.text, st.shown);
+        st.parsedBytes = st.text.size();
+    }
+    st.done = true;
+    return true;
+}
+
+float SlicedJsonRead::progress() const {
+    const State& st = *state_;
+    if (st.done || st.text.empty())
+        return 1.0f;
+    // Of the text parsed (what lies between entries is not counted: the share stays below 1 until done).
+    return static_cast<float>(st.parsedBytes) / static_cast<float>(st.text.size());
+}
+
+nlohmann::json SlicedJsonRead::Take() {
+    return std::move(state_->doc);
+}
+
+nlohmann::json Resources::ReadJsonFile(const std::filesystem::path& file, const std::string& shownName) {
+    return ParseContent(ReadText(file, shownName), shownName);
 }
 
 nlohmann::json Resources::ReadJson(std::string_view path) {

@@ -29,6 +29,27 @@ class ContentError : public std::runtime_error {
 // as long as what it read may be taken.
 class ContentPrefetch;
 
+// A content file parsed a slice at a time, for a page with one thread where a large scene file would
+// otherwise be parsed in one frame: the file's "objects" (and, for a large object, its "children")
+// are parsed one entry a step. The document is the one ReadJsonFile gives; a file that is not valid
+// JSON, or not laid out that way, is parsed whole by the last step, with ReadJsonFile's error.
+class SlicedJsonRead {
+  public:
+    // Reads the file's text (throws ContentError when it cannot be read).
+    SlicedJsonRead(const std::filesystem::path& file, std::string shownName);
+    ~SlicedJsonRead();
+    // Parses for about `seconds` (at least one piece); true once the document is complete.
+    bool Step(double seconds);
+    // The share of the text parsed so far (0 to 1).
+    float progress() const;
+    // The document, once Step returned true.
+    nlohmann::json Take();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 class Resources {
   public:
     using Loader = std::function<std::unique_ptr<Asset>(const nlohmann::json& doc, const std::string& path)>;

@@ -74,6 +74,8 @@ struct AsyncSceneLoad::Pending {
     std::unique_ptr<Scene> built;
     // The scene's files, parsed ahead on worker threads while the load lasts.
     std::shared_ptr<ContentPrefetch> ahead;
+    // The page's read of the scene file, a slice a frame (no worker thread there).
+    std::unique_ptr<SlicedJsonRead> sliced;
     // The scene being built from the document, a slice a frame.
     std::unique_ptr<Scene> building;
     std::unique_ptr<SceneFile::Reader> reader;
@@ -944,17 +946,30 @@ std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(const std::string& name)
     std::optional<std::filesystem::path> file = Resources::Resolve(ScenePath(name));
     std::string shown = Resources::Normalize(ScenePath(name)) + ".json";
 #ifdef __EMSCRIPTEN__
-    // The page has one thread: the file is read when the load is taken up at the end of a frame.
-    constexpr std::launch policy = std::launch::deferred;
+    // The page has one thread: the file is parsed a slice a frame once the load is taken up at the
+    // end of frames (what is left, or all of it on a virtual clock, when the future is asked).
+    if (file) {
+        try {
+            op->pending->sliced = std::make_unique<SlicedJsonRead>(*file, shown);
+        } catch (const std::exception&) {
+        }
+    }
+    op->pending->doc = std::async(std::launch::deferred, [file, shown, sliced = op->pending->sliced.get()] {
+        if (!file)
+            throw ContentError(shown + ": not a valid content path");
+        if (!sliced)
+            return Resources::ReadJsonFile(*file, shown);  // with the read's error
+        sliced->Step(std::numeric_limits<double>::infinity());
+        return sliced->Take();
+    });
 #else
-    constexpr std::launch policy = std::launch::async;
-#endif
     op->pending->ahead = Resources::Prefetch(ScenePath(name));
-    op->pending->doc = std::async(policy, [file, shown, path = ScenePath(name)] {
+    op->pending->doc = std::async(std::launch::async, [file, shown, path = ScenePath(name)] {
         if (!file)
             throw ContentError(shown + ": not a valid content path");
         return Resources::ReadJson(path);
     });
+#endif
     pendingAsync_ = op;
     return op;
 }
@@ -969,6 +984,16 @@ void Runtime::PerformPendingLoad() {
     auto op = pendingAsync_;
     AsyncSceneLoad::Pending& p = *op->pending;
     auto& fut = p.doc;
+    if (!p.read && p.sliced && !waitForBackgroundLoads) {
+        try {
+            if (!p.sliced->Step(loadSliceSeconds)) {
+                op->progress_ = kReadShare * p.sliced->progress();
+                return;
+            }
+        } catch (const std::exception&) {
+            // the future gives the error below
+        }
+    }
     if (fut.valid() && waitForBackgroundLoads)
         fut.wait();
     if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)

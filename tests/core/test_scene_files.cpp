@@ -228,6 +228,49 @@ TEST_F(SceneFiles, PrefetchedFilesGiveWhatReadingThemGivesOnce) {
     EXPECT_EQ(Resources::ReadJson("scenes/S")["objects"].size(), 0u) << "taken once, then read afresh";
 }
 
+// A scene file parsed a piece a step (its objects one by one, a large object's children one by one)
+// gives the document a parse of the whole file gives: comments, strings holding brackets and quotes,
+// and nesting included. A file that is not valid JSON gives the same error as reading it at once.
+TEST_F(SceneFiles, ASceneFileParsedInSlicesIsTheFileParsedWhole) {
+    brimtest::TempDir dir;
+    std::string children;
+    for (int i = 0; i < 300; ++i) {
+        children +=
+            std::string(i ? ",\n" : "") + R"({"name": "Rail)" + std::to_string(i) +
+            R"(", "position": [1.5, -2e3, 0], "components": [{"type": "Holder", "label": "a \"[{\" }]"}],
+                        "children": [{"name": "Post", "children": [{"name": "Cap"}]}]})";
+    }
+    const std::string text = R"({"kind": "scene", // the rails
+        "objects": [ {"name": "Small"}, /* a big one */ {"name": "Rails", "children": [)" +
+                             children + R"(], "tag": "Rail"}, {"name": "Last", "children": []} ]})";
+    const std::filesystem::path file = dir.path() / "S.json";
+    std::ofstream(file) << text;
+    SlicedJsonRead read(file, "S.json");
+    int steps = 0;
+    while (!read.Step(0))
+        ++steps;
+    EXPECT_GE(steps, 300) << "a piece a step";
+    EXPECT_FLOAT_EQ(read.progress(), 1.0f);
+    EXPECT_EQ(read.Take(), Resources::ReadJsonFile(file, "S.json"));
+
+    std::ofstream(file) << text.substr(0, text.size() - 3);
+    std::string whole;
+    try {
+        Resources::ReadJsonFile(file, "S.json");
+    } catch (const ContentError& e) {
+        whole = e.what();
+    }
+    ASSERT_FALSE(whole.empty());
+    SlicedJsonRead broken(file, "S.json");
+    try {
+        while (!broken.Step(0)) {
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), whole);
+    }
+}
+
 // A chain of objects, each the only child of the one before.
 Json NestedScene(int depth) {
     Json leaf = {{"name", "N"}};
