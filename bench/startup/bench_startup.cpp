@@ -233,10 +233,10 @@ void BM_StartLevel1InProcess(benchmark::State& state) {
 BENCHMARK(BM_StartLevel1InProcess)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The boot scene as the windowed game runs it (the level read in the background, frames not waiting
-// for it), every frame timed until the level's manager exists.
+// for it), every frame timed (wall, and the main thread's CPU) until the level's manager exists.
 void BM_BootLoadingScreenFrames(benchmark::State& state) {
     static GameServices services;
-    double worst = 0, sum = 0;
+    double worst = 0, worstCpu = 0, sum = 0;
     long frames = 0;
     for (auto _ : state) {
         Settings::SetInt("LevelListIndex", 0);
@@ -245,15 +245,17 @@ void BM_BootLoadingScreenFrames(benchmark::State& state) {
         rt.SetBuildList({"Boot", "Level_1"});
         rt.LoadScene("Boot");
         for (int i = 0; i < 100000 && !Wrenfold::Brimstack::Manager::LevelManager::Instance(); ++i) {
-            double t0 = Now();
+            double t0 = Now(), c0 = ThreadCpuMs();
             rt.Frame(kFrame);
             double t = Now() - t0;
             worst = std::max(worst, t);
+            worstCpu = std::max(worstCpu, ThreadCpuMs() - c0);
             sum += t;
             ++frames;
         }
     }
     state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;  // the main thread's own work, without preemption
     state.counters["mean_frame_ms"] = frames ? sum / frames * 1e3 : 0;
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
