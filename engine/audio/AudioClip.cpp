@@ -31,6 +31,7 @@ void AudioClip::SetSharedData(std::shared_ptr<const std::vector<float>> samples,
     sampleRate_ = std::max(1, sampleRate);
     channels_ = std::max(1, channels);
     frames_ = data_ ? data_->size() / static_cast<std::size_t>(channels_) : 0;
+    peak_ = PeakOf(data());
 }
 
 void AudioClip::SetPendingData(std::shared_ptr<PendingSamples> pending, std::size_t frames, int sampleRate,
@@ -40,6 +41,18 @@ void AudioClip::SetPendingData(std::shared_ptr<PendingSamples> pending, std::siz
     sampleRate_ = std::max(1, sampleRate);
     channels_ = std::max(1, channels);
     frames_ = frames;
+    peak_ = 0;
+}
+
+float AudioClip::PeakOf(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::isnan(v) ? 0.0f : std::abs(v));
+    return peak;
+}
+
+float AudioClip::peak() const {
+    return pending_ ? pending_->Peak() : peak_;
 }
 
 const std::vector<float>& AudioClip::data() const {

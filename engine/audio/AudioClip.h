@@ -16,6 +16,8 @@ class PendingSamples {
   public:
     virtual ~PendingSamples() = default;
     virtual const std::shared_ptr<const std::vector<float>>& Get() = 0;
+    // The largest absolute sample value of what Get() returns.
+    virtual float Peak() = 0;
 };
 
 class AudioClip : public Asset {
@@ -45,6 +47,12 @@ class AudioClip : public Asset {
     // The samples (waiting for them when they are still being made).
     const std::vector<float>& data() const;
     std::shared_ptr<const std::vector<float>> sharedData() const;
+    // The largest absolute sample value (0 for an empty clip), found once when the data is set (or
+    // made): the mix bus adds these up to know how loud the heard voices can get together.
+    float peak() const;
+
+    // The largest absolute value of samples (NaN counted as 0).
+    static float PeakOf(const std::vector<float>& samples);
 
   private:
     std::shared_ptr<const std::vector<float>> data_;
@@ -52,6 +60,7 @@ class AudioClip : public Asset {
     std::size_t frames_ = 0;
     int sampleRate_ = 22050;
     int channels_ = 1;
+    float peak_ = 0;
 };
 
 }  // namespace engine

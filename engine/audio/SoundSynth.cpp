@@ -359,10 +359,17 @@ class RecipeSamples final : public PendingSamples {
     const std::shared_ptr<const std::vector<float>>& Get() override {
         std::lock_guard lock(mutex_);
         if (!samples_) {
-            samples_ = std::make_shared<const std::vector<float>>(Render(checked_));
+            auto made = std::make_shared<const std::vector<float>>(Render(checked_));
+            peak_ = AudioClip::PeakOf(*made);
+            samples_ = std::move(made);
             checked_.recipe.layers = {};
         }
         return samples_;  // never changes once made
+    }
+    float Peak() override {
+        Get();
+        std::lock_guard lock(mutex_);
+        return peak_;
     }
     int sampleRate() const { return checked_.recipe.sampleRate; }
     std::size_t frames() const { return checked_.frames; }
@@ -371,6 +378,7 @@ class RecipeSamples final : public PendingSamples {
     std::mutex mutex_;
     CheckedRecipe checked_;
     std::shared_ptr<const std::vector<float>> samples_;
+    float peak_ = 0;
 };
 
 // Renders recipes on one thread of its own, in the order they were loaded, so that loading a level
