@@ -105,7 +105,8 @@ TEST(SoundSynth, EachRecipeIsRenderedOncePerProcessAndShared) {
 
 // Loading a recipe only checks it: its samples come from the worker thread, or from whoever asks
 // first. Clips asked for their samples from several threads at once (the worker racing them) all get
-// the one set, the same as rendered afresh, and the clip's length is known before any of it.
+// the one set, the same as rendered afresh (and so the same peak), and the clip's length is known
+// before any of it.
 TEST(SoundSynth, SamplesRenderedInTheBackgroundAreTheSameForEveryCaller) {
     json r = json::parse(R"({"kind": "sound", "sampleRate": 16000, "layers": [
         {"wave": "saw", "freq": 220, "freqEnd": 880, "duration": 1.5, "cutoff": 3000, "cutoffEnd": 200},
@@ -121,8 +122,11 @@ TEST(SoundSynth, SamplesRenderedInTheBackgroundAreTheSameForEveryCaller) {
         t.join();
     for (const auto& s : seen)
         EXPECT_EQ(s, clip->sharedData());
-    EXPECT_EQ(clip->data(), RenderSound(r, "x.json")->data());
+    auto fresh = RenderSound(r, "x.json");
+    EXPECT_EQ(clip->data(), fresh->data());
     EXPECT_EQ(clip->data().size(), 24000u);
+    EXPECT_GT(fresh->peak(), 0.0f);
+    EXPECT_EQ(clip->peak(), fresh->peak()) << "the peak of the samples as made in the background";
 }
 
 TEST(SoundSynth, BadRecipesNameTheFileAndTheField) {
