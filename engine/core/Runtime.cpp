@@ -4,6 +4,7 @@
 #include "engine/core/FramePool.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/TypeTest.h"
@@ -755,6 +756,10 @@ void Runtime::Destroy(Object* object, double delay) {
         return;
     }
     if (auto* go = FastCast<GameObject>(object)) {
+        if (go->pool_) {  // a pooled copy goes back to its pool instead (at the frame's end)
+            go->pool_->Return(*go, !inFrame_ && deferDepth_ == 0);
+            return;
+        }
         Lifecycle::MarkDestroying(*go);
     } else if (FastCast<Component>(object)) {
         object->destroying_ = true;

@@ -26,7 +26,9 @@ void ParticleBurst::Describe(FieldBuilder<ParticleBurst>& f) {
 }
 
 void ParticleSystem::OnCreate() {
+    // Everything a fresh system starts from (a pooled copy is created again for each use).
     rng_ = randomSeed ? randomSeed : 1;
+    totalEmitted_ = 0;
 }
 
 void ParticleSystem::OnEnable() {
