@@ -101,6 +101,8 @@ ObjectPool::Copy* ObjectPool::Make() {
     root->pool_ = this;
     c->root = root;
     Pair(*original_, *root, c->objects, c->components, c->remap);
+    for (auto& [src, dst] : c->components)
+        dst->OnPrepare();
     copies_.push_back(std::move(c));
     return copies_.back().get();
 }
@@ -158,10 +160,10 @@ void ObjectPool::Give(std::size_t lent) {
     GameObject* root = c->root.get();
     if (!root)
         return;
-    // Disabled, then destroyed as a fresh copy would be, then refilled: the next hand-out creates,
-    // enables and starts it again from the template's values.
-    root->SetActive(false);
+    // Disabled and destroyed in a fresh copy's order (children first), then inactive and refilled: the
+    // next hand-out creates, enables and starts it again from the template's values.
     Lifecycle::Teardown(*root);
+    root->SetActive(false);
     if (root->transform().parent())
         root->transform().SetParent(nullptr, false);
     Refill(*c);
@@ -183,6 +185,7 @@ void ObjectPool::Refill(Copy& c) {
             for (const auto& e : info->fields->entries)
                 e.copy(*src, *dst, c.remap);
         }
+        dst->OnPrepare();
     }
 }
 
