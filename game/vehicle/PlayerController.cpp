@@ -96,6 +96,8 @@ void PlayerController::SetCombo(int value) {
 // ---- life cycle ----
 
 void PlayerController::OnCreate() {
+    if (const engine::GameObject* fx = landParticleEffect.get())
+        landingPool_ = std::make_unique<engine::ObjectPool>(*fx, 2);
     DefineMethod("InvokeStartSpeed", [this] { InvokeStartSpeed(); });
 }
 
@@ -382,9 +384,8 @@ void PlayerController::LookForGround() {
 void PlayerController::IncreaseWheelSensitivity() {
     if (!fallToSea) {
         engine::Transform* t = transform();
-        if (engine::GameObject* effect = landParticleEffect.get()) {
-            engine::Instantiate(*effect, t->position(), t->rotation(), t);
-        }
+        if (landingPool_)
+            landingPool_->Take(t->position(), t->rotation(), t);
         if (engine::Transform* body = bodyTransform.get()) {
             engine::tween::Punch(*body, engine::tween::Channel::Rotation, Vec3(13, 0, 0), 1.25f,
                                  {.vibrato = 5, .elasticity = 1});

@@ -5,12 +5,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameModule.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -152,7 +154,10 @@ class PlayerController : public engine::Behaviour {
     std::array<double, kOverPlaneChecks> overPlaneDue_{};
     std::size_t overPlaneFirst_ = 0, overPlaneCount_ = 0;
     bool overPlaneWaiting_ = false;
-    std::uint64_t overPlaneRoutine_ = 0;  // which routine serves them (a stopped one leaves them alone)
+    std::uint64_t overPlaneRoutine_ = 0;
+    // Copies of the landing dust, made when the car is (a landing's dust lives 1.3 s).
+    std::unique_ptr<engine::ObjectPool>
+        landingPool_;  // which routine serves them (a stopped one leaves them alone)
     // Drift, combo and score.
     void DriftCar();
     void SetEmitters(bool drifting);
