@@ -73,6 +73,16 @@ void TrailEmitter::OnStart() {
     }
     if (!parent)
         parent = engine::Ref<engine::Transform>(transform());
+    // Marks made now, hidden, so the first drifts of play make none (a mark and the two before it
+    // fading out).
+    spare_.reserve(kSpareMarks);
+    trails.reserve(kSpareMarks + 1);
+    while (spare_.size() < kPreparedMarks) {
+        auto t = std::make_shared<Trail>(parent.get(), material.get(), decayTime, roughness, softSourceEnd,
+                                         offset, width);
+        t->SetDead(true);
+        spare_.push_back(std::move(t));
+    }
 }
 
 bool TrailEmitter::WheelOnGround() const {

@@ -64,6 +64,7 @@ class TrailEmitter : public engine::Behaviour {
     engine::Routine MudPiece(std::weak_ptr<Trail> piece, std::uint64_t generation);
     // Dead marks kept (objects hidden) to be drawn again: a new mark is made only when none waits.
     static constexpr std::size_t kSpareMarks = 8;
+    static constexpr std::size_t kPreparedMarks = 3;
     std::vector<std::shared_ptr<Trail>> spare_;
 };
 
