@@ -872,8 +872,12 @@ void Runtime::AttachScene(Scene& scene) {
 }
 
 void Runtime::DetachScene(Scene& scene) {
-    for (GameObject* r : std::vector<GameObject*>(scene.roots_))
-        Destroy(r, 0);
+    // By ref: a root's OnDestroy may free another root (an emitter its marks) before the loop gets there.
+    std::vector<Ref<GameObject>> roots(scene.roots_.begin(), scene.roots_.end());
+    for (const Ref<GameObject>& r : roots) {
+        if (GameObject* o = r.get())
+            Destroy(o, 0);
+    }
     bool was = inFrame_;
     inFrame_ = true;
     FlushDestroyed();
@@ -1087,6 +1091,16 @@ GameObject* Instantiate(const GameObject& original, Transform* parent, bool worl
     if (worldPositionStays || !parent)
         copy->transform().SetPositionAndRotation(pos, rot);
     Runtime::Current().ActivateSubtree(*copy);
+    return copy;
+}
+
+GameObject* InstantiateInactive(const GameObject& original, Transform* parent) {
+    Vec3 pos = original.transform().position();
+    Quat rot = original.transform().rotation();
+    GameObject* copy = CopyInto(original, parent);
+    copy->SetActive(false);  // before the runtime sees it: nothing is created
+    if (!parent)
+        copy->transform().SetPositionAndRotation(pos, rot);
     return copy;
 }
 
