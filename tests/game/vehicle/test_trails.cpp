@@ -265,8 +265,8 @@ TEST_F(TrailMesh, FinishedMarkFadesOutThenDies) {
     // (rounding), dead on the next.
     EXPECT_GE(updates, 10);
     EXPECT_LE(updates, 11);
-    Frames(1);
-    EXPECT_FALSE(object);
+    ASSERT_TRUE(object);
+    EXPECT_FALSE(object->activeSelf()) << "hidden at once, kept to be drawn again";
     EXPECT_LE(t.GetMesh()->vertexCount(), 8);  // a finished mark grows no more
 }
 
