@@ -37,9 +37,9 @@ int ResultMenus(engine::Runtime& rt) {
     return Menu::CountOpen<WinMenu, ChestMenu, TryCarMenu, LoseMenu>(rt);
 }
 
-// The guard kept while the effects still come fresh from their templates: a frame in which nothing
-// is made, started, switched or destroyed, and the level keeps its state, allocates nothing outside
-// Bullet (whose re-pairing of statics is counted by the test below).
+// The guard kept until the stricter tests below pass: a frame in which nothing is made, started,
+// switched or destroyed, and the level keeps its state, allocates nothing outside Bullet (whose
+// re-pairing of statics is counted by the last test).
 TEST_P(Allocations, AQuietFrameAllocatesNothingOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
