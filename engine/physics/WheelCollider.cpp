@@ -248,6 +248,12 @@ void WorldImpl::SimulateWheelsOf(BodyRec& b, float dt) {
     ApplyBrakes(dt);
 }
 
+void WorldImpl::ReserveWheelWork(const BodyRec& b) {
+    wheelWork.reserve(b.wheels.size());
+    wheelMounts.reserve(b.wheels.size());
+    wheelShares.reserve(b.wheels.size());
+}
+
 void WorldImpl::ShareWeight(const BodyRec& b) {
     const btRigidBody& body = *b.body;
     btVector3 com = body.getCenterOfMassPosition();

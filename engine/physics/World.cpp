@@ -642,6 +642,7 @@ void WorldImpl::Attach(ColliderRec& r) {
     if (r.kind == ShapeKind::Wheel) {
         if (b) {
             b->wheels.push_back(&r);
+            ReserveWheelWork(*b);
             if (b->body)
                 b->body->setActivationState(DISABLE_DEACTIVATION);
         }
@@ -788,6 +789,7 @@ void WorldImpl::AddBody(Rigidbody& rb) {
         r->trigger = r->collider->isTrigger() && r->kind != ShapeKind::Wheel;
         if (r->kind == ShapeKind::Wheel) {
             b.wheels.push_back(r);
+            ReserveWheelWork(b);
         } else if (r->trigger) {
             AddTrigger(*r);
             b.triggers.push_back(r);

@@ -437,6 +437,9 @@ struct WorldImpl {
     std::vector<WheelWork> wheelWork;  // reused from body to body and step to step
     std::vector<Vec3> wheelMounts;
     std::vector<float> wheelShares;
+    // Room in the three lists above for the wheels of `b`, taken when a wheel joins a body so that
+    // stepping the wheels allocates nothing.
+    void ReserveWheelWork(const BodyRec& b);
     void SyncOut();
     void UpdateAttachedTriggers(BodyRec& b);
     void DetectContacts();
