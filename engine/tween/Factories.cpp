@@ -6,7 +6,9 @@
 #include "engine/tween/Node.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace engine::tween {
 
@@ -198,8 +200,9 @@ class ShakeNode final : public OffsetNode {
   public:
     ShakeNode(Transform& t, Channel channel, const Vec3& strength, ShakeOptions o)
         : OffsetNode(t, channel), strength_(strength), options_(o) {}
-    // Room for the points of the shake as long as it is now, so beginning it allocates nothing.
-    void Reserve() { points_.reserve(static_cast<std::size_t>(PointCount() + 2)); }
+    // Room for the points of the shake as long as it is now, so beginning it allocates nothing: most
+    // shakes fit in the node itself; a longer one takes its room from the heap here.
+    void Reserve() { points_.Reserve(static_cast<std::size_t>(PointCount() + 2)); }
 
   protected:
     void Begin() override {
@@ -224,7 +227,7 @@ class ShakeNode final : public OffsetNode {
             if (strength_[i] != 0.0f)
                 axes[dims++] = i;
         }
-        points_.assign(static_cast<std::size_t>(n + 2), Vec3(0.0f));
+        points_.Assign(static_cast<std::size_t>(n + 2));
         if (dims == 0)
             return;
         Vec3 dir(0.0f);
@@ -280,9 +283,41 @@ class ShakeNode final : public OffsetNode {
         return a + (b - a) * f;
     }
 
+    // The shake's points: inline up to kInline (a second of the default vibrato, and then some),
+    // beyond that in a heap list.
+    class Points {
+      public:
+        static constexpr std::size_t kInline = 32;
+        void Reserve(std::size_t n) {
+            if (n > kInline)
+                heap_.reserve(n);
+        }
+        // n points, all zero.
+        void Assign(std::size_t n) {
+            if (n <= kInline) {
+                heap_.clear();
+                std::fill_n(inline_.begin(), n, Vec3(0.0f));
+                data_ = inline_.data();
+            } else {
+                heap_.assign(n, Vec3(0.0f));
+                data_ = heap_.data();
+            }
+            size_ = n;
+        }
+        std::size_t size() const { return size_; }
+        Vec3& operator[](std::size_t i) { return data_[i]; }
+        const Vec3& operator[](std::size_t i) const { return data_[i]; }
+
+      private:
+        std::array<Vec3, kInline> inline_{};
+        std::vector<Vec3> heap_;
+        Vec3* data_ = inline_.data();
+        std::size_t size_ = 0;
+    };
+
     Vec3 strength_;
     ShakeOptions options_;
-    std::vector<Vec3> points_;
+    Points points_;
 };
 
 // A damped swing: out along the punch, back past the start by `elasticity`, shrinking to rest.

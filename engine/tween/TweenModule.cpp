@@ -9,6 +9,9 @@ namespace engine {
 using tween::detail::Node;
 
 TweenModule::TweenModule(Runtime& rt) : runtime_(&rt) {
+    // Room for more tweens than a level keeps live at once, so that starting one in play does not grow
+    // the list (it still grows past this, once).
+    nodes_.reserve(kReservedTweens);
     stageHook_ = rt.AddStageHook(FrameStage::Tweens, [this] { RunStage(); });
 }
 

@@ -19,6 +19,7 @@ class TweenModule final : public RuntimeModule {
   public:
     static constexpr ModuleSlot kSlot = ModuleSlot::Tween;
     static constexpr const char* kName = "tween";
+    static constexpr std::size_t kReservedTweens = 512;
 
     explicit TweenModule(Runtime& rt);
     ~TweenModule() override;
