@@ -7,6 +7,8 @@
 namespace engine {
 
 InputModule::InputModule(Runtime& rt) : runtime_(rt) {
+    // Room for every finger a screen reports at once, so that the first touch samples without allocating.
+    pointers_.reserve(kReservedPointers);
     stageHook_ = rt.AddStageHook(FrameStage::Input, [this] { Sample(); });
 }
 

@@ -18,6 +18,7 @@ class InputModule final : public RuntimeModule {
   public:
     static constexpr ModuleSlot kSlot = ModuleSlot::Input;
     static constexpr const char* kName = "input";
+    static constexpr std::size_t kReservedPointers = 10;
 
     explicit InputModule(Runtime& rt);
     ~InputModule() override;
