@@ -33,6 +33,9 @@ void MachineGunScript::OnCreate() {
 
 void MachineGunScript::OnStart() {
     bullets.clear();
+    // Room for every bullet the gun makes, so that a landed one rejoins the pool without allocating.
+    bullets.reserve(static_cast<std::size_t>(MaxNewBullets) + 1);
+    trails_.clear();
     shootSound = engine::Ref<engine::AudioSource>(GetComponent<engine::AudioSource>());
     if (PlayerController* car = Objects::Effects::Player())
         playerTransform = engine::Ref<engine::Transform>(car->transform());
@@ -72,6 +75,8 @@ void MachineGunScript::Shoot() {
     if (!prefab || !muzzle)
         return;
     engine::GameObject* bullet = engine::Instantiate(*prefab, muzzle->position(), engine::math::Identity());
+    for (auto* trail : bullet->GetComponentsInChildren<engine::TrailRenderer>(true))
+        trails_.push_back({bullet, engine::Ref<engine::TrailRenderer>(trail)});
     if (engine::Random::Value() > 0.5f) {
         if (auto* s = shootSound.get())
             s->Play();
@@ -86,8 +91,12 @@ void MachineGunScript::Reshoot() {
     if (!bullet || !muzzle)
         return;  // a pooled bullet that was destroyed meanwhile is dropped
     bullet->transform().SetPosition(muzzle->position());
-    for (auto* trail : bullet->GetComponentsInChildren<engine::TrailRenderer>(true))
-        trail->Clear();
+    for (BulletTrail& t : trails_) {
+        if (t.bullet == bullet) {
+            if (engine::TrailRenderer* trail = t.trail.get())
+                trail->Clear();
+        }
+    }
     bullet->SetActive(true);
     if (auto* s = shootSound.get())
         s->Play();

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/fx/Renderer.h"
 #include "game/core/IActivatable.h"
 #include "game/core/IMachineGun.h"
 
@@ -59,6 +60,13 @@ class MachineGunScript : public engine::Behaviour, public Core::IActivatable, pu
     void Reshoot();
     void SendBullet(engine::GameObject& bullet);
 
+    // The trail renderers of the bullets made so far, found once when each is made, so that sending a
+    // pooled bullet again only clears them.
+    struct BulletTrail {
+        const engine::GameObject* bullet;
+        engine::Ref<engine::TrailRenderer> trail;
+    };
+    std::vector<BulletTrail> trails_;
     bool switchedOn_ = true;
     int shots_ = 0;
 };
