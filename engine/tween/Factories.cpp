@@ -27,7 +27,7 @@ void SetSpan(Node& n, Span span) {
 }
 
 template <class T>
-Tween TransformValue(Transform& t, std::function<T()> get, std::function<void(const T&)> set, const T& end,
+Tween TransformValue(Transform& t, SmallFunction<T()> get, SmallFunction<void(const T&)> set, const T& end,
                      Span span) {
     auto n = detail::NewNode<ValueNode<T>>();
     n->get = std::move(get);
@@ -42,11 +42,11 @@ Tween TransformValue(Transform& t, std::function<T()> get, std::function<void(co
 // Euler angles tweened one by one, so that 360 is a whole turn and not the same as 0.
 Tween EulerTween(Transform& t, const Vec3& euler, Span span, Turn mode, bool local) {
     Transform* tr = &t;
-    std::function<Vec3()> get = local ? std::function<Vec3()>([tr] { return tr->localEulerAngles(); })
-                                      : std::function<Vec3()>([tr] { return tr->eulerAngles(); });
-    std::function<void(const Vec3&)> set =
-        local ? std::function<void(const Vec3&)>([tr](const Vec3& e) { tr->SetLocalEulerAngles(e); })
-              : std::function<void(const Vec3&)>([tr](const Vec3& e) { tr->SetEulerAngles(e); });
+    SmallFunction<Vec3()> get = local ? SmallFunction<Vec3()>([tr] { return tr->localEulerAngles(); })
+                                      : SmallFunction<Vec3()>([tr] { return tr->eulerAngles(); });
+    SmallFunction<void(const Vec3&)> set =
+        local ? SmallFunction<void(const Vec3&)>([tr](const Vec3& e) { tr->SetLocalEulerAngles(e); })
+              : SmallFunction<void(const Vec3&)>([tr](const Vec3& e) { tr->SetEulerAngles(e); });
     Tween h = TransformValue<Vec3>(t, std::move(get), std::move(set), euler, span);
     if (mode == Turn::EulerBy)
         h.AsOffset();
@@ -139,14 +139,33 @@ Tween ScaleAxis(Transform& t, Axis axis, float value, Span span) {
         value, span);
 }
 
-Tween Fade(std::function<Color()> get, std::function<void(const Color&)> set, float alpha, Span span) {
-    auto n = detail::NewNode<ValueNode<float>>();
-    n->get = [get] { return get().a; };
-    n->set = [get, set](const float& a) {
-        Color c = get();
-        c.a = a;
-        set(c);
-    };
+namespace {
+
+// An alpha tween over a colour's getter and setter, kept in the node so that its own getter and
+// setter refer to them by the node's address alone.
+class AlphaNode final : public ValueNode<float> {
+  public:
+    AlphaNode(SmallFunction<Color()> get, SmallFunction<void(const Color&)> set)
+        : colorGet_(std::move(get)), colorSet_(std::move(set)) {
+        this->get = [this] { return colorGet_().a; };
+        this->set = [this](const float& a) {
+            Color c = colorGet_();
+            c.a = a;
+            colorSet_(c);
+        };
+    }
+    AlphaNode(const AlphaNode&) = delete;
+    AlphaNode& operator=(const AlphaNode&) = delete;
+
+  private:
+    SmallFunction<Color()> colorGet_;
+    SmallFunction<void(const Color&)> colorSet_;
+};
+
+}  // namespace
+
+Tween Fade(SmallFunction<Color()> get, SmallFunction<void(const Color&)> set, float alpha, Span span) {
+    auto n = detail::NewNode<AlphaNode>(std::move(get), std::move(set));
     n->endInput = alpha;
     n->end = alpha;
     SetSpan(*n, span);
@@ -283,7 +302,7 @@ class ShakeNode final : public OffsetNode {
         return a + (b - a) * f;
     }
 
-    // The shake's points: inline up to kInline (a second of the default vibrato, and then some),
+    // The shake's points: inline up to kInline (three seconds at the default vibrato),
     // beyond that in a heap list.
     class Points {
       public:
@@ -380,8 +399,8 @@ namespace {
 
 class PathNode final : public Node {
   public:
-    std::function<Pose()> get;
-    std::function<void(const Pose&)> set;
+    SmallFunction<Pose()> get;
+    SmallFunction<void(const Pose&)> set;
     std::vector<Vec3> waypoints;
     PathOptions options;
 
@@ -452,7 +471,7 @@ class PathNode final : public Node {
 
 }  // namespace
 
-Tween FollowPath(std::function<Pose()> get, std::function<void(const Pose&)> set, std::vector<Vec3> waypoints,
+Tween FollowPath(SmallFunction<Pose()> get, SmallFunction<void(const Pose&)> set, std::vector<Vec3> waypoints,
                  Span span, PathOptions options) {
     if (waypoints.empty())
         Log::Warning("tween: a path without waypoints stays where it is");
@@ -491,14 +510,14 @@ namespace {
 
 class CallNode final : public Node {
   public:
-    std::function<void()> fn;
+    SmallFunction<void()> fn;
 
   protected:
     void Render(double, std::int64_t, bool) override {}
     void CycleEnded() override {
         if (fn) {
             // Moved out for the call (a copy of large captures allocates), back unless it set a new one.
-            std::function<void()> f = std::move(fn);
+            SmallFunction<void()> f = std::move(fn);
             fn = nullptr;
             f();
             if (!fn)
@@ -509,7 +528,7 @@ class CallNode final : public Node {
 
 }  // namespace
 
-Tween DelayedCall(float seconds, std::function<void()> fn, bool ignoreTimeScale) {
+Tween DelayedCall(float seconds, SmallFunction<void()> fn, bool ignoreTimeScale) {
     auto n = detail::NewNode<CallNode>();
     n->fn = std::move(fn);
     n->duration = std::max(0.0f, seconds);

@@ -19,8 +19,8 @@ bool SlotAlive(const std::shared_ptr<ObjectSlot>& s) {
 
 // Calls a callback held in slot without copying it (copying one with large captures allocates):
 // it is moved out for the call and put back, unless the call gave the slot a new one.
-void CallKept(std::function<void()>& slot) {
-    std::function<void()> fn = std::move(slot);
+void CallKept(SmallFunction<void()>& slot) {
+    SmallFunction<void()> fn = std::move(slot);
     slot = nullptr;
     fn();
     if (!slot)
@@ -297,7 +297,7 @@ bool SequenceNode::Add(double at, const std::shared_ptr<Node>& child, const char
     return true;
 }
 
-bool SequenceNode::AddCallback(double at, std::function<void()> fn) {
+bool SequenceNode::AddCallback(double at, SmallFunction<void()> fn) {
     if (!Editable("adding a callback"))
         return false;
     Item item;
@@ -443,7 +443,7 @@ bool SequenceNode::HasInside(const ObjectSlot* a, const ObjectSlot* b) const {
 }
 
 template <class T>
-Tween MakeValue(std::function<T()> get, std::function<void(const T&)> set, const T* from, const T& to,
+Tween MakeValue(SmallFunction<T()> get, SmallFunction<void(const T&)> set, const T* from, const T& to,
                 Span span) {
     auto n = detail::NewNode<ValueNode<T>>();
     n->get = std::move(get);
@@ -463,17 +463,17 @@ Tween MakeValue(std::function<T()> get, std::function<void(const T&)> set, const
     return Register(n);
 }
 
-template Tween MakeValue<float>(std::function<float()>, std::function<void(const float&)>, const float*,
+template Tween MakeValue<float>(SmallFunction<float()>, SmallFunction<void(const float&)>, const float*,
                                 const float&, Span);
-template Tween MakeValue<Vec2>(std::function<Vec2()>, std::function<void(const Vec2&)>, const Vec2*,
+template Tween MakeValue<Vec2>(SmallFunction<Vec2()>, SmallFunction<void(const Vec2&)>, const Vec2*,
                                const Vec2&, Span);
-template Tween MakeValue<Vec3>(std::function<Vec3()>, std::function<void(const Vec3&)>, const Vec3*,
+template Tween MakeValue<Vec3>(SmallFunction<Vec3()>, SmallFunction<void(const Vec3&)>, const Vec3*,
                                const Vec3&, Span);
-template Tween MakeValue<Vec4>(std::function<Vec4()>, std::function<void(const Vec4&)>, const Vec4*,
+template Tween MakeValue<Vec4>(SmallFunction<Vec4()>, SmallFunction<void(const Vec4&)>, const Vec4*,
                                const Vec4&, Span);
-template Tween MakeValue<Color>(std::function<Color()>, std::function<void(const Color&)>, const Color*,
+template Tween MakeValue<Color>(SmallFunction<Color()>, SmallFunction<void(const Color&)>, const Color*,
                                 const Color&, Span);
-template Tween MakeValue<Quat>(std::function<Quat()>, std::function<void(const Quat&)>, const Quat*,
+template Tween MakeValue<Quat>(SmallFunction<Quat()>, SmallFunction<void(const Quat&)>, const Quat*,
                                const Quat&, Span);
 
 }  // namespace engine::tween::detail

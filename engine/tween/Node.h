@@ -52,7 +52,7 @@ class Node : public std::enable_shared_from_this<Node> {
     bool relative = false;
     std::shared_ptr<const AnimationCurve> curve;
     std::weak_ptr<Node> parent;
-    std::function<void()> onBegin, onUpdate, onLoopComplete, onComplete;
+    SmallFunction<void()> onBegin, onUpdate, onLoopComplete, onComplete;
 
     bool Alive() const;
     bool Finished() const { return killed || completed; }
@@ -110,14 +110,14 @@ class SequenceNode final : public Node {
     struct Item {
         double at = 0;
         std::shared_ptr<Node> node;  // a tween, or
-        std::function<void()> fn;    // a callback
+        SmallFunction<void()> fn;    // a callback
         double span = 0;
         bool fired = false;
     };
 
     SequenceNode() { ease = Ease::Linear; }
     bool Add(double at, const std::shared_ptr<Node>& child, const char* what);
-    bool AddCallback(double at, std::function<void()> fn);
+    bool AddCallback(double at, SmallFunction<void()> fn);
     bool Extend(double seconds);
     bool IsSequence() const override { return true; }
     int KillInside(const ObjectSlot* a, const ObjectSlot* b, bool complete) override;
@@ -218,15 +218,15 @@ struct Values<Quat> {
 };
 
 template <class T>
-class ValueNode final : public Node {
+class ValueNode : public Node {
   public:
-    std::function<T()> get;
-    std::function<void(const T&)> set;
+    SmallFunction<T()> get;
+    SmallFunction<void(const T&)> set;
     T start{};
     T end{};
     T endInput{};
     bool hasFrom = false;
-    std::function<T(const T&)> resolveEnd;  // end computed from the start (look-at)
+    SmallFunction<T(const T&)> resolveEnd;  // end computed from the start (look-at)
 
   protected:
     void Begin() override {

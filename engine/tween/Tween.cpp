@@ -126,19 +126,19 @@ void Handle::AsOffsetImpl(bool relative) const {
     n->relative = relative;
 }
 
-void Handle::OnBeginImpl(std::function<void()> fn) const {
+void Handle::OnBeginImpl(SmallFunction<void()> fn) const {
     if (auto n = node_.lock())
         n->onBegin = std::move(fn);
 }
-void Handle::OnUpdateImpl(std::function<void()> fn) const {
+void Handle::OnUpdateImpl(SmallFunction<void()> fn) const {
     if (auto n = node_.lock())
         n->onUpdate = std::move(fn);
 }
-void Handle::OnLoopCompleteImpl(std::function<void()> fn) const {
+void Handle::OnLoopCompleteImpl(SmallFunction<void()> fn) const {
     if (auto n = node_.lock())
         n->onLoopComplete = std::move(fn);
 }
-void Handle::OnCompleteImpl(std::function<void()> fn) const {
+void Handle::OnCompleteImpl(SmallFunction<void()> fn) const {
     if (auto n = node_.lock())
         n->onComplete = std::move(fn);
 }
@@ -167,13 +167,13 @@ Sequence Sequence::AppendInterval(float seconds) const {
     return *this;
 }
 
-Sequence Sequence::AppendCallback(std::function<void()> fn) const {
+Sequence Sequence::AppendCallback(SmallFunction<void()> fn) const {
     if (auto s = SeqOf(node_))
         s->AddCallback(s->length, std::move(fn));
     return *this;
 }
 
-Sequence Sequence::InsertCallback(float atSeconds, std::function<void()> fn) const {
+Sequence Sequence::InsertCallback(float atSeconds, SmallFunction<void()> fn) const {
     if (auto s = SeqOf(node_))
         s->AddCallback(atSeconds, std::move(fn));
     return *this;

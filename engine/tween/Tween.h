@@ -48,6 +48,8 @@
 #include "engine/tween/Path.h"
 
 #include <concepts>
+#include "engine/tween/SmallFunction.h"
+
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -120,10 +122,10 @@ class Handle {
     void IgnoreTimeScaleImpl(bool ignore) const;
     void BindToImpl(const Object* owner) const;
     void AsOffsetImpl(bool relative) const;
-    void OnBeginImpl(std::function<void()> fn) const;
-    void OnUpdateImpl(std::function<void()> fn) const;
-    void OnLoopCompleteImpl(std::function<void()> fn) const;
-    void OnCompleteImpl(std::function<void()> fn) const;
+    void OnBeginImpl(SmallFunction<void()> fn) const;
+    void OnUpdateImpl(SmallFunction<void()> fn) const;
+    void OnLoopCompleteImpl(SmallFunction<void()> fn) const;
+    void OnCompleteImpl(SmallFunction<void()> fn) const;
 
     std::weak_ptr<detail::Node> node_;
     friend struct detail::Access;
@@ -169,19 +171,19 @@ class Controls : public Handle {
         AsOffsetImpl(relative);
         return self();
     }
-    Self OnBegin(std::function<void()> fn) const {
+    Self OnBegin(SmallFunction<void()> fn) const {
         OnBeginImpl(std::move(fn));
         return self();
     }
-    Self OnUpdate(std::function<void()> fn) const {
+    Self OnUpdate(SmallFunction<void()> fn) const {
         OnUpdateImpl(std::move(fn));
         return self();
     }
-    Self OnLoopComplete(std::function<void()> fn) const {
+    Self OnLoopComplete(SmallFunction<void()> fn) const {
         OnLoopCompleteImpl(std::move(fn));
         return self();
     }
-    Self OnComplete(std::function<void()> fn) const {
+    Self OnComplete(SmallFunction<void()> fn) const {
         OnCompleteImpl(std::move(fn));
         return self();
     }
@@ -215,8 +217,8 @@ class Sequence : public Controls<Sequence> {
     Sequence Join(const Handle& t) const;
     Sequence Insert(float atSeconds, const Handle& t) const;
     Sequence AppendInterval(float seconds) const;
-    Sequence AppendCallback(std::function<void()> fn) const;
-    Sequence InsertCallback(float atSeconds, std::function<void()> fn) const;
+    Sequence AppendCallback(SmallFunction<void()> fn) const;
+    Sequence InsertCallback(float atSeconds, SmallFunction<void()> fn) const;
     // Length of one cycle.
     float Duration() const;
     operator Tween() const;
@@ -232,7 +234,7 @@ concept Tweenable = std::same_as<T, float> || std::same_as<T, Vec2> || std::same
 
 namespace detail {
 template <class T>
-Tween MakeValue(std::function<T()> get, std::function<void(const T&)> set, const T* from, const T& to,
+Tween MakeValue(SmallFunction<T()> get, SmallFunction<void(const T&)> set, const T* from, const T& to,
                 Span span);
 }  // namespace detail
 
@@ -241,17 +243,17 @@ template <class Get, class Set>
 Tween To(Get&& get, Set&& set, std::decay_t<std::invoke_result_t<Get&>> end, Span span) {
     using T = std::decay_t<std::invoke_result_t<Get&>>;
     static_assert(Tweenable<T>, "tween::To takes float, Vec2, Vec3, Vec4, Color or Quat values");
-    return detail::MakeValue<T>(std::function<T()>(std::forward<Get>(get)),
-                                std::function<void(const T&)>(std::forward<Set>(set)), nullptr, end, span);
+    return detail::MakeValue<T>(SmallFunction<T()>(std::forward<Get>(get)),
+                                SmallFunction<void(const T&)>(std::forward<Set>(set)), nullptr, end, span);
 }
 // The same from a given start value (written at the start, after the delay).
 template <Tweenable T, class Set>
 Tween FromTo(Set&& set, T start, T end, Span span) {
-    return detail::MakeValue<T>(std::function<T()>([start] { return start; }),
-                                std::function<void(const T&)>(std::forward<Set>(set)), &start, end, span);
+    return detail::MakeValue<T>(SmallFunction<T()>([start] { return start; }),
+                                SmallFunction<void(const T&)>(std::forward<Set>(set)), &start, end, span);
 }
 // The alpha of a colour only; the other channels are left as they are each frame.
-Tween Fade(std::function<Color()> get, std::function<void(const Color&)> set, float alpha, Span span);
+Tween Fade(SmallFunction<Color()> get, SmallFunction<void(const Color&)> set, float alpha, Span span);
 
 // ---- transforms (all bound to the transform) ----
 
@@ -320,13 +322,13 @@ struct Pose {
 // World position (and rotation when oriented) along the waypoints; speed-based spans measure the path.
 Tween FollowPath(Transform& t, std::vector<Vec3> waypoints, Span span, PathOptions options = {});
 // The same for anything with a pose (a kinematic body, say).
-Tween FollowPath(std::function<Pose()> get, std::function<void(const Pose&)> set, std::vector<Vec3> waypoints,
+Tween FollowPath(SmallFunction<Pose()> get, SmallFunction<void(const Pose&)> set, std::vector<Vec3> waypoints,
                  Span span, PathOptions options = {});
 
 // ---- timers and timelines ----
 
 // Calls fn after seconds; with loops, at the end of every cycle.
-Tween DelayedCall(float seconds, std::function<void()> fn, bool ignoreTimeScale = true);
+Tween DelayedCall(float seconds, SmallFunction<void()> fn, bool ignoreTimeScale = true);
 Sequence NewSequence();
 
 // Kills every tween bound to target (for a GameObject, also those of its transform). Returns how many.

@@ -246,6 +246,68 @@ TEST_F(TweenTiming, TweensAndDelayedCallsMadeInPlayTakeNoHeap) {
     EXPECT_GT(completes, 100);
 }
 
+// The shapes game code makes in play: callbacks and colour accessors capturing object refs (which a
+// std::function would box on the heap) and shakes.
+TEST_F(TweenTiming, FadesShakesAndCallbacksHoldingRefsTakeNoHeap) {
+    int completes = 0, fades = 0;
+    Color color = Color::White();
+    auto start = [&] {
+        Ref<GameObject> self(obj), other(obj);
+        tween::Shake(tr, tween::Channel::Scale, 0.8f, 1.0f).OnComplete([self, other, &completes] {
+            if (self && other)
+                ++completes;
+        });
+        tween::Fade([self, &color] { return self ? color : Color::White(); },
+                    [self, &color, &fades](const Color& c) {
+                        if (self) {
+                            color = c;
+                            ++fades;
+                        }
+                    },
+                    0.0f, 0.1f)
+            .BindTo(*obj);
+    };
+    for (int i = 0; i < 60; ++i) {  // the pool reaches what this needs
+        start();
+        Step(1);
+    }
+    long before = brimtest::HeapAllocations();
+    for (int i = 0; i < 100; ++i) {
+        start();
+        Step(1);
+    }
+    EXPECT_EQ(brimtest::HeapAllocations() - before, 0);
+    EXPECT_GT(completes, 100);
+    EXPECT_GT(fades, 100);
+}
+
+// Tween callables: copies call the same thing, a moved-from one is empty, an empty std::function
+// makes an empty one, and a callable too big for the buffer still works from the heap.
+TEST(TweenSmallFunction, CopiesMovesEmptiesAndBigCallables) {
+    int hits = 0;
+    tween::SmallFunction<int(int)> f = [&hits](int x) { return ++hits + x; };
+    tween::SmallFunction<int(int)> copy = f;
+    EXPECT_EQ(f(10), 11);
+    EXPECT_EQ(copy(10), 12);
+    tween::SmallFunction<int(int)> moved = std::move(f);
+    EXPECT_FALSE(f);
+    EXPECT_EQ(moved(0), 3);
+    EXPECT_FALSE(tween::SmallFunction<void()>(std::function<void()>()));
+    EXPECT_THROW(f(1), std::bad_function_call);
+
+    struct Big {
+        long pad[16] = {};
+        long value = 7;
+    };
+    static_assert(!tween::SmallFunction<long()>::kFitsInline<Big>);
+    Big big;
+    tween::SmallFunction<long()> b = [big] { return big.value; };
+    tween::SmallFunction<long()> bcopy = b;
+    b = nullptr;
+    EXPECT_FALSE(b);
+    EXPECT_EQ(bcopy(), 7);
+}
+
 TEST_F(TweenTiming, KillByTargetReachesTheTweensOfItsObject) {
     tr.SetPosition({0, 0, 0});
     int completes = 0;
