@@ -148,10 +148,10 @@ std::string Describe(const Play& p) {
 }
 
 // The next step: every frame after the first, the result menus' included, allocates nothing outside
-// Bullet (whose re-pairing of statics is counted by the test below). Disabled while trails, shakes,
-// the over-water check's routines, the physics layer's own lists and the result menus still take the
-// heap in play; run it with --gtest_also_run_disabled_tests: it says how many frames allocate and
-// where the first does.
+// Bullet (whose re-pairing of statics is counted by the test below). Disabled while bodies added and
+// removed in play, objects instantiated in play, first-time enabled particle systems, the level-start
+// analytics events and sequences made in play still take the heap; run it with
+// --gtest_also_run_disabled_tests: it says how many frames allocate and where the first does.
 TEST_P(Allocations, DISABLED_NoFrameAllocatesOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
