@@ -493,7 +493,7 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
         fingerAngle_ += math::Clamp(target - wheel->Angle(), -kWheelStep, kWheelStep);
     }
     float turn = fingerAngle_ * kDeg2Rad;
-    f.position = c + Vec2(std::sin(turn), std::cos(turn)) * radius;
+    f.position = c + Vec2(math::Sin(turn), math::Cos(turn)) * radius;
     return f;
 }
 

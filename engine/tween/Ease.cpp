@@ -2,6 +2,8 @@
 // lands exactly on its end value whatever the rounding inside the formula.
 #include "engine/tween/Ease.h"
 
+#include "engine/core/Math.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -32,19 +34,17 @@ double OutBounce(double t) {
 }
 
 double Formula(Ease ease, double t) {
-    using std::cos;
     using std::pow;
-    using std::sin;
     using std::sqrt;
     switch (ease) {
         case Ease::Linear:
             return t;
         case Ease::InSine:
-            return 1.0 - cos(t * kPiD / 2.0);
+            return 1.0 - math::Cos(t * kPiD / 2.0);
         case Ease::OutSine:
-            return sin(t * kPiD / 2.0);
+            return math::Sin(t * kPiD / 2.0);
         case Ease::InOutSine:
-            return -(cos(kPiD * t) - 1.0) / 2.0;
+            return -(math::Cos(kPiD * t) - 1.0) / 2.0;
         case Ease::InQuad:
             return t * t;
         case Ease::OutQuad:
@@ -92,13 +92,14 @@ double Formula(Ease ease, double t) {
                        : (pow(2.0 * t - 2.0, 2) * ((kBackInOut + 1.0) * (t * 2.0 - 2.0) + kBackInOut) + 2.0) /
                              2.0;
         case Ease::InElastic:
-            return -pow(2.0, 10.0 * t - 10.0) * sin((t * 10.0 - 10.75) * kElastic);
+            return -pow(2.0, 10.0 * t - 10.0) * math::Sin((t * 10.0 - 10.75) * kElastic);
         case Ease::OutElastic:
-            return pow(2.0, -10.0 * t) * sin((t * 10.0 - 0.75) * kElastic) + 1.0;
+            return pow(2.0, -10.0 * t) * math::Sin((t * 10.0 - 0.75) * kElastic) + 1.0;
         case Ease::InOutElastic:
             return t < 0.5
-                       ? -(pow(2.0, 20.0 * t - 10.0) * sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0
-                       : (pow(2.0, -20.0 * t + 10.0) * sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0 + 1.0;
+                       ? -(pow(2.0, 20.0 * t - 10.0) * math::Sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0
+                       : (pow(2.0, -20.0 * t + 10.0) * math::Sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0 +
+                             1.0;
         case Ease::InBounce:
             return 1.0 - OutBounce(1.0 - t);
         case Ease::OutBounce:
