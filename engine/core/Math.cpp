@@ -405,3 +405,40 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
 
 }  // namespace math
 }  // namespace engine
+
+// The C library's names for the same functions, answered by the same code, so that the physics
+// library (built apart from the game: on the desktop it is the system's own) turns its rotations with
+// them too. Definitions in the executable come before the C library's, for the libraries it loads as
+// for the wasm build's static ones. Only the single-precision forms the physics library calls.
+#if defined(__GLIBC__)
+#define BRIM_C_NOEXCEPT noexcept
+#else
+#define BRIM_C_NOEXCEPT
+#endif
+extern "C" {
+float sinf(float x) BRIM_C_NOEXCEPT {
+    return engine::math::Sin(x);
+}
+float cosf(float x) BRIM_C_NOEXCEPT {
+    return engine::math::Cos(x);
+}
+void sincosf(float x, float* s, float* c) BRIM_C_NOEXCEPT {
+    *s = engine::math::Sin(x);
+    *c = engine::math::Cos(x);
+}
+float tanf(float x) BRIM_C_NOEXCEPT {
+    return engine::math::Tan(x);
+}
+float asinf(float x) BRIM_C_NOEXCEPT {
+    return engine::math::Asin(x);
+}
+float acosf(float x) BRIM_C_NOEXCEPT {
+    return engine::math::Acos(x);
+}
+float atanf(float x) BRIM_C_NOEXCEPT {
+    return engine::math::Atan(x);
+}
+float atan2f(float y, float x) BRIM_C_NOEXCEPT {
+    return engine::math::Atan2(y, x);
+}
+}
