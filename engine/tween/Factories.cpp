@@ -253,8 +253,9 @@ class ShakeNode final : public OffsetNode {
                 dir = Vec3(r * math::Cos(phi), r * math::Sin(phi), z);
             } else {
                 Vec3 back = -dir;
-                Vec3 probe(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f),
-                           Random::Range(-1.0f, 1.0f));
+                // Braces: the three draws are taken in order (a call's arguments are not).
+                Vec3 probe{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f),
+                           Random::Range(-1.0f, 1.0f)};
                 Vec3 axis = glm::cross(back, probe);
                 if (glm::dot(axis, axis) < 1e-8f)
                     axis = glm::cross(back, std::abs(back.x) < 0.9f ? math::kRight : math::kUp);
