@@ -130,6 +130,14 @@ void Autopilot::Survey(LevelManager& lm) {
     Add<Core::CollisionEffects>(Kind::Obstacle, 1.5f, 0.4f);
     std::stable_sort(things_.begin(), things_.end(),
                      [](const Thing& a, const Thing& b) { return a.along < b.along; });
+    hazards_.clear();
+    hazardReach_ = 0;
+    for (const Thing& t : things_) {
+        if (t.kind == Kind::Mud || t.kind == Kind::Obstacle) {
+            hazards_.push_back(t);
+            hazardReach_ = std::max(hazardReach_, t.halfLength);
+        }
+    }
     SurveyCubes();
     spawners_.clear();
     for (auto* m : FindObjectsOfType<Wrenfold::Brimstack::Manager::AIManager>(true))
@@ -258,7 +266,11 @@ float Autopilot::ChooseLine(const RoadModel::Place& car, float fuel) {
     // after another (each worth its value, later ones a little less).
     float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
     std::size_t n = 0;
-    for (const Thing& t : things_) {
+    // Things already passed are skipped as a block (the list is by distance along the road).
+    auto from = std::partition_point(things_.begin(), things_.end(),
+                                     [&](const Thing& t) { return t.along - car.along < kPassing; });
+    for (auto it = from; it != things_.end(); ++it) {
+        const Thing& t = *it;
         if (n == ahead_.size())
             break;
         float ds = t.along - car.along;
@@ -367,9 +379,12 @@ int Autopilot::BestRun(int row, int rows, float fromLateral, float fromAlong, st
 }
 
 bool Autopilot::InTheWay(const Thing& t) const {
-    for (const Thing& m : things_) {
-        if ((m.kind == Kind::Mud || m.kind == Kind::Obstacle) && m.object &&
-            std::abs(m.along - t.along) <= m.halfLength &&
+    // Only hazards within the longest half length along the road can cover t.
+    auto from = std::partition_point(hazards_.begin(), hazards_.end(),
+                                     [&](const Thing& m) { return m.along - t.along < -hazardReach_; });
+    for (auto it = from; it != hazards_.end() && it->along - t.along <= hazardReach_; ++it) {
+        const Thing& m = *it;
+        if (m.object && std::abs(m.along - t.along) <= m.halfLength &&
             std::abs(m.lateral - t.lateral) <= m.halfWidth + kCarClearance) {
             return true;
         }
@@ -379,9 +394,8 @@ bool Autopilot::InTheWay(const Thing& t) const {
 
 float Autopilot::AvoidHazards(const RoadModel::Place& car, float line) const {
     float band = std::max(car.halfWidth - kEdgeMargin, 0.0f);
-    for (const Thing& t : things_) {
-        if ((t.kind != Kind::Mud && t.kind != Kind::Obstacle) || !t.object ||
-            t.along + t.halfLength < car.along)
+    for (const Thing& t : hazards_) {
+        if (!t.object || t.along + t.halfLength < car.along)
             continue;
         if (t.along - t.halfLength - car.along > kHorizon)
             break;

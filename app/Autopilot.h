@@ -134,7 +134,11 @@ class Autopilot {
     bool tapping_ = false;
     engine::Vec2 tapAt_{0.0f};
     RoadModel road_;
-    std::vector<Thing> things_;
+    std::vector<Thing> things_;  // by distance along the road
+    // The mud and obstacles among them, in the same order, and the longest half length of those: a
+    // frame looks only at the few near the place in question instead of walking every thing.
+    std::vector<Thing> hazards_;
+    float hazardReach_ = 0;
     std::vector<Rival> rivals_;
     std::vector<engine::Ref<Wrenfold::Brimstack::Manager::AIManager>> spawners_;
     int spawned_ = 0;

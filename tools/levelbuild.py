@@ -7,10 +7,12 @@
 A description lists road segments from the start point, heading along +Z:
     {"straight": 120}                          straight road, metres
     {"arc": 45, "radius": 90}                  bend: degrees (positive turns right), radius in metres
+    {"sbend": 30, "radius": 100}               S-bend: a bend of 30 degrees (right; negative: left first)
+                                               and one turning back as far, leaving the road parallel
     {"ramp": 18, "height": 3}                  straight that rises by height and ends in a lip
     {"gap": 22}                                no road (water below): the car must jump or fall
   any segment may add "rails": false (no guard rails along it) and "checkpoint": true (a checkpoint at
-  its end). Checkpoints are also placed every "checkpointEvery" metres. Straights and bends may
+  its end). Checkpoints are also placed every "checkpointEvery" metres. Straights, bends and S-bends may
   "climb": 6 (a hill: metres gained, negative to descend, eased at both ends) and be a "bridge": true
   (pillars from the water or the ground up to the deck).
     {"ramp": 14, "height": 2.5, "object": "templates/objects/Ramp"}
@@ -49,6 +51,10 @@ A level is refused (nothing written) when its fuel cannot last: driving the rout
 limit, the tank (start fuel, each fuel can's refill on reaching it, never above capacity) must not run
 dry before the next can or the end, and the start fuel plus all refills must cover the whole route.
     tools/levelbuild.py --check content/levels/*.road.json   # the checks only, nothing written
+A level that teaches (--teach SECONDS) is also refused unless, driven at the speed limit, the next fuel
+can is in the chase camera's view (within 60 m, inside its angle on a portrait screen) at every moment of
+the first SECONDS, and the fuel lasts with every second can missed:
+    tools/levelbuild.py --check --teach 60 content/levels/Level_1.road.json
 """
 import json
 import math
@@ -98,23 +104,31 @@ def sample(desc):
             x, z = pts[-1][0], pts[-1][2]
             # After a ramp the road continues at its old height (the lip drops back).
             y = y0 if "ramp" in seg else pts[-1][1]
-        elif "arc" in seg:
-            angle = math.radians(seg["arc"])
+        elif "arc" in seg or "sbend" in seg:
+            # An S-bend is two bends of the same radius, the second turning back as far as the first
+            # turned, so the road leaves it parallel to where it came in, shifted sideways.
+            turns = [seg["arc"]] if "arc" in seg else [seg["sbend"], -seg["sbend"]]
             radius = seg["radius"]
-            length = abs(angle) * radius
-            n = max(1, int(math.ceil(length / STEP)))
-            side = 1.0 if angle > 0 else -1.0
-            # Centre of the turn, to the right (positive) or left of the heading.
-            cx = x + math.cos(heading) * radius * side
-            cz = z - math.sin(heading) * radius * side
-            for k in range(1, n + 1):
-                h = heading + angle * k / n
-                px = cx - math.cos(h) * radius * side
-                pz = cz + math.sin(h) * radius * side
-                pts.append((px, y + hill(seg, k / n), pz, h, i, True))
-            heading += angle
-            y += hill(seg, 1.0)
-            x, z = pts[-1][0], pts[-1][2]
+            total = sum(abs(math.radians(t)) * radius for t in turns)
+            done, y0 = 0.0, y
+            for turn in turns:
+                angle = math.radians(turn)
+                length = abs(angle) * radius
+                n = max(1, int(math.ceil(length / STEP)))
+                side = 1.0 if angle > 0 else -1.0
+                # Centre of the turn, to the right (positive) or left of the heading.
+                cx = x + math.cos(heading) * radius * side
+                cz = z - math.sin(heading) * radius * side
+                for k in range(1, n + 1):
+                    h = heading + angle * k / n
+                    px = cx - math.cos(h) * radius * side
+                    pz = cz + math.sin(h) * radius * side
+                    u = (done + length * k / n) / total
+                    pts.append((px, y0 + hill(seg, u), pz, h, i, True))
+                heading += angle
+                done += length
+                x, z = pts[-1][0], pts[-1][2]
+            y = y0 + hill(seg, 1.0)
         else:
             raise SystemExit(f"segment {i}: unknown kind {seg}")
     return pts
@@ -373,20 +387,28 @@ def fuel_check(desc, pts):
     return None
 
 
-def car_fuel_check(desc, pts, car):
-    capacity = car.get("fuelCapacity", 100.0)
-    cruise = car.get("DefaultMaxSpeed", 65.0) / SPEED_FACTOR
-    per_metre = capacity * car.get("fuelConsumption", 0.1) * car.get("burnRate", 1.0) / cruise
-    dist = centre_line(pts)
-    route = dist[-1]
+def fuel_cans(desc):
+    """(distance along the road, share of the tank refilled) of every fuel can, in road order."""
     cans = []
     for entry in desc.get("place", []):
         can = component(entry["template"], "JerryCan")
         if can is not None:
-            refill = capacity * min(1.0, can.get("increaseFactor", 0.025))
+            share = min(1.0, can.get("increaseFactor", 0.025))
             spacing = entry.get("spacing", 4.0)
-            cans += [(entry["at"] + i * spacing, refill) for i in range(entry.get("count", 1))]
-    cans.sort()
+            cans += [(entry["at"] + i * spacing, share) for i in range(entry.get("count", 1))]
+    return sorted(cans)
+
+
+def car_fuel_check(desc, pts, car, skip=None):
+    """As fuel_check for one car; skip 0 or 1 leaves out every second can (the first or the second of
+    each pair), as a new player who misses half of them would."""
+    capacity = car.get("fuelCapacity", 100.0)
+    cruise = car.get("DefaultMaxSpeed", 65.0) / SPEED_FACTOR
+    per_metre = capacity * car.get("fuelConsumption", 0.1) * car.get("burnRate", 1.0) / cruise
+    route = centre_line(pts)[-1]
+    cans = [(d, capacity * share) for d, share in fuel_cans(desc)]
+    if skip is not None:
+        cans = [c for k, c in enumerate(cans) if k % 2 != skip]
     start = min(car.get("startFuel", 60.0), capacity)
     total = start + sum(r for _, r in cans)
     if total < route * per_metre:
@@ -400,6 +422,77 @@ def car_fuel_check(desc, pts, car):
             dry = at + (fuel + (d - at) * per_metre) / per_metre
             return f"fuel cannot last: the tank runs dry at {dry:.0f} m, before the {'end' if d >= route else f'can at {d:.0f} m'}"
         fuel, at = min(capacity, fuel + refill), d
+    return None
+
+
+VIEW_DISTANCE = 60.0  # metres ahead the chase camera shows the road at cruise speed
+PORTRAIT = 9.0 / 16.0  # the phone held upright: screen width over height
+
+
+def camera_view(desc):
+    """(metres the eye sits behind the car, half the horizontal view angle in radians) of the level's
+    chase camera, seen on a portrait screen."""
+    back, fov = 8.0, 60.0
+    for o in desc.get("objects", []):
+        if o.get("template", "").endswith("ChaseCamera"):
+            doc = json.load(open(os.path.join(CONTENT, o["template"] + ".json")))
+            for c in doc["object"].get("components", []):
+                if c.get("type") == "Camera":
+                    fov = c.get("fieldOfView", fov)
+                elif c.get("type") == "CameraFollow":
+                    back = -c.get("offset", [0, 0, -back])[2]
+    return back, math.atan(math.tan(math.radians(fov) / 2) * PORTRAIT)
+
+
+def teach_check(desc, pts, seconds):
+    """None when the level teaches, else the reason it does not. Driven at the speed limit of the fastest
+    car that may drive it, for the first `seconds` the next fuel can (near the end: the final ramp) is
+    always in the camera's view, no further than VIEW_DISTANCE from the car and inside the view angle
+    from the camera behind it; and for every car the fuel lasts with every second can missed."""
+    cars = level_cars(desc)
+    for template in cars:
+        car = component(template, "PlayerController") or {}
+        for skip in (0, 1):
+            problem = car_fuel_check(desc, pts, car, skip)
+            if problem:
+                reason = problem[len("fuel cannot last: "):]
+                return f"with every second can missed the {reason} ({os.path.basename(template)})"
+    speed = max((component(t, "PlayerController") or {}).get("DefaultMaxSpeed", 65.0) for t in cars)
+    dist = centre_line(pts)
+    reach = min(seconds * speed / SPEED_FACTOR, dist[-1])
+    back, half_angle = camera_view(desc)
+    targets = []  # (distance along the road, x, z)
+    for entry in desc.get("place", []):
+        if component(entry["template"], "JerryCan") is None:
+            continue
+        lateral = lane_offset(desc, entry, "offset", "lane")
+        for i in range(entry.get("count", 1)):
+            at = entry["at"] + i * entry.get("spacing", 4.0)
+            x, _, z, h = point_at(pts, dist, at)
+            targets.append((at, x + math.cos(h) * lateral, z - math.sin(h) * lateral))
+    # Near the end the final ramp is what the player steers for: in sight, it stands for the next can.
+    for i, seg in enumerate(desc["segments"]):
+        if "finalRamp" in seg:
+            x, _, z, _, _, _ = segment_start(pts, i)
+            targets.append((dist[-1] - seg["finalRamp"], x, z))
+    targets.sort()
+    start = 4.0  # the car starts this far along the road
+    s = start
+    while s <= start + reach:
+        x, _, z, h = point_at(pts, dist, s)
+        # The car takes a can as it reaches it (half the can's trigger), so the next one is beyond.
+        ahead = next((t for t in targets if t[0] > s + 1.5), None)
+        if ahead is None:
+            return f"no fuel can ahead after {s - start:.0f} m into the run"
+        at, cx, cz = ahead
+        ex, ez = x - math.sin(h) * back, z - math.cos(h) * back
+        aside = math.atan2(cx - ex, cz - ez) - h
+        aside = abs(math.atan2(math.sin(aside), math.cos(aside)))
+        far = math.hypot(cx - x, cz - z)
+        if far > VIEW_DISTANCE or aside > half_angle:
+            return (f"no fuel can in sight at {s - start:.0f} m into the run (the next, at {at:.0f} m, is "
+                    f"{far:.0f} m away and {math.degrees(aside):.0f} degrees aside)")
+        s += 1.0
     return None
 
 
@@ -499,9 +592,98 @@ def scenery(desc, pts, width):
                             "position": [round(x + math.cos(h) * off, 3), ground, round(z - math.sin(h) * off, 3)],
                             "scale": [1, round(y - 0.25 - ground, 3), 1]})
     out = [{"name": "Scenery", "children": props}]
+    marks = landmarks(desc, pts, width)
+    if marks:
+        out.append({"name": "Landmarks", "children": marks})
     if pillars:
         out.append({"name": "BridgePillars", "children": pillars})
     return out
+
+
+# The themes' landmarks, further out than the roadside props (tools/propbuild.py) but close enough to
+# be in the portrait view ahead: per theme, every how many metres along the road one may stand, how far
+# out from the road's centre line (metres), how much room it needs clear of every stretch of road, and
+# how far it reaches along its own length either way (a ship is long).
+LANDMARKS = {
+    "Sea": [("templates/props/Ship", 230.0, (20, 26), 7.0, 33.0),
+            ("templates/props/SharkFins", 140.0, (12, 17), 6.0, 0.0)],
+    "Desert": [("templates/props/Mesa", 170.0, (37, 46), 30.0, 0.0)],
+}
+TRAIN_RADIUS = 80.0  # the circle the Train template's cars run on (tools/propbuild.py)
+RAIL_PIECE = 16.0  # the RailTrack piece's length
+
+
+def footprint_clear(pts, x, z, yaw, reach, margin):
+    """The landmark's centre, and its ends `reach` metres either way along its yaw, clear of the road."""
+    dx, dz = math.sin(math.radians(yaw)) * reach, math.cos(math.radians(yaw)) * reach
+    ends = [(x, z)] + ([(x + dx, z + dz), (x - dx, z - dz), (x + dx / 2, z + dz / 2), (x - dx / 2, z - dz / 2)]
+                       if reach > 0 else [])
+    return all(clear_of_road(pts, px, pz, margin) for px, pz in ends)
+
+
+def landmarks(desc, pts, width):
+    """Landmarks of the level's theme: ships and shark fins out on the sea, mesas in the desert, and in
+    the forest a railway (a ring of track with telegraph poles, trains going round it) beside the road.
+    Looks only, none with a collider, all kept clear of every stretch of road. Their own random stream,
+    so the roadside props stay as they were."""
+    rng = random.Random(desc["name"] + "/landmarks")
+    theme = desc.get("theme", "Sea")
+    ground = desc.get("waterLevel", -4.0)
+    dist = centre_line(pts)
+    out = []
+    for template, every, (near, far), room, reach in LANDMARKS.get(theme, []):
+        d = rng.uniform(0.3, 0.8) * every
+        while d < dist[-1]:
+            x, _, z, h = point_at(pts, dist, d)
+            side = rng.choice((-1, 1))
+            yaw = math.degrees(h) + rng.uniform(-12, 12)
+            for tries in range(4):  # the other side, then further out, when the road is in the way
+                out_by = rng.uniform(near, far) + tries * 6
+                px, pz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
+                if footprint_clear(pts, px, pz, yaw, reach, width / 2 + room):
+                    out.append({"name": f"{os.path.basename(template)}_{len(out)}", "template": template,
+                                "position": [round(px, 2), ground, round(pz, 2)], "rotation": [0, round(yaw, 1), 0]})
+                    break
+                side = -side
+            d += every * rng.uniform(0.8, 1.2)
+    if theme == "Forest":
+        out += railway(desc, pts, width, rng, ground)
+    return out
+
+
+def railway(desc, pts, width, rng, ground):
+    """A ring of track of TRAIN_RADIUS beside the road, its nearest point 7-12 m beyond the rails, with
+    telegraph poles outside it and two trains going round it, half a lap apart; none when the road
+    leaves no room for it."""
+    dist = centre_line(pts)
+    ring = [(math.cos(a) * TRAIN_RADIUS, math.sin(a) * TRAIN_RADIUS)
+            for a in (k * 2 * math.pi / 48 for k in range(48))]
+    for tries in range(12):
+        x, _, z, h = point_at(pts, dist, dist[-1] * rng.uniform(0.15, 0.6))
+        side = rng.choice((-1, 1))
+        out_by = width / 2 + TRAIN_RADIUS + rng.uniform(8, 13)
+        cx, cz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
+        if all(clear_of_road(pts, cx + rx, cz + rz, width / 2 + 6) for rx, rz in ring):
+            break
+    else:
+        return []
+    pieces = int(round(2 * math.pi * TRAIN_RADIUS / RAIL_PIECE))
+    track = []
+    for k in range(pieces):
+        a = (k + 0.5) * 2 * math.pi / pieces
+        track.append({"name": f"Track_{k}", "template": "templates/props/RailTrack",
+                      "position": [round(math.cos(a) * TRAIN_RADIUS, 2), 0, round(math.sin(a) * TRAIN_RADIUS, 2)],
+                      "rotation": [0, round(-math.degrees(a), 2), 0],
+                      "scale": [1, 1, round(2 * math.pi * TRAIN_RADIUS / pieces / RAIL_PIECE, 3)]})
+        if k % 3 == 0:
+            r = TRAIN_RADIUS + 3
+            track.append({"name": f"Pole_{k}", "template": "templates/props/TelegraphPole",
+                          "position": [round(math.cos(a) * r, 2), 0, round(math.sin(a) * r, 2)],
+                          "rotation": [0, round(-math.degrees(a), 2), 0]})
+    return [{"name": "Railway", "position": [round(cx, 2), ground, round(cz, 2)],
+             "children": track + [{"name": f"Train_{i}", "template": "templates/props/Train",
+                                   "rotation": [0, round(start + i * 180, 1), 0]}
+                                  for i, start in enumerate([rng.uniform(0, 180)] * 2)]}]
 
 
 def dress(desc, objects, mesh_path, ground_size):
@@ -536,7 +718,7 @@ def dress(desc, objects, mesh_path, ground_size):
 
 
 
-def build(path, write=True):
+def build(path, write=True, teach=None):
     desc = json.load(open(path))
     name = desc["name"]
     width = desc.get("width", 12.0)
@@ -544,8 +726,13 @@ def build(path, write=True):
     problem = fuel_check(desc, pts)
     if problem:
         raise SystemExit(f"{path}: {problem}")
+    if teach is not None:
+        problem = teach_check(desc, pts, teach)
+        if problem:
+            raise SystemExit(f"{path}: does not teach: {problem}")
     if not write:
-        print(f"{name}: fuel lasts")
+        taught = f", a can in sight for {teach:g} s, half the cans are enough" if teach else ""
+        print(f"{name}: fuel lasts{taught}")
         return
     mesh_path = f"meshes/{name}_Road"
     cps = checkpoints(desc, pts, width)
@@ -600,9 +787,21 @@ def build(path, write=True):
 
 if __name__ == "__main__":
     args = sys.argv[1:]
+    teach = None
+    if "--teach" in args:
+        k = args.index("--teach")
+        if k + 1 >= len(args):
+            raise SystemExit("--teach needs a number of seconds")
+        try:
+            teach = float(args[k + 1])
+        except ValueError:
+            teach = -1.0
+        if not teach > 0:
+            raise SystemExit(f"--teach needs a positive number of seconds, not {args[k + 1]!r}")
+        del args[k:k + 2]
     check_only = "--check" in args
     paths = [a for a in args if a != "--check"]
     if not paths:
         raise SystemExit(__doc__)
     for p in paths:
-        build(p, write=not check_only)
+        build(p, write=not check_only, teach=teach)

@@ -26,7 +26,7 @@ COLOURS = {
     "Red": [1, 0.05, 0.05, 1], "Green": [0.1, 0.9, 0.2, 1], "Blue": [0.1, 0.3, 1, 1], "Black": [0.08, 0.08, 0.08, 1],
     "Police": [0.12, 0.15, 0.35, 1], "CarBlue": [0.2, 0.5, 0.9, 1], "Board": [0.95, 0.9, 0.3, 1],
     "Arrow": [0.1, 0.8, 0.3, 1], "Debris": [0.5, 0.35, 0.2, 1], "Rain": [0.6, 0.7, 0.9, 0.4],
-    "Ground": [0.3, 0.3, 0.32, 1],
+    "Ground": [0.3, 0.3, 0.32, 1], "Searchlight": [1.0, 0.97, 0.78, 0.28], "Glass": [0.55, 0.75, 0.9, 1],
 }
 CUBE_PALETTE = [[1, 0.2, 0.2, 1], [1, 0.55, 0.1, 1], [1, 0.9, 0.1, 1], [0.3, 0.9, 0.2, 1], [0.1, 0.8, 0.8, 1],
                 [0.2, 0.4, 1, 1], [0.6, 0.3, 1, 1], [1, 0.3, 0.8, 1], [0.9, 0.9, 0.9, 1], [0.4, 0.25, 0.1, 1],
@@ -485,16 +485,23 @@ def crossroad():
                   lights("Red", "Red", False), lights("Green", "Green", False)] + cars + stops))
 
 
-def police():
-    yield template("PoliceCar", node("PoliceCar", components=[box([1.8, 1.3, 4.0], [0, 0.85, 0])], children=[
+def police_car(name, solid=True):
+    return template(name, node(name, components=[box([1.8, 1.3, 4.0], [0, 0.85, 0])] if solid else None, children=[
         model("Shell", "RoundedBox", "Police", (0, 0.85, 0), (1.8, 1.3, 4.0)),
         node("LightBar", (0, 1.65, 0), components=[
-            {"type": "Plolicelight", "redLight": {"object": "PoliceCar/LightBar/Red"},
-             "blueLight": {"object": "PoliceCar/LightBar/Blue"}}], children=[
+            {"type": "Plolicelight", "redLight": {"object": f"{name}/LightBar/Red"},
+             "blueLight": {"object": f"{name}/LightBar/Blue"}}], children=[
             model("Red", "Box", "Red", (-0.35, 0, 0), (0.6, 0.2, 0.3), ),
             model("Blue", "Box", "Blue", (0.35, 0, 0), (0.6, 0.2, 0.3))]),
         node("Beacon", (0, 1.85, -1.2), components=[{"type": "Helicopter", "euler": [0, 6, 0]}], children=[
             model("Lamp", "Cylinder", "Blue", (0, 0, 0), (0.3, 0.2, 0.3))])]))
+
+
+def police():
+    yield police_car("PoliceCar")
+    # The same car parked behind the guard rails at a crossroad's corners, where nothing drives: looks
+    # only, so staging a scene adds nothing to the physics.
+    yield police_car("PoliceCarParked", solid=False)
     officer = figure("Officer", "Police", with_ragdoll=False)
     yield template("PoliceOfficer", node("PoliceOfficer", components=[
         box([14, 4, 16], [-6, 2, -6], trigger=True),
@@ -504,6 +511,34 @@ def police():
             {"name": "Wave", "length": 1, "loop": True, "curves": [
                 {"path": "ArmR", "property": "localEulerAngles.z", "curve": [[0, 150], [0.5, 200], [1, 150]]}]}]}],
              children=officer)]))
+
+    yield helicopter()
+
+
+def helicopter(radius=11.0):
+    """The police helicopter over a crossroad: a pivot that turns a little each frame carries the craft
+    round a circle of `radius` metres; its rotor spins and its searchlight points down at the road. Looks
+    only: it flies high above the road and has no collider."""
+    rotor = node("Rotor", (0, 1.55, 0), components=[{"type": "Helicopter", "euler": [0, 23, 0]}], children=[
+        model("BladeA", "Box", "Black", (0, 0, 0), (0.3, 0.06, 11)),
+        model("BladeB", "Box", "Black", (0, 0, 0), (11, 0.06, 0.3)),
+        model("Hub", "Cylinder", "Steel", (0, -0.1, 0), (0.4, 0.3, 0.4))])
+    tail_rotor = node("TailRotor", (0.35, 0.55, -5.6), components=[{"type": "Helicopter", "euler": [31, 0, 0]}],
+                      children=[model("Blade", "Box", "Black", (0, 0, 0), (0.05, 2.2, 0.2))])
+    beacon = node("Beacon", (0, 1.2, -1.4), components=[{"type": "Helicopter", "euler": [0, 9, 0]}], children=[
+        model("Lamp", "Box", "Red", (0.15, 0, 0), (0.3, 0.2, 0.3))])
+    craft = node("Craft", (radius, 0, 0), scale=[1.3, 1.3, 1.3], children=[
+        model("Cabin", "Capsule", "Police", (0, 0, 0), (2.4, 1.6, 2.4), rot=[90, 0, 0]),
+        model("Windscreen", "Sphere", "Glass", (0, 0.25, 1.25), (1.8, 1.3, 1.6)),
+        model("Boom", "Box", "Police", (0, 0.3, -3.6), (0.45, 0.45, 4.6)),
+        model("Fin", "Box", "White", (0, 0.95, -5.6), (0.12, 1.3, 0.7)),
+        model("SkidL", "Box", "Steel", (-0.9, -1.35, 0), (0.12, 0.12, 3.2)),
+        model("SkidR", "Box", "Steel", (0.9, -1.35, 0), (0.12, 0.12, 3.2)),
+        # The searchlight's beam: a pale cone from under the nose to the road below.
+        model("Beam", "Cone", "Searchlight", (-radius * 0.5, -11, 1.0), (7, 22, 7), rot=[0, 0, -52]),
+        rotor, tail_rotor, beacon])
+    return template("PoliceHelicopter", node("PoliceHelicopter", components=[
+        {"type": "Helicopter", "euler": [0, -0.45, 0]}], children=[craft]))
 
 
 # ---------------------------------------------------------------- bonus cubes

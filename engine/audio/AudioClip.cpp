@@ -29,6 +29,9 @@ void AudioClip::SetSharedData(std::shared_ptr<const std::vector<float>> samples,
     data_ = std::move(samples);
     sampleRate_ = std::max(1, sampleRate);
     channels_ = std::max(1, channels);
+    peak_ = 0;
+    for (float v : data())
+        peak_ = std::max(peak_, std::isnan(v) ? 0.0f : std::abs(v));
 }
 
 const std::vector<float>& AudioClip::data() const {

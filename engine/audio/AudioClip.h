@@ -33,11 +33,15 @@ class AudioClip : public Asset {
     int samples() const;
     const std::vector<float>& data() const;
     std::shared_ptr<const std::vector<float>> sharedData() const { return data_; }
+    // The largest absolute sample value (0 for an empty clip), found once when the data is set: the
+    // mix bus adds these up to know how loud the heard voices can get together.
+    float peak() const { return peak_; }
 
   private:
     std::shared_ptr<const std::vector<float>> data_;
     int sampleRate_ = 22050;
     int channels_ = 1;
+    float peak_ = 0;
 };
 
 }  // namespace engine

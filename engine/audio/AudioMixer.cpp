@@ -2,6 +2,8 @@
 // Only exposed parameters can be read or set; "pitch" and "volume" scale routed sources.
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/audio/AudioBackend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +61,30 @@ float AudioMixer::VolumeMultiplier() const {
 
 void AudioMixer::Describe(Fields& f) {
     f.Field("parameters", &AudioMixer::parameters_);
+}
+
+void MixBus::Process(std::vector<AudioVoice>& voices, double seconds) {
+    float load = 0;
+    for (const AudioVoice& v : voices) {
+        if (v.clip)
+            load += v.clip->peak() * std::clamp(v.volume, 0.0f, 1.0f);
+    }
+    load_ = load;
+    const float wanted = load > kCeiling ? kCeiling / load : 1.0f;
+    if (wanted <= gain_) {
+        gain_ = wanted;  // down at once: the loud step itself must not clip
+    } else {
+        // Up again smoothly, but never past what this step's voices allow.
+        const double t = std::max(0.0, seconds);
+        const float k = static_cast<float>(1.0 - std::exp(-t / kReleaseSeconds));
+        gain_ = std::min(wanted, gain_ + (wanted - gain_) * k);
+        if (wanted - gain_ < 1e-3f)
+            gain_ = wanted;
+    }
+    if (gain_ >= 1.0f)
+        return;
+    for (AudioVoice& v : voices)
+        v.volume *= gain_;
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 // The audio module of a runtime: advances the enabled sources after each frame and hands the heard
-// voices, highest priority first and at most the voice limit, to the backend.
+// voices, highest priority first and at most the voice limit, through the master bus to the backend.
 #include "engine/audio/AudioModule.h"
 
 #include "engine/audio/Audio.h"
@@ -56,6 +56,7 @@ void AudioModule::Step() {
     }
     if (static_cast<int>(voices_.size()) > maxVoices)
         voices_.resize(static_cast<std::size_t>(std::max(0, maxVoices)));
+    bus.Process(voices_, dt);
     backend->Mix(voices_, dt);
 }
 

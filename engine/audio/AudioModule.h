@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/RuntimeModule.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ class AudioModule final : public RuntimeModule {
     bool listenerPaused = false;
     int maxVoices = 32;
     int playingVoices = 0;
+    // The master bus the heard voices pass on their way to the backend.
+    MixBus bus;
 
   private:
     Runtime& runtime_;

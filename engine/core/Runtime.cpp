@@ -176,7 +176,7 @@ void Lifecycle::Refresh(Component& c) {
     bool shouldLive = active && c.enabled_ && c.created_;
     if (shouldLive && !c.live_) {
         c.live_ = true;
-        rt.TouchHierarchy();
+        rt.TouchHierarchy(*o->transform_);
         c.OnEnable();
         if (auto* b = c.AsBehaviour(); b && !b->started_ && !b->startQueued_ && c.live_) {
             b->startQueued_ = true;
@@ -184,7 +184,7 @@ void Lifecycle::Refresh(Component& c) {
         }
     } else if (!shouldLive && c.live_) {
         c.live_ = false;
-        rt.TouchHierarchy();
+        rt.TouchHierarchy(*o->transform_);
         c.OnDisable();
     }
     // Routines belong to active objects: deactivating the object stops them.
@@ -263,12 +263,12 @@ void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
     for (auto it = rebind.rbegin(); it != rebind.rend(); ++it)
         Refresh(**it);
     if (to.runtime_)
-        to.runtime_->TouchHierarchy();
+        to.runtime_->TouchHierarchy(*o.transform_);
 }
 
 void Lifecycle::Teardown(Component& c) {
     if (Runtime* rt = c.gameObject_->scene_->runtime_)
-        rt->TouchHierarchy();
+        rt->TouchHierarchy(*c.gameObject_->transform_);
     if (c.live_) {
         c.live_ = false;
         c.OnDisable();
@@ -743,6 +743,11 @@ void Runtime::RunInvokes() {
 
 // ---------------------------------------------------------------- destruction
 
+void Runtime::TouchHierarchy(Transform& where) {
+    ++hierarchySerial_;
+    where.MarkTreeChanged();
+}
+
 void Runtime::Destroy(Object* object, double delay) {
     if (!object || object->IsDestroying())
         return;
@@ -756,13 +761,14 @@ void Runtime::Destroy(Object* object, double delay) {
     }
     if (auto* go = FastCast<GameObject>(object)) {
         Lifecycle::MarkDestroying(*go);
-    } else if (FastCast<Component>(object)) {
+        TouchHierarchy(*go->transform_);
+    } else if (auto* c = FastCast<Component>(object)) {
         object->destroying_ = true;
+        TouchHierarchy(*c->gameObject_->transform_);
     } else {
         Log::Warning("Only scene objects and components can be destroyed");
         return;
     }
-    TouchHierarchy();
     destroyQueue_.push_back(object);
     if (!inFrame_ && deferDepth_ == 0)
         FlushDestroyed();

@@ -87,10 +87,11 @@ class Runtime {
     void EndDeferDestruction();
 
     // Counts changes to what is live where: a component enabled, disabled or destroyed, an object
-    // re-parented or re-ordered among its siblings. Caches built from the hierarchy (the UI's element
-    // lists) compare it to know when to rebuild.
+    // re-parented or re-ordered among its siblings. Each change also marks the tree it happened in
+    // (`Transform::treeSerial`), so caches built from one tree (the UI's element lists, rect links)
+    // rebuild only when their own tree changed.
     std::uint64_t hierarchySerial() const { return hierarchySerial_; }
-    void TouchHierarchy() { ++hierarchySerial_; }
+    void TouchHierarchy(Transform& where);
     // Where routine frames come from (see FramePool.h).
     FramePool& routineFrames() { return *framePool_; }
     // Routines started so far.

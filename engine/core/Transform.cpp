@@ -6,15 +6,35 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
 namespace {
-void TouchHierarchy(const Transform& t) {
+// One count for every tree of every runtime, so that a serial taken from one tree's top never equals
+// a later one of another tree the object moved into.
+std::atomic<std::uint64_t> treeChanges{0};
+
+void TouchHierarchy(Transform& t) {
     if (Scene* s = t.gameObject()->scene(); s && s->runtime())
-        s->runtime()->TouchHierarchy();
+        s->runtime()->TouchHierarchy(t);
+    else
+        t.MarkTreeChanged();
 }
 }  // namespace
+
+void Transform::MarkTreeChanged() {
+    std::uint64_t serial = treeChanges.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (Transform* t = this; t; t = t->parent_)
+        t->treeSerial_ = serial;
+}
+
+std::uint64_t Transform::rootTreeSerial() const {
+    const Transform* t = this;
+    while (t->parent_)
+        t = t->parent_;
+    return t->treeSerial_;
+}
 
 Vec3 Transform::position() const {
     if (!parent_)
@@ -172,6 +192,7 @@ void Transform::DetachFromParent() {
     if (parent_) {
         auto& list = parent_->children_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        parent_->MarkTreeChanged();  // the tree it leaves lost a subtree
         parent_ = nullptr;
         Changed();
     } else if (gameObject()->scene()) {

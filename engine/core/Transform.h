@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -92,6 +93,14 @@ class Transform final : public Component {
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     bool IsChildOf(const Transform& other) const;
+    // When what is live in this subtree last changed (a component enabled, disabled or destroyed, an
+    // object re-parented or re-ordered here or below): a value no earlier change had in any tree, so a
+    // cache built from a tree keeps the serial of the tree's top and rebuilds only when that moved.
+    std::uint64_t treeSerial() const { return treeSerial_; }
+    // Marks this Transform and every one above it as changed now.
+    void MarkTreeChanged();
+    // The serial of the top of this Transform's tree (walks up; a tree is a few levels deep).
+    std::uint64_t rootTreeSerial() const;
 
     // The watch on this Transform (one watcher at a time); the watcher clears it before it goes.
     TransformWatch* watch() const { return watch_; }
@@ -119,6 +128,7 @@ class Transform final : public Component {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     TransformWatch* watch_ = nullptr;
+    std::uint64_t treeSerial_ = 0;
 };
 
 }  // namespace engine

@@ -44,11 +44,13 @@ void RectTransform::SetPlacement(RectPlacement p) {
 const RectTransform::Links& RectTransform::links() const {
     const Scene* scene = gameObject()->scene();
     const Runtime* rt = scene ? scene->runtime() : nullptr;
-    if (rt && links_.runtime == rt && links_.serial == rt->hierarchySerial())
+    // The links are the rect's own tree's: only a change in that tree can move them.
+    std::uint64_t serial = transform()->rootTreeSerial();
+    if (rt && links_.runtime == rt && links_.serial == serial)
         return links_;
     Links l;
     l.runtime = rt;
-    l.serial = rt ? rt->hierarchySerial() : 0;
+    l.serial = serial;
     l.canvas = GetComponent<Canvas>();
     l.driven = l.canvas && l.canvas->isRootCanvas();
     if (Transform* parent = transform()->parent()) {
@@ -135,15 +137,20 @@ void RectTransform::SetAnchoredPosition(const Vec2& p) {
     hasSeen_ = true;
 }
 
-bool RectTransform::LayoutChanged() const {
-    if (links().driven)
+bool RectTransform::LayoutChanged(bool parentsChecked) const {
+    const Links& l = links();
+    if (l.driven)
         return false;  // its canvas is checked on its own
     if (!hasSeen_ || Vec2(transform()->localPosition()) != seenLocal_)
         return true;
+    if (anchorMin != seen_.anchorMin || anchorMax != seen_.anchorMax || pivot != seen_.pivot ||
+        sizeDelta != seen_.sizeDelta || anchored_ != seen_.anchored)
+        return true;
+    if (parentsChecked && l.parentRect)
+        return false;  // the parent's size follows from values just found unchanged
     Vec2 ps, pp;
     ParentRect(ps, pp);
-    return anchorMin != seen_.anchorMin || anchorMax != seen_.anchorMax || pivot != seen_.pivot ||
-           sizeDelta != seen_.sizeDelta || anchored_ != seen_.anchored || ps != seen_.parentSize;
+    return ps != seen_.parentSize;
 }
 
 void RectTransform::Sync() {

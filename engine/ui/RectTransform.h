@@ -64,8 +64,10 @@ class RectTransform final : public Component {
     // Applies the layout to the Transform (or adopts an outside move of the Transform).
     void Sync();
     // Something Sync would act on differs from what the last Sync saw: a layout value, the
-    // Transform's local position, or the parent rect's size.
-    bool LayoutChanged() const;
+    // Transform's local position, or the parent rect's size. With parentsChecked the caller has just
+    // found every rect above this one unchanged since its last Sync (and the canvas too), so a parent
+    // rect's size is the one seen then and is not worked out again.
+    bool LayoutChanged(bool parentsChecked = false) const;
     // Sync of every ancestor's rect transform (and the canvas), then this one.
     void SyncChain();
 
@@ -75,11 +77,11 @@ class RectTransform final : public Component {
     static void Describe(Fields& f);
 
   private:
-    // Where this element sits among canvases and rects, looked up once per hierarchy change (the
-    // runtime's hierarchy serial) instead of on every layout call.
+    // Where this element sits among canvases and rects, looked up again only after a hierarchy change
+    // in its own tree (the tree's serial) instead of on every layout call.
     struct Links {
         const Runtime* runtime = nullptr;
-        std::uint64_t serial = 0;
+        std::uint64_t serial = 0;  // the tree's serial the links were found at
         Canvas* canvas = nullptr;  // a canvas on this object
         bool driven = false;       // that canvas is a root canvas: it places this object
         const RectTransform* parentRect = nullptr;

@@ -158,7 +158,8 @@ void UiModule::RemoveGoneCanvases() {
 }
 
 void UiModule::Refresh(CanvasEntry& e) {
-    std::uint64_t serial = runtime_.hierarchySerial();
+    // Only a change in the canvas's own tree can change its lists (or whether it is a root canvas).
+    std::uint64_t serial = e.canvas->transform()->rootTreeSerial();
     if (e.built && e.builtAt == serial)
         return;
     e.rects.clear();
@@ -178,8 +179,10 @@ void UiModule::Layout(CanvasEntry& e, bool structureOnly) {
     if (!e.root)
         return;
     bool changed = !e.laidOut || e.canvas->PlacementChanged();
+    // Parents come before their children in the list, so while nothing has changed every parent rect
+    // of the one checked is known unchanged.
     for (std::size_t i = 0; !changed && !structureOnly && i < e.rects.size(); ++i)
-        changed = e.rects[i]->LayoutChanged();
+        changed = e.rects[i]->LayoutChanged(true);
     if (!changed)
         return;
     e.canvas->Sync();

@@ -4,8 +4,9 @@
 // that handles the event); after the frame, every canvas that changed is laid out. Fingers behave
 // alike whether they come from touch or the mouse: a pointer exists while it is down.
 //
-// Each canvas keeps its elements (rects, graphics, per-frame updates) in lists built when the
-// runtime's hierarchy serial moves, so a frame walks flat lists and allocates nothing.
+// Each canvas keeps its elements (rects, graphics, per-frame updates) in lists built again only when
+// its own tree changed (the tree's serial), so a frame walks flat lists and allocates nothing, and a
+// coin or spark coming and going in the world rebuilds no screen.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -89,7 +90,7 @@ class UiModule final : public RuntimeModule {
         Canvas* canvas = nullptr;  // null once removed (the slot goes when no pass is running)
         std::uint64_t order = 0;   // later canvases lie over earlier ones of the same sorting order
         bool built = false;
-        std::uint64_t builtAt = 0;  // the hierarchy serial the lists below were built at
+        std::uint64_t builtAt = 0;  // the canvas tree's serial the lists below were built at
         bool laidOut = false;       // laid out since the lists were built
         bool root = false;
         std::vector<RectTransform*> rects;  // parents before children

@@ -38,6 +38,8 @@ void CameraFollow::Describe(engine::Fields& f) {
         .Field("startEaseTime", &CameraFollow::startEaseTime)
         .Field("rotationRampTime", &CameraFollow::rotationRampTime)
         .Field("aimAhead", &CameraFollow::aimAhead)
+        .Field("planeShotOffset", &CameraFollow::planeShotOffset)
+        .Field("planeShotAim", &CameraFollow::planeShotAim)
         .Field("stop", &CameraFollow::stop)
         .Field("lookAt", &CameraFollow::lookAt);
 }
@@ -111,7 +113,7 @@ void CameraFollow::KillOffsetTweener() {
 
 void CameraFollow::SnapBehindTarget() {
     Transform* t = target.get();
-    if (!t || isRotating || stop)
+    if (!t || isRotating || stop || FramingPlane())
         return;
     Transform& me = *transform();
     Vec3 p = DesiredPosition(*t);
@@ -134,6 +136,31 @@ void CameraFollow::ChangeCameraLerp() {
     tween::To([this] { return lerpPositionMultiplier; },
               [this](const float& v) { lerpPositionMultiplier = v; }, kFinaleLerp, kFinaleLerpTime)
         .BindTo(this);
+}
+
+void CameraFollow::FramePlaneApproach(Transform& plane) {
+    framedPlane_ = &plane;
+    if (Transform* t = target.get()) {
+        Vec3 ahead = t->forward();
+        ahead.y = 0;
+        float len = math::Magnitude(ahead);
+        if (len >= 1e-3f)
+            planeShotHeading_ = ahead / len;
+    }
+}
+
+Vec3 CameraFollow::PlaneShotPosition(const Transform& car) const {
+    const Vec3& h = planeShotHeading_;
+    const Vec3 right{h.z, 0, -h.x};
+    return car.position() + right * planeShotOffset.x + math::kUp * planeShotOffset.y + h * planeShotOffset.z;
+}
+
+Vec3 CameraFollow::PlaneShotAim(const Transform& car) const {
+    const Vec3 c = car.position();
+    const Transform* plane = framedPlane_.get();
+    if (!plane)
+        return c;
+    return c + (plane->position() - c) * math::Clamp01(planeShotAim);
 }
 
 void CameraFollow::SetBoostEffect(bool active) {
@@ -171,6 +198,14 @@ void CameraFollow::FollowStep(float dt) {
     if (!t)
         return;
     Transform& me = *transform();
+
+    if (FramingPlane()) {
+        // The turn to the aim point is the frame step's (the car and the plane move per frame).
+        const Vec3 c = me.position();
+        me.SetPosition(c + (PlaneShotPosition(*t) - c) *
+                               math::Clamp01(dt * std::max(lerpPositionMultiplier, kFinaleLerp)));
+        return;
+    }
 
     const Quat r0 = me.rotation();
     me.LookAt(AimPoint(*t));
@@ -231,8 +266,18 @@ void CameraFollow::OnFrame() {
     } else {
         orbitLookPending_ = false;
     }
-    if (stop && lookAt && t)
+    if (stop && lookAt && t) {
         me.LookAt(*t);
+    } else if (!stop && !isRotating && follow && t && FramingPlane()) {
+        // Turns towards the point between car and plane at the final ramp's tight rate, so that the
+        // plane is in the picture from the ramp on.
+        const Vec3 dir = PlaneShotAim(*t) - me.position();
+        if (glm::dot(dir, dir) >= 1e-12f) {
+            float k =
+                math::Clamp01(engine::Time::DeltaTime() * std::max(lerpRotationMultiplier, kFinaleLerp));
+            me.SetRotation(math::Slerp(me.rotation(), math::LookRotation(dir, math::kUp), k));
+        }
+    }
 }
 
 void CameraFollow::OrbitLook(float dt) {

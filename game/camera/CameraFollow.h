@@ -36,6 +36,11 @@ class CameraFollow : public engine::Behaviour {
     void RotateAroundTarget(float rotationSpeed);
     // Both smoothing rates rise to 10 over 1 s (the final ramp's tight grip).
     void ChangeCameraLerp();
+    // The plane finale: from now until the pick-up the camera drops back to planeShotOffset behind
+    // the car (along its heading now, so the car nosing up its path does not tip the camera) and aims
+    // between the car and the plane, so both stay in the middle of the picture.
+    void FramePlaneApproach(engine::Transform& plane);
+    bool FramingPlane() const { return framedPlane_.get() != nullptr; }
     // Boost-pad effect and motion blur on or off; the jerry-can effect is hidden either way.
     void SetBoostEffect(bool active);
     // Jerry-can effect and motion blur on or off; the boost-pad effect is hidden either way.
@@ -64,6 +69,10 @@ class CameraFollow : public engine::Behaviour {
     // How far ahead of the car the camera aims while following, as a share of its distance behind the
     // car (0: at the car). Aiming ahead puts the car low in the picture and the road ahead above it.
     float aimAhead = 0;
+    // The plane finale's framing: the camera's place from the car, in the car's heading at the ramp
+    // (x right, y up, z forward), and the share of the way from the car to the plane it aims at.
+    engine::Vec3 planeShotOffset{0, 5, -22};
+    float planeShotAim = 0.5f;
     engine::Ref<engine::GameObject> boostPadEffect;
     engine::Ref<engine::GameObject> jerryCanEffect;
 
@@ -88,6 +97,9 @@ class CameraFollow : public engine::Behaviour {
     engine::Vec3 DesiredPosition(const engine::Transform& t) const;
     engine::Vec3 AimPoint(const engine::Transform& t) const;
     void OrbitStep(float dt);
+    // The plane finale's place and aim point (see FramePlaneApproach).
+    engine::Vec3 PlaneShotPosition(const engine::Transform& car) const;
+    engine::Vec3 PlaneShotAim(const engine::Transform& car) const;
 
     // Fields in declaration order.
     float rotationSpeed = 0;
@@ -104,6 +116,11 @@ class CameraFollow : public engine::Behaviour {
     bool startBegun_ = false;
     float drivingRotationMultiplier_ = 1;
     float startBlend_ = 1;
+
+    // The plane being framed (null outside the plane finale) and the car's ground heading when the
+    // framing began (unit length).
+    engine::Ref<engine::Transform> framedPlane_;
+    engine::Vec3 planeShotHeading_{0, 0, 1};
 
     // Orbit mode's turn towards the car: each frame the camera turns to face where the car was the
     // frame before (over kOrbitLookTime, with the tweens' OutQuad ease), without a tween a frame.

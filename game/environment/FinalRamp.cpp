@@ -105,6 +105,8 @@ void FinalRamp::OnTriggerEnter(engine::Collider& other) {
             plane->SetActive(true);
             MovePlane(pathPositions[1], kPlaneArrival, false);
             MoveToPlane();
+            if (auto* camera = VehicleBehaviour::CameraFollow::Instance())
+                camera->FramePlaneApproach(plane->transform());
         } else {
             CalculateDirection();
             reducingVel = true;

@@ -203,7 +203,9 @@ void PlayerController::BurnFuel() {
     // A zero speed limit (bad tuning) would divide by zero: treat it as standing still.
     float share =
         defaultMaxSpeed_ > 0 ? std::clamp(vehicle->Speed(), 0.0f, defaultMaxSpeed_) / defaultMaxSpeed_ : 0.0f;
-    SetFuel(fuel - share * fuelCapacity * fuelConsumption * burnRate * engine::Time::DeltaTime());
+    // The last burn empties the tank rather than taking it below 0: running dry reports 0 fuel.
+    SetFuel(
+        std::max(0.0f, fuel - share * fuelCapacity * fuelConsumption * burnRate * engine::Time::DeltaTime()));
 }
 
 void PlayerController::CollectedFuel(float increaseFactor) {

@@ -113,8 +113,13 @@ void Trail::Update() {
     changed = DropFadedTail() || changed;
     if (changed && mesh) {
         mesh->SetVertices(std::span<const Vec3>(verts));
-        mesh->SetTriangles(std::span<const int>(tris));
-        mesh->SetUVs(std::span<const engine::Vec2>(uvs));
+        // The strip's triangles and UVs follow from its length alone (a pair added at the head and
+        // one dropped at the tail leave both as they were): handed over only when the length changed,
+        // so a long skid is not checked index by index every frame.
+        if (mesh->triangles().size() != tris.size())
+            mesh->SetTriangles(std::span<const int>(tris));
+        if (mesh->uv().size() != uvs.size())
+            mesh->SetUVs(std::span<const engine::Vec2>(uvs));
     }
     // Fade every vertex.
     float step = engine::Time::DeltaTime() / decay;

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "game/sound/SoundTypes.h"
 #include "game/vehicle/CarSoundManager.h"
@@ -131,6 +132,94 @@ TEST_F(SoundDevice, TheEngineLoopsPitchRisesWithTheCarsSpeed) {
     EXPECT_NEAR(slow, 200 * 0.7, 200 * 0.7 * 0.15) << "pitch about 0.7 at speed 10";
     EXPECT_GT(fast, slow * 2.2) << slow << " Hz at speed 10, " << fast << " Hz at speed 80";
     EXPECT_NEAR(fast, 200 * engineSource->EffectivePitch(), 200 * engineSource->EffectivePitch() * 0.05);
+}
+
+// A busy moment of play: the music, the engine loop, a tire squeal, the siren and a burst of pickups and
+// crashes all at once, each at full volume. What reaches the device stays inside full scale with no
+// constant offset, and a lone voice afterwards gets its full level back.
+TEST_F(SoundDevice, ABusyMixNeverClipsAndCarriesNoOffset) {
+    Resources::SetRoot(BRIM_CONTENT_DIR);
+    const char* loops[] = {"sounds/music/theme", "sounds/car/engine_rolling", "sounds/car/tire_squeal",
+                           "sounds/fx/siren"};
+    const char* shots[] = {"sounds/fx/coin_1",    "sounds/fx/coin_2",        "sounds/fx/car_crash",
+                           "sounds/fx/explosion", "sounds/fx/car_collide_1", "sounds/car/boost",
+                           "sounds/fx/win",       "sounds/fx/water_splash"};
+    std::vector<AudioSource*> sources;
+    float peaks = 0;
+    for (const char* path : loops) {
+        auto* clip = Resources::Load<AudioClip>(path);
+        ASSERT_NE(clip, nullptr) << path;
+        AudioSource* src = rt.ActiveScene().CreateObject(path)->AddComponent<AudioSource>();
+        src->SetClip(clip);
+        src->SetLoop(true);
+        src->Play();
+        sources.push_back(src);
+        peaks += clip->peak();
+    }
+    AudioSource* fx = rt.ActiveScene().CreateObject("Effects")->AddComponent<AudioSource>();
+    for (const char* path : shots) {
+        auto* clip = Resources::Load<AudioClip>(path);
+        ASSERT_NE(clip, nullptr) << path;
+        fx->PlayOneShot(clip, 1.0f);
+        peaks += clip->peak();
+    }
+    ASSERT_GT(peaks, 3.0f) << "the voices' peaks add up far past full scale";
+    rt.Frame(kDt);
+    auto& bus = RequireModule<AudioModule>().bus;
+    EXPECT_LT(bus.gain(), 0.35f);
+    double sum = 0;
+    float peak = 0;
+    std::size_t n = 0;
+    for (int f = 0; f < 60; ++f) {  // a second of play, frame by frame as the game renders it
+        std::vector<float> s = Listen(kDt);
+        peak = std::max(peak, Peak(s));
+        for (float v : s)
+            sum += v;
+        n += s.size();
+        rt.Frame(kDt);
+    }
+    EXPECT_GT(peak, 0.2f) << "still loud";
+    EXPECT_LE(peak, 1.0f) << "the sum clipped";
+    EXPECT_LT(std::abs(sum / static_cast<double>(n)), 0.01) << "a constant offset in the mix";
+
+    for (std::size_t i = 1; i < sources.size(); ++i)
+        sources[i]->Stop();
+    fx->Stop();
+    rt.RunSeconds(2.0, kDt);
+    EXPECT_NEAR(bus.gain(), std::min(1.0f, MixBus::kCeiling / sources[0]->clip()->peak()), 0.02f)
+        << "the lone music loop comes back to its own level";
+}
+
+// The bus on its own: a quiet mix is untouched; a loud one is turned down in the same step, and the
+// gain comes back over the release time rather than in one jump.
+TEST(MixBus, TurnsDownAtOnceAndComesBackSmoothly) {
+    std::vector<float> ones(100, 0.8f);
+    auto clip = AudioClip::Create("loud", ones, 22050);
+    std::vector<AudioVoice> voices(1);
+    voices[0].clip = clip.get();
+    voices[0].volume = 1;
+    MixBus bus;
+    bus.Process(voices, kDt);
+    EXPECT_FLOAT_EQ(voices[0].volume, 1.0f) << "one voice at 0.8 has headroom";
+
+    std::vector<AudioVoice> busy(5, voices[0]);  // 4.0 at the peaks
+    bus.Process(busy, kDt);
+    EXPECT_NEAR(bus.gain(), MixBus::kCeiling / 4.0f, 1e-5);
+    float sum = 0;
+    for (const AudioVoice& v : busy)
+        sum += v.volume * clip->peak();
+    EXPECT_LE(sum, MixBus::kCeiling + 1e-5f);
+
+    voices[0].volume = 1;
+    bus.Process(voices, kDt);
+    EXPECT_LT(bus.gain(), 0.5f) << "no jump back up in one frame";
+    EXPECT_FLOAT_EQ(voices[0].volume, bus.gain());
+    for (int i = 0; i < 180; ++i) {  // three seconds, well past the release
+        voices[0].volume = 1;
+        bus.Process(voices, kDt);
+    }
+    EXPECT_FLOAT_EQ(bus.gain(), 1.0f);
+    EXPECT_FLOAT_EQ(voices[0].volume, 1.0f);
 }
 
 TEST(SoundDeviceFallback, WithoutASoundCardTheGamePlaysSilently) {

@@ -3,8 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneFile.h"
 #include "engine/fx/Material.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/physics/Collider.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
+#include "game/ai/Helicopter.h"
+#include "game/ai/Plolicelight.h"
 #include "game/checks/FuelBudget.h"
 #include "game/checks/LevelChecker.h"
 #include "game/environment/ScorePad.h"
@@ -26,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 using namespace engine;
@@ -180,6 +185,67 @@ TEST_F(Content, EveryLevelsFuelLastsTheRouteAndAShortBudgetIsRefused) {
     FuelBudget starved = FuelBudget::OfActiveScene();
     EXPECT_FALSE(starved.Lasts()) << starved.Describe();
     EXPECT_GT(starved.cans, 10);
+}
+
+// The themes' landmarks and the police levels' staging are looks only: nothing under them collides, and
+// every landmark stands clear of the road (the runs stay as they were). Each theme has its own.
+TEST_F(Content, LandmarksAndPoliceStagingAreLooksOnlyAndClearOfTheRoad) {
+    using Wrenfold::Brimstack::Manager::LevelManager;
+    const std::map<::LevelType, std::set<std::string>> wanted = {{::LevelType::Sea, {"Ship", "SharkFins"}},
+                                                                 {::LevelType::Forest, {"Railway"}},
+                                                                 {::LevelType::Desert, {"Mesa"}}};
+    Json build = Resources::ReadJson("scenes/BuildList");
+    int levels = 0, police = 0;
+    for (const auto& entry : build["scenes"]) {
+        const std::string name = entry.get<std::string>();
+        ASSERT_TRUE(rt.LoadScene(name)) << name;
+        LevelManager* lm = LevelManager::Instance();
+        if (!lm)
+            continue;
+        SCOPED_TRACE(name);
+        ++levels;
+        GameObject* marks = rt.ActiveScene().Find("Landmarks");
+        ASSERT_NE(marks, nullptr);
+        EXPECT_TRUE(marks->GetComponentsInChildren<Collider>(true).empty());
+        std::vector<Vec3> road;
+        for (GameObject* r : FindObjectsWithTag("Road"))
+            if (auto* mc = r->GetComponent<MeshCollider>(); mc && mc->sharedMesh())
+                for (const Vec3& v : mc->sharedMesh()->vertices())
+                    road.push_back(r->transform().TransformPoint(v));
+        ASSERT_FALSE(road.empty());
+        std::set<std::string> kinds;
+        for (int i = 0; i < marks->transform().childCount(); ++i) {
+            Transform* t = marks->transform().GetChild(i);
+            std::string kind = t->gameObject()->name().substr(0, t->gameObject()->name().find('_'));
+            kinds.insert(kind);
+            const Vec3 at = t->position();
+            float nearest = 1e9f;
+            for (const Vec3& v : road)
+                nearest = std::min(nearest, glm::length(Vec2(v.x - at.x, v.z - at.z)));
+            // A railway's group sits at the middle of its ring; the ring keeps its own distance.
+            if (kind != "Railway") {
+                EXPECT_GT(nearest, 5.0f) << t->gameObject()->name() << " stands on the road";
+            }
+        }
+        EXPECT_EQ(kinds, wanted.at(lm->LevelData().levelType));
+        if (lm->LevelData().policeLevel) {
+            ++police;
+            auto helis = FindObjectsOfType<Helicopter>();
+            bool flying = false;
+            for (Helicopter* h : helis)
+                if (h->gameObject()->name().starts_with("PoliceHelicopter")) {
+                    flying = true;
+                    EXPECT_TRUE(h->gameObject()->GetComponentsInChildren<Collider>(true).empty());
+                }
+            EXPECT_TRUE(flying) << "a police helicopter over the crossroad";
+            int cars = 0;
+            for (Plolicelight* l : FindObjectsOfType<Plolicelight>())
+                cars += l->gameObject()->transform().parent()->gameObject()->name().starts_with("PoliceCar");
+            EXPECT_GE(cars, 3) << "police cars with their light bars";
+        }
+    }
+    EXPECT_EQ(levels, 20);
+    EXPECT_EQ(police, 3);
 }
 
 TEST_F(Content, EveryCatalogueLevelPassesTheChecker) {

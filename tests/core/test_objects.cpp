@@ -146,4 +146,49 @@ TEST(Transforms, HierarchyAndWorldPose) {
     EXPECT_EQ(p->transform().GetChild(1), nullptr);
 }
 
+// Caches built from one tree (the UI's element lists) keep its top's serial: every change to what is
+// live in a tree must move that tree's serial, and only that tree's.
+TEST(Transforms, AHierarchyChangeMarksOnlyTheTreeItHappensIn) {
+    Runtime rt;
+    Scene& s = rt.ActiveScene();
+    GameObject* a = s.CreateObject("A");
+    GameObject* mid = s.CreateObject("Mid", &a->transform());
+    GameObject* leaf = s.CreateObject("Leaf", &mid->transform());
+    GameObject* sibling = s.CreateObject("Sibling", &mid->transform());
+    GameObject* b = s.CreateObject("B");
+    GameObject* bChild = s.CreateObject("BChild", &b->transform());
+    mid->AddComponent<Linker>();
+    rt.Frame(1.0 / 60);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool movesA, movesB;
+        bool leafMoves = false;
+    } cases[] = {
+        {"component added", [&] { leaf->AddComponent<Linker>(); }, true, false},
+        {"component disabled", [&] { leaf->GetComponent<Linker>()->SetEnabled(false); }, true, false},
+        {"object deactivated", [&] { mid->SetActive(false); }, true, false},
+        {"object activated", [&] { mid->SetActive(true); }, true, false},
+        {"sibling re-ordered", [&] { sibling->transform().SetSiblingIndex(0); }, true, false},
+        {"moved to the other tree", [&] { leaf->transform().SetParent(&b->transform()); }, true, true, true},
+        {"made a root of its own", [&] { leaf->transform().SetParent(nullptr); }, false, true, true},
+        {"put back", [&] { leaf->transform().SetParent(&mid->transform()); }, true, false, true},
+        {"destroyed", [&] { rt.Destroy(bChild); }, false, true},
+        {"component destroyed", [&] { rt.Destroy(mid->GetComponent<Linker>()); }, true, false},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t before[] = {a->transform().rootTreeSerial(), b->transform().rootTreeSerial()};
+        std::uint64_t leafBefore = leaf->transform().rootTreeSerial();
+        c.change();
+        EXPECT_EQ(a->transform().rootTreeSerial() != before[0], c.movesA) << c.what;
+        EXPECT_EQ(b->transform().rootTreeSerial() != before[1], c.movesB) << c.what;
+        // Wherever the leaf went, its tree's serial is not the one a cache took before the move.
+        if (c.leafMoves) {
+            EXPECT_NE(leaf->transform().rootTreeSerial(), leafBefore) << c.what;
+        }
+        // What is seen below the top is the top's serial or older.
+        EXPECT_LE(mid->transform().treeSerial(), a->transform().treeSerial()) << c.what;
+    }
+}
+
 }  // namespace

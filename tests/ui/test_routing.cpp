@@ -82,6 +82,27 @@ TEST_F(UiRouting, HigherSortingOrderCanvasLiesOnTop) {
     EXPECT_EQ(RequireModule<UiModule>().Raycast(center), child);
 }
 
+// Each canvas rebuilds its lists only when its own tree changed: an element taken out into a world
+// object's tree, into another canvas or back must leave and join the lists all the same.
+TEST_F(UiRouting, AnElementMovedBetweenTreesLeavesAndJoinsTheCanvases) {
+    GameObject* world = rt.ActiveScene().CreateObject("World");
+    GameObject* overlay = rt.ActiveScene().CreateObject("Overlay");
+    overlay->AddComponent<Canvas>()->sortingOrder = -1;
+    auto& ui = RequireModule<UiModule>();
+    EXPECT_EQ(ui.Raycast(center), child);
+    front->transform().SetParent(&world->transform());
+    EXPECT_EQ(ui.Raycast(center), back) << "out in the world";
+    front->transform().SetParent(&overlay->transform());
+    EXPECT_EQ(ui.Raycast(center), back) << "under the lower canvas";
+    back->SetActive(false);
+    EXPECT_EQ(ui.Raycast(center), child) << "the lower canvas, with nothing above it";
+    front->transform().SetParent(&canvasObject->transform());
+    EXPECT_EQ(ui.Raycast(center), child) << "back under the first canvas";
+    rt.Destroy(child);
+    Frame();
+    EXPECT_EQ(ui.Raycast(center), front) << "its child destroyed";
+}
+
 TEST_F(UiRouting, TwoFingersAreRoutedSeparately) {
     Input::Play(
         InputScript().Press(center, 0).And().Press(center + Vec2(300, 0), 1).Hold(1).Release(1).Release(0));

@@ -162,9 +162,9 @@ TEST_F(LevelTest, RunningDryBrakesTheCarAndLosesTheLevel) {
     }
     EXPECT_EQ(states, (std::vector<State>{State::Playing, State::OutOfFuel, State::Lose}));
     ASSERT_FALSE(fuels.empty());
-    // The last burn may take the tank a little below 0; then burning stops.
-    EXPECT_LE(fuels.back(), 0);
-    EXPECT_GT(fuels.back(), -10.0f / 60.0f - 1e-4f);
+    // The last burn empties the tank to exactly 0, never below; then burning stops.
+    EXPECT_EQ(fuels.back(), 0.0f);
+    EXPECT_GE(*std::min_element(fuels.begin(), fuels.end()), 0.0f);
     EXPECT_EQ(std::count_if(fuels.begin(), fuels.end(), [](float v) { return v <= 0; }), 1);
     EXPECT_TRUE(vehicle->outOfFeul);
     EXPECT_LT(glm::length(body->velocity()), 0.2f);
@@ -191,7 +191,7 @@ TEST_F(LevelTest, RefuelInTimeReturnsToPlayingAndNeverOverfills) {
     player->CollectedFuel(0.25f);
     EXPECT_EQ(level->currentState, State::Playing);
     EXPECT_FALSE(vehicle->outOfFeul);
-    EXPECT_NEAR(player->Fuel(), 25, 0.2f);
+    EXPECT_FLOAT_EQ(player->Fuel(), 25) << "a can refills an empty tank, not a negative one";
     Seconds(2);
     EXPECT_EQ(level->currentState, State::Playing);
     EXPECT_GT(Speed(), 30) << "the car drives on";

@@ -236,9 +236,21 @@ TEST_F(TrailMesh, FinishedMarkFadesOutThenDies) {
 TEST_F(TrailMesh, ALongMarkKeepsOnlyWhatStillShows) {
     // A 0.2 s fade at 60 frames a second: about a dozen pairs show at a time, however long the mark.
     Trail t(&follow->transform(), nullptr, 0.2f, 0, false, Vec3(0), 0.1f);
-    for (int i = 0; i < 300; ++i)
-        Sample(t);
     const Mesh& m = *t.GetMesh();
+    // Growing, then adding a pair at the head as one goes at the tail: after every update the mesh
+    // holds the strip of its own length (quads from the oldest pair on, UVs across each pair).
+    for (int i = 0; i < 300; ++i) {
+        Sample(t);
+        std::vector<int> tris;
+        std::vector<Vec2> uvs;
+        for (int n = 2; n <= m.vertexCount(); n += 2) {
+            uvs.insert(uvs.end(), {Vec2(0, 1), Vec2(1, 1)});
+            if (n >= 4)
+                tris.insert(tris.end(), {n - 1, n - 2, n - 3, n - 3, n - 2, n - 4});
+        }
+        ASSERT_EQ(m.triangles(), tris) << "update " << i;
+        ASSERT_EQ(m.uv(), uvs) << "update " << i;
+    }
     EXPECT_LE(m.vertexCount(), 2 * 16);
     EXPECT_GE(m.vertexCount(), 2 * 11);
     // Still one strip: the oldest pair is the one about to vanish, the quads index it from 0 on.

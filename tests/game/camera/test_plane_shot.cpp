@@ -1,0 +1,124 @@
+// The police levels' plane finale seen through the chase camera, on the finale test road: from the
+// ramp to the pick-up both the car and the plane project well inside the portrait picture.
+#include "tests/scenario/LevelFixture.h"
+
+#include "engine/fx/Camera.h"
+#include "game/camera/CameraFollow.h"
+#include "game/environment/FinalRamp.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Wrenfold::Brimstack::Environment {
+struct FinalRampProbe {
+    static bool isPathCompleted(const FinalRamp& r) { return r.isPathCompleted; }
+    static engine::GameObject* plane(const FinalRamp& r) { return r.plane.get(); }
+};
+}  // namespace Wrenfold::Brimstack::Environment
+
+using namespace engine;
+using Wrenfold::Brimstack::Environment::FinalRamp;
+using RampProbe = Wrenfold::Brimstack::Environment::FinalRampProbe;
+
+namespace {
+
+constexpr float kPortrait = 9.0f / 16.0f;
+
+// Where a world point lands in the picture the renderer draws for this camera: -1..1 across and up,
+// and whether it is in front of the camera at all.
+struct OnScreen {
+    float x = 0, y = 0;
+    bool inFront = false;
+};
+OnScreen Project(const Camera& cam, const Vec3& p) {
+    const Transform& t = *cam.transform();
+    glm::mat4 view = glm::lookAtLH(t.position(), t.position() + t.forward(), t.up());
+    glm::mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(cam.fieldOfView), kPortrait, cam.nearClipPlane, cam.farClipPlane);
+    glm::vec4 c = proj * view * glm::vec4(p, 1.0f);
+    if (c.w <= 1e-4f)
+        return {};
+    return {c.x / c.w, c.y / c.w, true};
+}
+
+// The corners of a part's unit mesh (boxes span 1, the capsule 2 along its length) in the world.
+void Corners(const Transform& part, bool capsule, std::vector<Vec3>& out) {
+    const float h = capsule ? 1.0f : 0.5f;
+    glm::mat4 m = part.localToWorldMatrix();
+    for (float x : {-0.5f, 0.5f})
+        for (float y : {-h, h})
+            for (float z : {-0.5f, 0.5f})
+                out.push_back(Vec3(m * glm::vec4(x, y, z, 1.0f)));
+}
+
+class PlaneShot : public LevelFixture, public ::testing::WithParamInterface<const char*> {
+  protected:
+    FinalRamp& Ramp() { return *FindObjectsOfType<FinalRamp>().front(); }
+    // How far out the farthest of the points lands (1: at the picture's edge; infinity: behind).
+    static float Reach(const Camera& cam, const std::vector<Vec3>& points) {
+        float worst = 0;
+        for (const Vec3& p : points) {
+            OnScreen s = Project(cam, p);
+            if (!s.inFront)
+                return INFINITY;
+            worst = std::max({worst, std::abs(s.x), std::abs(s.y)});
+        }
+        return worst;
+    }
+};
+
+// On test roads whose final ramps face +z, +x and -x.
+TEST_P(PlaneShot, CarAndPlaneStayInsideThePictureFromTheRampToThePickUp) {
+    Load(GetParam(), "Level_7");
+    Level().currentState = State::Playing;
+    Frames(1);
+    auto* follow = VehicleBehaviour::CameraFollow::Instance();
+    ASSERT_NE(follow, nullptr);
+    const Camera* cam = follow->GetComponent<Camera>();
+    ASSERT_NE(cam, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Level().currentState == State::Over; }, 30));
+    GameObject* plane = RampProbe::plane(Ramp());
+    ASSERT_NE(plane, nullptr);
+    EXPECT_TRUE(follow->FramingPlane());
+    Transform* body = plane->transform().GetChild(0);
+    ASSERT_NE(body, nullptr);
+
+    // The first half second the camera swings from behind the car to the framing; after that, every
+    // frame until the car sits in the plane, the plane's fuselage, fin and wings land inside the
+    // picture with a margin, and the car's centre in the middle half of it.
+    Frames(30);
+    int frames = 0;
+    float planeWorst = 0, carWorst = 0;
+    while (!RampProbe::isPathCompleted(Ramp()) && frames < 60 * 8) {
+        std::vector<Vec3> points;
+        for (const char* part : {"Fuselage", "Wings", "Fin"}) {
+            const Transform* p = body->Find(part);
+            ASSERT_NE(p, nullptr) << part;
+            Corners(*p, std::string(part) == "Fuselage", points);
+        }
+        const float t = static_cast<float>(frames) / 60.0f;
+        // In the last second and a half before the pick-up the wings reach past the narrow portrait
+        // picture: from then on the fuselage and fin are the plane's bounds.
+        if (t > 4.25f)
+            points.erase(points.begin() + 8, points.begin() + 16);
+        planeWorst = std::max(planeWorst, Reach(*cam, points));
+        OnScreen car = Project(*cam, Player().transform()->position());
+        ASSERT_TRUE(car.inFront) << "at " << t << " s";
+        carWorst = std::max({carWorst, std::abs(car.x), std::abs(car.y)});
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_TRUE(RampProbe::isPathCompleted(Ramp())) << "the car reached the plane";
+    EXPECT_GT(frames, 60 * 4);
+    EXPECT_LT(planeWorst, 0.9f) << "the plane stays clear of the picture's edges";
+    EXPECT_LT(carWorst, 0.5f) << "the car stays in the middle of the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, PlaneShot,
+                         ::testing::Values("test/Finale", "test/FinaleEast", "test/FinaleWest"));
+
+}  // namespace
