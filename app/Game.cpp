@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -117,6 +118,17 @@ int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer, std::uniqu
     return 0;
 }
 
+// With BRIMSTACK_START_REPORT set, the main thread's CPU time from process start to the end of the
+// first frame goes to stderr (what bench/startup measures a start by).
+void ReportStart() {
+    if (!std::getenv("BRIMSTACK_START_REPORT"))
+        return;
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "brimstack: start: %.3f ms of main-thread CPU to the end of frame 1\n",
+                 static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) * 1e-6);
+}
+
 // One level, as --scene names it, with the built-in driver when asked.
 int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique_ptr<RunRecorder> rec) {
     GameSession session(rt, o.autopilot);
@@ -127,6 +139,8 @@ int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique
     for (long i = 0; i < frames || untilObserverDone; ++i) {
         session.BeforeFrame();
         rt.Frame(rec ? rec->BeforeFrame(o.dt) : o.dt);
+        if (i == 0)
+            ReportStart();
         session.AfterFrame();
         if (ghost)
             ghost->AfterFrame();
@@ -255,6 +269,15 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         FinishRun();
         return 1;
     }
+    // The level's files and the catalogues its manager reads are parsed on worker threads while the
+    // runtime is set up.
+    std::shared_ptr<ContentPrefetch> ahead;
+    if (!o.scene.empty() && !o.vehicleDemo) {
+        std::vector<std::string> files = {"scenes/" + o.scene};
+        for (std::string& catalogue : Resources::ListFolder("ScriptableObjects"))
+            files.push_back(std::move(catalogue));
+        ahead = Resources::Prefetch(files);
+    }
     Runtime rt;
     rt.waitForBackgroundLoads = true;  // the fixed frame time makes the run repeatable; so must loading
     if (o.vehicleDemo) {
@@ -276,6 +299,7 @@ int RunHeadless(const Options& o, FrameObserver* observer) {
         FinishRun();
         return 1;
     }
+    ahead.reset();
     recorder = StartRecording(rt, o, std::move(recorder));
     return o.scene.empty() ? RunLevels(rt, o, observer, std::move(recorder))
                            : RunScene(rt, o, observer, std::move(recorder));

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace engine {
@@ -297,52 +300,15 @@ double NoteFrequency(const std::string& note) {
 
 namespace {
 
-// The samples of every recipe rendered so far in the process, by the recipe's text: immutable once
-// made and shared by the clips of every runtime, so a recipe is rendered once per process.
-struct SampleCache {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::pair<std::shared_ptr<const std::vector<float>>, int>> byRecipe;
+// A recipe read and checked, with the length of its samples worked out.
+struct CheckedRecipe {
+    Recipe recipe;
+    std::size_t frames = 0;
 };
 
-SampleCache& Samples() {
-    static SampleCache cache;
-    return cache;
-}
-
-std::string ClipName(const std::string& shownName) {
-    std::string name = shownName;
-    if (auto slash = name.find_last_of('/'); slash != std::string::npos)
-        name = name.substr(slash + 1);
-    if (auto dot = name.rfind(".json"); dot != std::string::npos && dot + 5 == name.size())
-        name.resize(dot);
-    return name;
-}
-
-}  // namespace
-
-std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& doc, const std::string& shownName) {
-    std::string key = doc.dump();
-    SampleCache& cache = Samples();
-    {
-        std::lock_guard lock(cache.mutex);
-        if (auto it = cache.byRecipe.find(key); it != cache.byRecipe.end()) {
-            auto clip = std::make_unique<AudioClip>();
-            clip->SetName(ClipName(shownName));
-            clip->SetSharedData(it->second.first, it->second.second, 1);
-            return clip;
-        }
-    }
-    std::unique_ptr<AudioClip> clip = RenderSound(doc, shownName);
-    std::lock_guard lock(cache.mutex);
-    auto& entry = cache.byRecipe[std::move(key)];
-    if (!entry.first)  // another thread may have rendered it meanwhile: the same samples
-        entry = {clip->sharedData(), clip->frequency()};
-    clip->SetSharedData(entry.first, entry.second, 1);
-    return clip;
-}
-
-std::unique_ptr<AudioClip> RenderSound(const nlohmann::json& doc, const std::string& shownName) {
-    Recipe recipe;
+CheckedRecipe CheckRecipe(const nlohmann::json& doc, const std::string& shownName) {
+    CheckedRecipe out;
+    Recipe& recipe = out.recipe;
     try {
         ReadContext ctx;
         ctx.file = shownName;
@@ -362,21 +328,167 @@ std::unique_ptr<AudioClip> RenderSound(const nlohmann::json& doc, const std::str
         }
         length += recipe.tail;
         Check(length <= kMaxSeconds, "the sound is longer than 60 seconds");
-        std::vector<float> samples(static_cast<std::size_t>(std::llround(length * recipe.sampleRate)), 0.0f);
-        for (std::size_t i = 0; i < recipe.layers.size(); ++i)
-            RenderLayer(recipe.layers[i], i, recipe.sampleRate, samples);
-        // Mastering: a recipe whose layers add up past full scale is turned down as a whole to full
-        // scale, instead of having its peaks clipped off.
-        float peak = 0;
-        for (float s : samples)
-            peak = std::max(peak, std::abs(s * recipe.gain));
-        const float scale = peak > kFullScale ? recipe.gain * kFullScale / peak : recipe.gain;
-        for (float& s : samples)
-            s = std::clamp(s * scale, -1.0f, 1.0f);
-        return AudioClip::Create(ClipName(shownName), std::move(samples), recipe.sampleRate, 1);
+        out.frames = static_cast<std::size_t>(std::llround(length * recipe.sampleRate));
     } catch (const FieldError& e) {
         throw ContentError(shownName + ": " + e.what());
     }
+    return out;
+}
+
+std::vector<float> Render(const CheckedRecipe& checked) {
+    const Recipe& recipe = checked.recipe;
+    std::vector<float> samples(checked.frames, 0.0f);
+    for (std::size_t i = 0; i < recipe.layers.size(); ++i)
+        RenderLayer(recipe.layers[i], i, recipe.sampleRate, samples);
+    // Mastering: a recipe whose layers add up past full scale is turned down as a whole to full
+    // scale, instead of having its peaks clipped off.
+    float peak = 0;
+    for (float s : samples)
+        peak = std::max(peak, std::abs(s * recipe.gain));
+    const float scale = peak > kFullScale ? recipe.gain * kFullScale / peak : recipe.gain;
+    for (float& s : samples)
+        s = std::clamp(s * scale, -1.0f, 1.0f);
+    return samples;
+}
+
+// One recipe's samples, made once: by the worker thread, or by whoever asks for them first.
+class RecipeSamples final : public PendingSamples {
+  public:
+    explicit RecipeSamples(CheckedRecipe checked) : checked_(std::move(checked)) {}
+
+    const std::shared_ptr<const std::vector<float>>& Get() override {
+        std::lock_guard lock(mutex_);
+        if (!samples_) {
+            auto made = std::make_shared<const std::vector<float>>(Render(checked_));
+            peak_ = AudioClip::PeakOf(*made);
+            samples_ = std::move(made);
+            checked_.recipe.layers = {};
+        }
+        return samples_;  // never changes once made
+    }
+    float Peak() override {
+        Get();
+        std::lock_guard lock(mutex_);
+        return peak_;
+    }
+    int sampleRate() const { return checked_.recipe.sampleRate; }
+    std::size_t frames() const { return checked_.frames; }
+
+  private:
+    std::mutex mutex_;
+    CheckedRecipe checked_;
+    std::shared_ptr<const std::vector<float>> samples_;
+    float peak_ = 0;
+};
+
+// Renders recipes on one thread of its own, in the order they were loaded, so that loading a level
+// does not wait for its sounds; a clip played before its turn renders itself. The page build has one
+// thread: there a recipe is rendered when first played.
+class SynthWorker {
+  public:
+    ~SynthWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void Post(const std::shared_ptr<RecipeSamples>& job) {
+#ifdef __EMSCRIPTEN__
+        (void)job;
+#else
+        std::lock_guard lock(mutex_);
+        if (stop_)
+            return;
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
+        queue_.push_back(job);
+        wake_.notify_one();
+#endif
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_)
+                return;
+            std::weak_ptr<RecipeSamples> next = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            if (auto job = next.lock())
+                job->Get();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::weak_ptr<RecipeSamples>> queue_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// The samples of every recipe loaded so far in the process, by the recipe's text: immutable once
+// made and shared by the clips of every runtime, so a recipe is rendered once per process. Made
+// before the worker, so the worker stops first at exit.
+struct SampleCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<RecipeSamples>> byRecipe;
+};
+
+SampleCache& Samples() {
+    static SampleCache cache;
+    return cache;
+}
+
+SynthWorker& Worker() {
+    static SynthWorker worker;
+    return worker;
+}
+
+std::string ClipName(const std::string& shownName) {
+    std::string name = shownName;
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (auto dot = name.rfind(".json"); dot != std::string::npos && dot + 5 == name.size())
+        name.resize(dot);
+    return name;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& doc, const std::string& shownName) {
+    std::string key = doc.dump();
+    SampleCache& cache = Samples();
+    std::shared_ptr<RecipeSamples> samples;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.byRecipe.find(key); it != cache.byRecipe.end())
+            samples = it->second;
+    }
+    if (!samples) {
+        auto made = std::make_shared<RecipeSamples>(CheckRecipe(doc, shownName));  // throws when bad
+        std::lock_guard lock(cache.mutex);
+        auto [it, fresh] = cache.byRecipe.try_emplace(std::move(key), made);
+        samples = it->second;  // another thread may have loaded the same recipe meanwhile
+        if (fresh)
+            Worker().Post(samples);
+    }
+    auto clip = std::make_unique<AudioClip>();
+    clip->SetName(ClipName(shownName));
+    clip->SetPendingData(samples, samples->frames(), samples->sampleRate(), 1);
+    return clip;
+}
+
+std::unique_ptr<AudioClip> RenderSound(const nlohmann::json& doc, const std::string& shownName) {
+    CheckedRecipe checked = CheckRecipe(doc, shownName);
+    return AudioClip::Create(ClipName(shownName), Render(checked), checked.recipe.sampleRate, 1);
 }
 
 }  // namespace engine

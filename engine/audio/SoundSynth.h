@@ -1,5 +1,5 @@
-// Sound recipes: clips described as text (tones, noise, sweeps, envelopes, notes) and rendered to
-// samples when loaded. Content files of kind "sound" hold one recipe; the loader is registered by
+// Sound recipes: clips described as text (tones, noise, sweeps, envelopes, notes), checked when
+// loaded and rendered to samples on a worker thread. Content files of kind "sound" hold one recipe; the loader is registered by
 // RegisterAudioTypes().
 #pragma once
 
@@ -12,9 +12,10 @@
 
 namespace engine {
 
-// A clip of a recipe document; throws ContentError naming `shownName` and the bad field. A recipe is
-// rendered once per process: its samples are kept, read-only, and shared by every clip of the same
-// recipe text in every runtime.
+// A clip of a recipe document; throws ContentError naming `shownName` and the bad field. The clip's
+// length is known at once; its samples are rendered on a worker thread (or by the first caller of
+// data() that gets there first). A recipe is rendered once per process: its samples are kept,
+// read-only, and shared by every clip of the same recipe text in every runtime.
 std::unique_ptr<AudioClip> SynthesizeSound(const nlohmann::json& recipe, const std::string& shownName);
 // Renders a recipe document afresh (what SynthesizeSound caches).
 std::unique_ptr<AudioClip> RenderSound(const nlohmann::json& recipe, const std::string& shownName);

@@ -25,6 +25,31 @@ class ContentError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Content read ahead on worker threads (see Resources::Prefetch). Opaque to callers: they hold it for
+// as long as what it read may be taken.
+class ContentPrefetch;
+
+// A content file parsed a slice at a time, for a page with one thread where a large scene file would
+// otherwise be parsed in one frame: the file's "objects" (and, for a large object, its "children")
+// are parsed one entry a step. The document is the one ReadJsonFile gives; a file that is not valid
+// JSON, or not laid out that way, is parsed whole by the last step, with ReadJsonFile's error.
+class SlicedJsonRead {
+  public:
+    // Reads the file's text (throws ContentError when it cannot be read).
+    SlicedJsonRead(const std::filesystem::path& file, std::string shownName);
+    ~SlicedJsonRead();
+    // Parses for about `seconds` (at least one piece); true once the document is complete.
+    bool Step(double seconds);
+    // The share of the text parsed so far (0 to 1).
+    float progress() const;
+    // The document, once Step returned true.
+    nlohmann::json Take();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 class Resources {
   public:
     using Loader = std::function<std::unique_ptr<Asset>(const nlohmann::json& doc, const std::string& path)>;
@@ -65,6 +90,17 @@ class Resources {
     static T& Adopt(std::unique_ptr<T> asset) {
         return static_cast<T&>(AdoptAsset(std::move(asset)));
     }
+
+    // Starts parsing the file at path on worker threads and, as each file comes in, the templates and
+    // assets it names (those not loaded in the current runtime yet), so that a load made while the
+    // handle lives finds them parsed: ReadJson and the asset loader take each document from it once
+    // (waiting for a file being parsed, or parsing one not started yet themselves), with the same
+    // result and errors as reading the file. What is not taken goes with the handle. Without worker
+    // threads (the page build) this does nothing.
+    static std::shared_ptr<ContentPrefetch> Prefetch(std::string_view path);
+    static std::shared_ptr<ContentPrefetch> Prefetch(const std::vector<std::string>& paths);
+    // Frees a document on a worker thread (a large tree takes a while to free), or here without one.
+    static void Dispose(nlohmann::json&& doc);
 
     static void RegisterLoader(std::string kind, Loader loader);
     // Reads and parses a content file (throws ContentError).

@@ -14,6 +14,7 @@
 #include <cassert>
 #include <chrono>
 #include <future>
+#include <limits>
 
 namespace engine {
 
@@ -71,6 +72,13 @@ struct AsyncSceneLoad::Pending {
     std::vector<SceneReference> references;
     std::size_t loaded = 0, total = 0;
     std::unique_ptr<Scene> built;
+    // The scene's files, parsed ahead on worker threads while the load lasts.
+    std::shared_ptr<ContentPrefetch> ahead;
+    // The page's read of the scene file, a slice a frame (no worker thread there).
+    std::unique_ptr<SlicedJsonRead> sliced;
+    // The scene being built from the document, a slice a frame.
+    std::unique_ptr<Scene> building;
+    std::unique_ptr<SceneFile::Reader> reader;
 };
 
 namespace {
@@ -127,7 +135,7 @@ void LoadStep(std::vector<SceneReference>& refs, std::size_t& next, std::size_t&
         Resources::LoadAssetOrThrow(r.path, r.doc);
     } catch (const std::exception&) {
     }
-    refs[next].doc = nlohmann::json();
+    Resources::Dispose(std::move(refs[next].doc));
     ++next;
 }
 }  // namespace
@@ -922,9 +930,12 @@ std::string ScenePath(const std::string& name) {
 
 bool Runtime::LoadSceneNow(const std::string& name) {
     auto scene = std::make_unique<Scene>(name, BuildIndexOf(buildList_, name));
+    // What the scene names is parsed on worker threads while the scene is read and built.
+    auto ahead = Resources::Prefetch(ScenePath(name));
     try {
         nlohmann::json doc = Resources::ReadJson(ScenePath(name));
         SceneFile::Read(doc, *scene, Resources::Normalize(ScenePath(name)) + ".json");
+        Resources::Dispose(std::move(doc));
     } catch (const std::exception& e) {
         Log::Errorf("Scene '{}' could not be loaded: {}", name, e.what());
         return false;
@@ -941,16 +952,30 @@ std::shared_ptr<AsyncSceneLoad> Runtime::LoadSceneAsync(const std::string& name)
     std::optional<std::filesystem::path> file = Resources::Resolve(ScenePath(name));
     std::string shown = Resources::Normalize(ScenePath(name)) + ".json";
 #ifdef __EMSCRIPTEN__
-    // The page has one thread: the file is read when the load is taken up at the end of a frame.
-    constexpr std::launch policy = std::launch::deferred;
-#else
-    constexpr std::launch policy = std::launch::async;
-#endif
-    op->pending->doc = std::async(policy, [file, shown] {
+    // The page has one thread: the file is parsed a slice a frame once the load is taken up at the
+    // end of frames (what is left, or all of it on a virtual clock, when the future is asked).
+    if (file) {
+        try {
+            op->pending->sliced = std::make_unique<SlicedJsonRead>(*file, shown);
+        } catch (const std::exception&) {
+        }
+    }
+    op->pending->doc = std::async(std::launch::deferred, [file, shown, sliced = op->pending->sliced.get()] {
         if (!file)
             throw ContentError(shown + ": not a valid content path");
-        return Resources::ReadJsonFile(*file, shown);
+        if (!sliced)
+            return Resources::ReadJsonFile(*file, shown);  // with the read's error
+        sliced->Step(std::numeric_limits<double>::infinity());
+        return sliced->Take();
     });
+#else
+    op->pending->ahead = Resources::Prefetch(ScenePath(name));
+    op->pending->doc = std::async(std::launch::async, [file, shown, path = ScenePath(name)] {
+        if (!file)
+            throw ContentError(shown + ": not a valid content path");
+        return Resources::ReadJson(path);
+    });
+#endif
     pendingAsync_ = op;
     return op;
 }
@@ -965,6 +990,16 @@ void Runtime::PerformPendingLoad() {
     auto op = pendingAsync_;
     AsyncSceneLoad::Pending& p = *op->pending;
     auto& fut = p.doc;
+    if (!p.read && p.sliced && !waitForBackgroundLoads) {
+        try {
+            if (!p.sliced->Step(loadSliceSeconds)) {
+                op->progress_ = kReadShare * p.sliced->progress();
+                return;
+            }
+        } catch (const std::exception&) {
+            // the future gives the error below
+        }
+    }
     if (fut.valid() && waitForBackgroundLoads)
         fut.wait();
     if (fut.valid() && fut.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
@@ -979,6 +1014,7 @@ void Runtime::PerformPendingLoad() {
         } catch (const std::exception& e) {
             Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
             pendingAsync_.reset();
+            p.ahead.reset();
             op->failed_ = true;
             op->done_ = true;
             return;
@@ -1005,20 +1041,32 @@ void Runtime::PerformPendingLoad() {
         return;
     }
     op->progress_ = 0.9f;
-    // The scene is built (not yet running: no calls reach it) in a frame of its own, then started.
+    // The scene is built (not yet running: no calls reach it) a slice a frame on a real clock, at once
+    // on a virtual one, then started in a frame of its own.
     if (!p.built) {
-        auto scene = std::make_unique<Scene>(op->name, op->buildIndex);
         try {
-            SceneFile::Read(p.parsed, *scene, Resources::Normalize(ScenePath(op->name)) + ".json");
+            if (!p.reader) {
+                p.building = std::make_unique<Scene>(op->name, op->buildIndex);
+                p.reader = std::make_unique<SceneFile::Reader>(
+                    p.parsed, *p.building, Resources::Normalize(ScenePath(op->name)) + ".json");
+            }
+            if (!p.reader->Step(waitForBackgroundLoads ? std::numeric_limits<double>::infinity()
+                                                       : loadSliceSeconds))
+                return;
         } catch (const std::exception& e) {
             Log::Errorf("Scene '{}' could not be loaded: {}", op->name, e.what());
+            p.reader.reset();
+            p.building.reset();
             pendingAsync_.reset();
+            p.ahead.reset();
             op->failed_ = true;
             op->done_ = true;
             return;
         }
-        p.parsed = nlohmann::json();
-        p.built = std::move(scene);
+        p.reader.reset();
+        Resources::Dispose(std::move(p.parsed));
+        p.ahead.reset();
+        p.built = std::move(p.building);
         if (!waitForBackgroundLoads)
             return;
     }

@@ -4,6 +4,9 @@
 #include "engine/core/Runtime.h"
 
 #include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <limits>
 #include <unordered_set>
 
 namespace engine {
@@ -38,12 +41,37 @@ void SceneFile::MarkActive(GameObject& o, bool parentActive) {
 }
 
 struct SceneFile::Builder {
+    // An object entry still to build, with where it goes.
+    struct Entry {
+        const Json* json;
+        Transform* parent;
+        std::string parentPath;
+        int depth;
+    };
+
     Scene& scene;
     ReadContext ctx;
+    // Entries to build, the next on top: an object's children go on it in reverse, so objects are made
+    // in file order (each before its children, a subtree before its next sibling).
+    std::vector<Entry> pending;
 
-    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& parentPath, int depth = 1) {
-        // Authored hierarchies are a few levels deep; a file nesting deeper is refused before the
-        // recursion (here, in activation and in transforms) could run out of stack.
+    GameObject* BuildNext() {
+        Entry e = std::move(pending.back());
+        pending.pop_back();
+        return BuildOne(*e.json, e.parent, e.parentPath, e.depth);
+    }
+
+    GameObject* BuildTree(const Json& j) {
+        pending.push_back({&j, nullptr, std::string(), 1});
+        GameObject* root = BuildNext();
+        while (!pending.empty())
+            BuildNext();
+        return root;
+    }
+
+    GameObject* BuildOne(const Json& j, Transform* parent, const std::string& parentPath, int depth) {
+        // Authored hierarchies are a few levels deep; a file nesting deeper is refused before activation
+        // and transforms (which recurse) could run out of stack.
         if (depth > kMaxObjectDepth) {
             throw FieldError(ObjectWhere(parentPath) + ": objects nest deeper than " +
                              std::to_string(kMaxObjectDepth) + " levels");
@@ -116,8 +144,8 @@ struct SceneFile::Builder {
             const Json& children = j["children"];
             if (!children.is_array())
                 throw FieldError(where + ": children must be a list");
-            for (const Json& cj : children)
-                BuildObject(cj, &obj->transform(), path, depth + 1);
+            for (std::size_t i = children.size(); i-- > 0;)
+                pending.push_back({&children[i], &obj->transform(), path, depth + 1});
         }
         return obj;
     }
@@ -160,45 +188,92 @@ struct SceneFile::Builder {
 
 namespace {}  // namespace
 
-void SceneFile::Read(const Json& doc, Scene& scene, const std::string& file) {
-    Builder b{scene, {}};
-    b.ctx.file = file;
-    b.ctx.findObject = [&scene](std::string_view path) { return scene.FindPath(path); };
-    ++scene.building_;
+SceneFile::Reader::Reader(const Json& doc, Scene& scene, std::string file)
+    : scene_(scene), file_(std::move(file)) {
+    if (!doc.is_object())
+        throw ContentError(file_ + ": a scene file is a JSON object");
+    if (doc.contains("kind") && doc["kind"] != "scene")
+        throw ContentError(file_ + ": not a scene file (kind is not \"scene\")");
+    if (!doc.contains("objects") || !doc["objects"].is_array())
+        throw ContentError(file_ + ": a scene needs a list \"objects\"");
+    roots_ = &doc["objects"];
+    builder_ = std::make_unique<Builder>(Builder{scene, {}, {}});
+    builder_->ctx.file = file_;
+    builder_->ctx.findObject = [&scene](std::string_view path) { return scene.FindPath(path); };
+    ++scene_.building_;
+}
+
+SceneFile::Reader::~Reader() {
+    if (builder_)
+        Abandon();
+}
+
+void SceneFile::Reader::Abandon() {
+    builder_.reset();
+    --scene_.building_;
+    scene_.FreeAll();
+}
+
+float SceneFile::Reader::progress() const {
+    if (!builder_)
+        return 1.0f;
+    return roots_->empty() ? 1.0f : static_cast<float>(nextRoot_) / static_cast<float>(roots_->size() + 1);
+}
+
+bool SceneFile::Reader::Step(double seconds) {
+    if (!builder_)
+        return true;
+    Builder& b = *builder_;
+    const auto start = std::chrono::steady_clock::now();
+    auto timeLeft = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;
+    };
     try {
-        if (!doc.is_object())
-            throw FieldError("a scene file is a JSON object");
-        if (doc.contains("kind") && doc["kind"] != "scene")
-            throw FieldError("not a scene file (kind is not \"scene\")");
-        if (!doc.contains("objects") || !doc["objects"].is_array())
-            throw FieldError("a scene needs a list \"objects\"");
-        for (const Json& oj : doc["objects"])
-            b.BuildObject(oj, nullptr, "");
-        for (auto& fix : b.ctx.fixups)
-            fix();
+        do {
+            if (b.pending.empty() && nextRoot_ < roots_->size())
+                b.pending.push_back({&(*roots_)[nextRoot_++], nullptr, std::string(), 1});
+            if (!b.pending.empty()) {
+                b.BuildNext();
+            } else {
+                for (auto& fix : b.ctx.fixups)
+                    fix();
+                builder_.reset();
+                --scene_.building_;
+                // Activity below inactive parents.
+                for (GameObject* r : scene_.roots())
+                    MarkActive(*r, true);
+                return true;
+            }
+        } while (timeLeft());
     } catch (const std::exception& e) {
-        --scene.building_;
-        scene.FreeAll();
-        throw ContentError(file + ": " + e.what());
+        Abandon();
+        throw ContentError(file_ + ": " + e.what());
     }
-    --scene.building_;
-    // Activity below inactive parents.
-    for (GameObject* r : scene.roots())
-        MarkActive(*r, true);
+    return false;
+}
+
+void SceneFile::Read(const Json& doc, Scene& scene, const std::string& file) {
+    try {
+        Reader reader(doc, scene, file);
+        reader.Step(std::numeric_limits<double>::infinity());
+    } catch (const ContentError&) {
+        scene.FreeAll();
+        throw;
+    }
 }
 
 std::unique_ptr<Template> SceneFile::ReadTemplate(const Json& doc, const std::string& file) {
     auto t = std::make_unique<Template>();
     Scene& holder = t->holder();
     holder.ownerAsset_ = t.get();
-    Builder b{holder, {}};
+    Builder b{holder, {}, {}};
     b.ctx.file = file;
     b.ctx.findObject = [&holder](std::string_view path) { return holder.FindPath(path); };
     ++holder.building_;
     try {
         if (!doc.contains("object"))
             throw FieldError("a template needs an \"object\"");
-        t->root_ = b.BuildObject(doc["object"], nullptr, "");
+        t->root_ = b.BuildTree(doc["object"]);
         for (auto& fix : b.ctx.fixups)
             fix();
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace engine {
 
@@ -110,10 +111,15 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
             hits.push_back({rr.m_hitFraction, r, n});
             return m_closestHitFraction;
         }
-        nearest = {rr.m_hitFraction, r, n};  // kept in place: a nearest-hit query allocates nothing
+        // Kept in place: a nearest-hit query allocates nothing. Coincident faces tie on distance;
+        // the same rule as the sorted queries decides, rather than the order Bullet met them in.
+        Hit h{rr.m_hitFraction, r, n};
+        if (!found || Before(h, nearest))
+            nearest = h;
         found = true;
-        m_closestHitFraction = rr.m_hitFraction;
-        return rr.m_hitFraction;
+        // Bullet passes on only hits nearer than this: let those at the same distance through.
+        m_closestHitFraction = std::min(1.0f, std::nextafter(nearest.fraction, 2.0f));
+        return m_closestHitFraction;
     }
 };
 

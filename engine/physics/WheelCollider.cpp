@@ -101,16 +101,23 @@ ColliderRec* RayCollider(const btCollisionWorld::LocalRayResult& rr) {
 }
 
 // The wheel's ray: solid colliders of other bodies and static ground, on layers the wheel meets.
-struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
+// The nearest hit wins. Where faces coincide (a crossroad's ground flush with the road) Bullet would
+// keep whichever it met first, and that follows the order of its trees, which changes as colliders
+// come and go; such ties go to the collider made first instead, a property of the level alone.
+struct WheelRay : btCollisionWorld::RayResultCallback {
     WheelRay(const btVector3& from, const btVector3& to, const BodyRec* s, std::uint32_t m)
-        : ClosestRayResultCallback(from, to), self(s), mask(m) {
+        : from(from), to(to), self(s), mask(m) {
         // The default convex ray cast is only millimetre-exact, which a stiff spring turns into
         // jitter; the GJK cast is exact to well below that.
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
+    btVector3 from, to;
     const BodyRec* self;
     std::uint32_t mask;
     ColliderRec* hitRec = nullptr;
+    float fraction = 1.0f;
+    btVector3 m_hitPointWorld{0, 0, 0};
+    btVector3 m_hitNormalWorld{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -126,12 +133,29 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
         }
         return false;
     }
+
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
         ColliderRec* r = RayCollider(rr);
         if (!r || r->trigger || !((mask >> r->layer) & 1u))
             return m_closestHitFraction;
-        hitRec = r;
-        return ClosestRayResultCallback::addSingleResult(rr, normalInWorldSpace);
+        float f = rr.m_hitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? rr.m_hitNormalLocal
+                          : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        // At the same distance: the collider made first, and within one mesh the most upright face.
+        bool better = !hitRec || f < fraction ||
+                      (f == fraction &&
+                       (r->id < hitRec->id || (r->id == hitRec->id && n.getY() > m_hitNormalWorld.getY())));
+        if (better) {
+            hitRec = r;
+            fraction = f;
+            m_collisionObject = rr.m_collisionObject;
+            m_hitNormalWorld = n;
+            m_hitPointWorld.setInterpolate3(from, to, f);
+        }
+        // Bullet passes on only hits nearer than this: let those at the same distance through.
+        m_closestHitFraction = std::min(1.0f, std::nextafter(fraction, 2.0f));
+        return m_closestHitFraction;
     }
 };
 
@@ -263,7 +287,7 @@ bool WorldImpl::ProbeWheel(const BodyRec& b, WheelWork& k, float dt) {
         wc.hit_ = WheelHit{};
         return false;
     }
-    k.fromMount = ray.m_closestHitFraction * (travel + 2 * radius) - radius;
+    k.fromMount = ray.fraction * (travel + 2 * radius) - radius;
     float extension = std::clamp(k.fromMount - radius, 0.0f, travel);
     k.compression = travel - extension;
     wc.grounded_ = true;

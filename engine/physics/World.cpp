@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeTest.h"
+#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/MassProperties.h"
 #include "engine/physics/PhysicsModule.h"
 
@@ -351,6 +352,54 @@ void PairTable::Rebuild() {
 
 // ---------------------------------------------------------------- dispatcher and filter
 
+namespace {
+
+std::uint64_t IdOf(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBodyTag)
+        return static_cast<const BodyRec*>(o->getUserPointer())->id;
+    if (o->getUserIndex() == kColliderTag)
+        return static_cast<const ColliderRec*>(o->getUserPointer())->id;
+    return 0;
+}
+
+// A manifold's place: its two objects' ids, then (for a body's several shapes) the children its
+// first point joins.
+struct ManifoldKey {
+    std::uint64_t a, b;
+    int childA, childB;
+    auto operator<=>(const ManifoldKey&) const = default;
+};
+
+ManifoldKey KeyOf(const btPersistentManifold* m) {
+    ManifoldKey k{IdOf(m->getBody0()), IdOf(m->getBody1()), -1, -1};
+    if (m->getNumContacts() > 0) {
+        k.childA = m->getContactPoint(0).m_index0;
+        k.childB = m->getContactPoint(0).m_index1;
+    }
+    if (k.b < k.a) {
+        std::swap(k.a, k.b);
+        std::swap(k.childA, k.childB);
+    }
+    return k;
+}
+
+}  // namespace
+
+void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                           btDispatcher* dispatcher) {
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    int n = m_manifoldsPtr.size();
+    if (n < 2)
+        return;
+    btPersistentManifold** first = &m_manifoldsPtr[0];
+    // Newest colliders first: any fixed order makes runs independent of the broadphase.
+    std::sort(first, first + n, [](const btPersistentManifold* x, const btPersistentManifold* y) {
+        return KeyOf(y) < KeyOf(x);
+    });
+    for (int i = 0; i < n; ++i)
+        m_manifoldsPtr[i]->m_index1a = i;  // where Bullet finds it again to release it
+}
+
 class PairFilter : public btOverlapFilterCallback {
   public:
     explicit PairFilter(const PhysicsSettings::Values& s) : settings(s) {}
@@ -536,6 +585,12 @@ void WorldImpl::AddCollider(Collider& c) {
 void WorldImpl::RoomForContacts() {
     // Room for about as many touching pairs (and their events) as there are colliders, up to a
     // bound, made while colliders come in rather than in the middle of play.
+    // Spare room for Bullet's blocks (tree nodes, collision algorithms' lists), grown in steps with
+    // the colliders, so that a level's steps find it made.
+    if (colliders.size() > bulletRoom) {
+        bulletRoom = std::max<std::size_t>(64, bulletRoom * 2);
+        ReserveBulletBlocks(bulletRoom);
+    }
     std::size_t want = std::clamp<std::size_t>(colliders.size(), 64, 1024);
     if (want <= contactRoom)
         return;
@@ -657,7 +712,6 @@ void WorldImpl::AddStatic(ColliderRec& r) {
     r.scale = t.lossyScale();
     BuiltShape s = BuildShape(c.Shape(), r.scale, c);
     statics.push_back(&r);
-    staticsChanged = true;
     r.staticOrder = nextStaticOrder++;
     Watch(r);
     if (staticsToPlace.capacity() < statics.size()) {
@@ -693,7 +747,6 @@ void WorldImpl::RemoveStatic(ColliderRec& r) {
     if (it == statics.end())
         return;
     statics.erase(it);
-    staticsChanged = true;
     Unwatch(r);
     if (r.object)
         world->removeCollisionObject(r.object.get());
@@ -1103,7 +1156,7 @@ void WorldImpl::Unwatch(ColliderRec& r) {
 }
 
 void WorldImpl::SyncStatics() {
-    if (markedWatches.empty() && !staticsChanged)
+    if (markedWatches.empty())
         return;
     // Marked Transforms: whatever truly changed queues the statics on it and below it.
     ++placeRound;
@@ -1114,7 +1167,6 @@ void WorldImpl::SyncStatics() {
         w.marked = false;
         const Transform* t = w.t;
         bool reparented = t->parent() != w.parent;
-        reparentSeen = reparentSeen || reparented;
         bool moved =
             reparented || t->localPosition() != w.p || t->localRotation() != w.r || t->localScale() != w.s;
         int layer = t->gameObject()->layer();
@@ -1148,23 +1200,6 @@ void WorldImpl::SyncStatics() {
         }
     }
     markedWatches.clear();
-    // After statics came or went, or a Transform above one took a new parent, every static below
-    // some other Transform is placed again once (its pose is the same, Bullet boxes it anew). That
-    // keeps the contact order, and so every run's outcome, as it was when these checks walked every
-    // static; it costs a pass over the statics on such steps only.
-    if (staticsChanged) {
-        staticsChanged = false;
-        for (ColliderRec* r : statics) {
-            if (r->tf->parent() && r->placeRound != placeRound) {
-                r->placeRound = placeRound;
-                place.push_back(r);
-            }
-        }
-    }
-    if (reparentSeen) {
-        reparentSeen = false;
-        staticsChanged = true;  // as the next step's rebuild of the old table did
-    }
     if (place.empty())
         return;
     // Then each moved static, in the order they came in: placed again, or rebuilt when its layer

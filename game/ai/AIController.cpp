@@ -38,7 +38,7 @@ namespace tween = engine::tween;
 namespace {
 // A car crawling slower than this (m/s) counts as stuck.
 constexpr float kStuckVelocity = 3;
-// Heights: a car below kFallHeight has fallen; one put back at kLandingHeight or above waits to land.
+// Heights: a car below kFallHeight has fallen; one kLandingHeight or more above the ground waits to land.
 constexpr float kFallHeight = -2;
 constexpr float kLandingHeight = 4;
 // Pitched by more than about 29 degrees (quaternion x component).
@@ -424,7 +424,7 @@ void AIController::DisableDriverTemporarily(float time) {
 void AIController::EnableDriver() {
     if (raceCar && ambulance && siren)
         siren->Play();
-    if (Height(*transform()) >= kLandingHeight) {
+    if (InTheAir()) {
         Invoke("EnableDriver", kEnableRetry, [this] { EnableDriver(); });
         return;
     }
@@ -448,6 +448,22 @@ Vec3 AIController::RespawnPoint() const {
     if (CheckPoint* c = lm->lastCheckPoint.get())
         return c->transform()->position();
     return lm->lastCheckPointPosition();
+}
+
+bool AIController::InTheAir() const {
+    // Measured to the ground below, not from sea level: a car put back on a raised stretch of road is
+    // already down.
+    const engine::Transform& me = *transform();
+    std::array<engine::RaycastHit, 8> hits;
+    int n = engine::Physics::RaycastNonAlloc(me.position() + Vec3(0, 1, 0), Vec3(0, -1, 0), hits,
+                                             1 + kLandingHeight, engine::Physics::DefaultRaycastLayers,
+                                             engine::QueryTriggerInteraction::Ignore);
+    for (int i = 0; i < n; ++i) {
+        const engine::RaycastHit& hit = hits[static_cast<std::size_t>(i)];
+        if (hit.collider && !hit.collider->transform()->IsChildOf(*transform()))
+            return false;
+    }
+    return true;
 }
 
 bool AIController::PlaceTaken(const Vec3& p) const {

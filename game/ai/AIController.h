@@ -117,6 +117,7 @@ class AIController : public engine::Behaviour, public IAIController, public Core
     void SetDriving(bool on);
     engine::Vec3 RespawnPoint() const;
     bool PlaceTaken(const engine::Vec3& p) const;
+    bool InTheAir() const;
     void AimAtClosestWaypoint();
     void SpawnSpark(const engine::Collision& collision);
     void Latch(float seconds);

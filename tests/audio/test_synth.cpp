@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace engine;
 using nlohmann::json;
@@ -100,6 +101,32 @@ TEST(SoundSynth, EachRecipeIsRenderedOncePerProcessAndShared) {
     EXPECT_EQ(first->size(), static_cast<std::size_t>(0.2 * 22050 + 0.5));
     r["layers"][0]["seed"] = 77;
     EXPECT_EQ(SynthesizeSound(r, "sounds/one.json")->sharedData(), first);
+}
+
+// Loading a recipe only checks it: its samples come from the worker thread, or from whoever asks
+// first. Clips asked for their samples from several threads at once (the worker racing them) all get
+// the one set, the same as rendered afresh (and so the same peak), and the clip's length is known
+// before any of it.
+TEST(SoundSynth, SamplesRenderedInTheBackgroundAreTheSameForEveryCaller) {
+    json r = json::parse(R"({"kind": "sound", "sampleRate": 16000, "layers": [
+        {"wave": "saw", "freq": 220, "freqEnd": 880, "duration": 1.5, "cutoff": 3000, "cutoffEnd": 200},
+        {"wave": "noise", "duration": 1.0, "start": 0.5, "seed": 9191}]})");
+    auto clip = SynthesizeSound(r, "sounds/race.json");
+    EXPECT_EQ(clip->samples(), 24000);
+    EXPECT_NEAR(clip->length(), 1.5, 1e-6);
+    std::vector<std::shared_ptr<const std::vector<float>>> seen(4);
+    std::vector<std::thread> askers;
+    for (auto& s : seen)
+        askers.emplace_back([&s, &r] { s = SynthesizeSound(r, "sounds/race.json")->sharedData(); });
+    for (auto& t : askers)
+        t.join();
+    for (const auto& s : seen)
+        EXPECT_EQ(s, clip->sharedData());
+    auto fresh = RenderSound(r, "x.json");
+    EXPECT_EQ(clip->data(), fresh->data());
+    EXPECT_EQ(clip->data().size(), 24000u);
+    EXPECT_GT(fresh->peak(), 0.0f);
+    EXPECT_EQ(clip->peak(), fresh->peak()) << "the peak of the samples as made in the background";
 }
 
 TEST(SoundSynth, BadRecipesNameTheFileAndTheField) {

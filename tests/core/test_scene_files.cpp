@@ -141,6 +141,136 @@ TEST_F(SceneFiles, MalformedFilesGiveOneClearErrorAndLoadNothing) {
     }
 }
 
+// A scene built a step at a time (one object a step with no time to spare) is the scene read at once:
+// the same objects in the same order, references between them resolved at the end. An error part way
+// leaves nothing in the scene, and so does a reader given up before the end.
+TEST_F(SceneFiles, AReaderBuildsASceneOverSeveralStepsAsReadAtOnce) {
+    const Json doc = Json::parse(R"({"kind": "scene", "objects": [
+        {"name": "A", "components": [{"type": "Holder", "target": {"object": "C/D"}}],
+         "children": [{"name": "A1", "children": [{"name": "A11"}]}, {"name": "A2"}]},
+        {"name": "B", "template": "templates/Pickup"},
+        {"name": "C", "children": [{"name": "D", "components": [{"type": "Holder", "count": 3}]}]}]})");
+    Scene once("once");
+    SceneFile::Read(doc, once, "t.json");
+    Scene stepped("stepped");
+    int steps = 0;
+    {
+        SceneFile::Reader reader(doc, stepped, "t.json");
+        while (!reader.Step(0))
+            ++steps;
+    }
+    EXPECT_GE(steps, 7) << "at least one step per object";
+    EXPECT_EQ(SceneFile::Write(stepped), SceneFile::Write(once));
+    auto* a = stepped.FindPath("A")->GetComponent<Holder>();
+    ASSERT_TRUE(a->target);
+    EXPECT_EQ(a->target.get(), stepped.FindPath("C/D"));
+
+    Json broken = doc;
+    broken["objects"][2]["children"][0]["components"][0]["count"] = "many";
+    Scene failed("failed");
+    SceneFile::Reader reader(broken, failed, "t.json");
+    try {
+        while (!reader.Step(0)) {
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("t.json: object 'C/D', component 'Holder'"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(failed.ObjectCount(), 0u);
+    Scene abandoned("abandoned");
+    {
+        SceneFile::Reader unfinished(doc, abandoned, "t.json");
+        unfinished.Step(0);
+        EXPECT_GT(abandoned.ObjectCount(), 0u);
+    }
+    EXPECT_EQ(abandoned.ObjectCount(), 0u);
+}
+
+// Files read ahead give a load exactly what reading them would (the document, or the same error),
+// each once: a later load reads the file as it is then.
+TEST_F(SceneFiles, PrefetchedFilesGiveWhatReadingThemGivesOnce) {
+    brimtest::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::ofstream(dir.path() / "scenes/S.json")
+        << R"({"kind": "scene", "objects": [{"name": "X", "template": "templates/Outer"},
+                                            {"name": "Y", "template": "templates/Bad"}]})";
+    std::ofstream(dir.path() / "templates/Outer.json")
+        << R"({"kind": "template", "object": {"name": "O", "components": [{"type": "Holder", "prefab": {"template": "templates/Inner"}}]}})";
+    std::ofstream(dir.path() / "templates/Inner.json")
+        << R"({"kind": "template", "object": {"name": "I", "components": [{"type": "Holder", "count": 7}]}})";
+    std::ofstream(dir.path() / "templates/Bad.json") << R"({"kind": "template", "object": {"name": )";
+    Resources::SetRoot(dir.path());
+    std::string readError;
+    try {
+        Resources::ReadJson("templates/Bad");
+    } catch (const ContentError& e) {
+        readError = e.what();
+    }
+    ASSERT_FALSE(readError.empty());
+
+    const Json scene = Resources::ReadJson("scenes/S");
+    auto ahead = Resources::Prefetch("scenes/S");
+    EXPECT_EQ(Resources::ReadJson("scenes/S"), scene);
+    auto* outer = Resources::Load<Template>("templates/Outer");
+    ASSERT_NE(outer, nullptr);
+    auto* inner = outer->root()->GetComponent<Holder>()->prefab.get();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetComponent<Holder>()->count, 7);
+    try {
+        Resources::ReadJson("templates/Bad");
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), readError);
+    }
+    std::ofstream(dir.path() / "scenes/S.json") << R"({"kind": "scene", "objects": []})";
+    EXPECT_EQ(Resources::ReadJson("scenes/S")["objects"].size(), 0u) << "taken once, then read afresh";
+}
+
+// A scene file parsed a piece a step (its objects one by one, a large object's children one by one)
+// gives the document a parse of the whole file gives: comments, strings holding brackets and quotes,
+// and nesting included. A file that is not valid JSON gives the same error as reading it at once.
+TEST_F(SceneFiles, ASceneFileParsedInSlicesIsTheFileParsedWhole) {
+    brimtest::TempDir dir;
+    std::string children;
+    for (int i = 0; i < 300; ++i) {
+        children +=
+            std::string(i ? ",\n" : "") + R"({"name": "Rail)" + std::to_string(i) +
+            R"(", "position": [1.5, -2e3, 0], "components": [{"type": "Holder", "label": "a \"[{\" }]"}],
+                        "children": [{"name": "Post", "children": [{"name": "Cap"}]}]})";
+    }
+    const std::string text = R"({"kind": "scene", // the rails
+        "objects": [ {"name": "Small"}, /* a big one */ {"name": "Rails", "children": [)" +
+                             children + R"(], "tag": "Rail"}, {"name": "Last", "children": []} ]})";
+    const std::filesystem::path file = dir.path() / "S.json";
+    std::ofstream(file) << text;
+    SlicedJsonRead read(file, "S.json");
+    int steps = 0;
+    while (!read.Step(0))
+        ++steps;
+    EXPECT_GE(steps, 300) << "a piece a step";
+    EXPECT_FLOAT_EQ(read.progress(), 1.0f);
+    EXPECT_EQ(read.Take(), Resources::ReadJsonFile(file, "S.json"));
+
+    std::ofstream(file) << text.substr(0, text.size() - 3);
+    std::string whole;
+    try {
+        Resources::ReadJsonFile(file, "S.json");
+    } catch (const ContentError& e) {
+        whole = e.what();
+    }
+    ASSERT_FALSE(whole.empty());
+    SlicedJsonRead broken(file, "S.json");
+    try {
+        while (!broken.Step(0)) {
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), whole);
+    }
+}
+
 // A chain of objects, each the only child of the one before.
 Json NestedScene(int depth) {
     Json leaf = {{"name", "N"}};

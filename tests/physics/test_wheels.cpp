@@ -213,3 +213,52 @@ TEST(WheelFriction, CurveRisesToTheExtremumAndEasesToTheAsymptote) {
 
 }  // namespace
 }  // namespace phystest
+
+namespace phystest {
+namespace {
+
+// A world of its own for each run of a comparison.
+class OwnWorld : public PhysicsFixture {
+  public:
+    void TestBody() override {}
+};
+
+// Which surface each wheel stood on, step by step, and where the car ended: a car driven across a
+// patch lying flush with the floor (their top faces coincide), made after `churn` statics came and
+// went (which reshapes Bullet's trees and the order it meets things in).
+std::string DriveOverFlushPatch(int churn) {
+    OwnWorld w;
+    w.Floor();
+    for (int i = 0; i < churn; ++i) {
+        GameObject* b = w.Box("Gone", Vec3(0.7f * i - 10, 0.5f, 3.0f + 0.3f * i), Vec3(1));
+        w.Steps(1);
+        Destroy(*b);
+    }
+    w.Box("Patch", Vec3(0, -0.5f, 10), Vec3(6, 1, 6));
+    w.Steps(1);
+    Car c = MakeCar(w, w.scene(), Vec3(0, 0.65f, 0));
+    std::string out;
+    c.Motor(300.0f);
+    c.Steer(3.0f);
+    for (int s = 0; s < 250; ++s) {
+        w.Steps(1);
+        for (WheelCollider* wheel : c.wheels) {
+            WheelHit hit;
+            out += wheel->GetGroundHit(hit) ? hit.collider->gameObject()->name()[0] : '-';
+        }
+    }
+    Vec3 p = c.root->transform().position();
+    out += " at " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+    return out;
+}
+
+TEST(FlushSurfaces, TheCarDrivesTheSameWayWhateverCameAndWentBefore) {
+    std::string plain = DriveOverFlushPatch(0);
+    EXPECT_NE(plain.find('P'), std::string::npos) << "the wheels met the patch: " << plain;
+    EXPECT_NE(plain.find('F'), std::string::npos);
+    for (int churn : {7, 30})
+        EXPECT_EQ(DriveOverFlushPatch(churn), plain) << churn << " statics came and went";
+}
+
+}  // namespace
+}  // namespace phystest

@@ -10,6 +10,7 @@
 #include "game/camera/RespawnCut.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/JerryCan.h"
 #include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
@@ -62,7 +63,10 @@ TEST(CameraAndSoundsInLevel, StartOfPlayAndRunningDry) {
     EXPECT_EQ(engine->clip(), sounds->rolling.get());
     EXPECT_TRUE(engine->isPlaying());
 
-    // Drive on until the tank is empty: the engine coughs out.
+    // Drive on until the tank is empty: the engine coughs out. The fuel cans are taken away, so that
+    // however the driverless car happens to wander, it runs dry before the road ends.
+    for (auto* can : FindObjectsOfType<Wrenfold::Brimstack::JerryCan>())
+        can->gameObject()->SetActive(false);
     for (int i = 0; i < 120 * 60 && level->currentState != LevelManager::State::OutOfFuel &&
                     level->currentState != LevelManager::State::Lose;
          ++i) {

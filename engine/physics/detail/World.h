@@ -319,6 +319,11 @@ class Dispatcher : public btCollisionDispatcher {
         }
         return btCollisionDispatcher::needsCollision(a, b);
     }
+    // After the narrow phase, the contact manifolds are put in the order of the colliders' ids, so
+    // that the solver and the contact events see them in the same order however Bullet's broadphase
+    // happened to find the pairs (its order changes as colliders come and go).
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
 };
 
 class PairFilter;
@@ -361,8 +366,6 @@ struct WorldImpl {
     std::uint64_t nextStaticOrder = 0;
     std::uint64_t placeRound = 0;
     bool silentRemoval = false;
-    bool staticsChanged = true;  // statics came or went since the last step
-    bool reparentSeen = false;   // RemoveCollider without notice: Transforms above may be gone
     void Watch(ColliderRec& r);
     void Unwatch(ColliderRec& r);
     void SyncStatics();
@@ -382,6 +385,7 @@ struct WorldImpl {
     bool dispatching = false;
     void AddEvent(EventKind kind, const PairState& p, bool withContacts);
     std::size_t contactRoom = 0;  // pairs the tables and the event list have room for
+    std::size_t bulletRoom = 0;   // colliders Bullet's blocks were last reserved for
     void RoomForContacts();
 
     // Registration.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wrenfold::Brimstack::Environment {
@@ -86,32 +87,34 @@ TEST_P(PlaneShot, CarAndPlaneStayInsideThePictureFromTheRampToThePickUp) {
     EXPECT_TRUE(follow->FramingPlane());
     Transform* body = plane->transform().GetChild(0);
     ASSERT_NE(body, nullptr);
+    for (const char* part : {"Fuselage", "Wings", "Fin"})
+        ASSERT_NE(body->Find(part), nullptr) << part;
 
     // The first half second the camera swings from behind the car to the framing; after that, every
     // frame until the car sits in the plane, the plane's fuselage, fin and wings land inside the
     // picture with a margin, and the car's centre in the middle half of it.
     Frames(30);
     int frames = 0;
-    float planeWorst = 0, carWorst = 0;
+    float carWorst = 0;
+    std::vector<std::pair<float, float>> reach;  // per frame: fuselage and fin, wings
     while (!RampProbe::isPathCompleted(Ramp()) && frames < 60 * 8) {
-        std::vector<Vec3> points;
-        for (const char* part : {"Fuselage", "Wings", "Fin"}) {
-            const Transform* p = body->Find(part);
-            ASSERT_NE(p, nullptr) << part;
-            Corners(*p, std::string(part) == "Fuselage", points);
-        }
-        const float t = static_cast<float>(frames) / 60.0f;
-        // In the last second and a half before the pick-up the wings reach past the narrow portrait
-        // picture: from then on the fuselage and fin are the plane's bounds.
-        if (t > 4.25f)
-            points.erase(points.begin() + 8, points.begin() + 16);
-        planeWorst = std::max(planeWorst, Reach(*cam, points));
+        std::vector<Vec3> hull, wings;
+        Corners(*body->Find("Fuselage"), true, hull);
+        Corners(*body->Find("Fin"), false, hull);
+        Corners(*body->Find("Wings"), false, wings);
+        reach.emplace_back(Reach(*cam, hull), Reach(*cam, wings));
         OnScreen car = Project(*cam, Player().transform()->position());
-        ASSERT_TRUE(car.inFront) << "at " << t << " s";
+        ASSERT_TRUE(car.inFront) << "at " << frames / 60.0f << " s";
         carWorst = std::max({carWorst, std::abs(car.x), std::abs(car.y)});
         Frames(1);
         ++frames;
     }
+    // In the last second and a half before the pick-up the wings reach past the narrow portrait
+    // picture: from then on the fuselage and fin are the plane's bounds.
+    float planeWorst = 0;
+    for (std::size_t i = 0; i < reach.size(); ++i)
+        planeWorst = std::max(
+            planeWorst, reach.size() - i > 90 ? std::max(reach[i].first, reach[i].second) : reach[i].first);
     EXPECT_TRUE(RampProbe::isPathCompleted(Ramp())) << "the car reached the plane";
     EXPECT_GT(frames, 60 * 4);
     EXPECT_LT(planeWorst, 0.9f) << "the plane stays clear of the picture's edges";
