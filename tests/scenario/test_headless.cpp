@@ -295,14 +295,8 @@ TEST_P(Headless, TheRaceOfLevel2IsRankedAndPlaysTheSameWayTwice) {
     EXPECT_LT(ranks["best"].get<int>(), ranks["worst"].get<int>());
     EXPECT_GE(s["carsPassed"].get<int>(), 1) << "the driver overtook";
     ASSERT_EQ(s["aiProgress"].size(), 5u);
-    // The rivals race along the road. In the steering wheel run one rival is put back (after a fall)
-    // onto something about 6 m above the road and waits there for good, because it takes the wheel
-    // again only below the landing height: a fault of the rivals' respawn, left to its own change;
-    // until then one rival may stay behind.
-    int raced = 0;
     for (const auto& [name, progress] : s["aiProgress"].items())
-        raced += progress.get<double>() > 0.5 ? 1 : 0;
-    EXPECT_GE(raced, 4) << "the rivals raced along the road: " << s["aiProgress"];
+        EXPECT_GT(progress.get<double>(), 0.5) << name << " raced along the road";
     EXPECT_GT(s["cans"].get<int>(), 10) << "and the driver still takes the cans";
     EXPECT_GT(s["fuel"].get<double>(), 0.0);
 }
