@@ -21,7 +21,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
+
+// A data folder of this process's own, so two runs side by side never share (or delete) one store.
+std::filesystem::path DataDir(const char* what) {
+    return std::filesystem::temp_directory_path() /
+           ("brimstack-bench-" + std::string(what) + "-" + std::to_string(static_cast<long>(getpid())));
+}
 
 // A "VmRSS:"-style line of /proc/self/status in MiB.
 double StatusMiB(const char* key) {
@@ -40,7 +48,7 @@ double StatusMiB(const char* key) {
 // Sixty seconds of the game in its window on fixed 1/60 s frames, the built-in driver playing (run
 // first, so nothing else has grown the process yet).
 void BM_WindowedGameMemoryAfter60s(benchmark::State& state) {
-    auto data = std::filesystem::temp_directory_path() / "brimstack-bench-window";
+    auto data = DataDir("window");
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         brimstack::Options o;
@@ -84,7 +92,7 @@ BENCHMARK(BM_WindowedGameMemoryAfter60s)->Iterations(1)->Unit(benchmark::kSecond
 
 void BM_Level1Frame(benchmark::State& state) {
     int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    auto data = std::filesystem::temp_directory_path() / "brimstack-bench-render";
+    auto data = DataDir("render");
     std::filesystem::remove_all(data);
     brimstack::Options o;
     o.scene = "Level_1";

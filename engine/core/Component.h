@@ -53,6 +53,9 @@ class Component : public Object {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // On a pooled copy (ObjectPool), once when it is made and each time it is refilled, outside any
+    // life: takes the room its lives will need, so a hand-out allocates nothing.
+    virtual void OnPrepare() {}
 
     bool IsCreated() const { return created_; }
 

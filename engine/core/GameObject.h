@@ -16,6 +16,7 @@
 namespace engine {
 
 class Scene;
+class ObjectPool;
 
 class GameObject final : public Object {
   public:
@@ -65,6 +66,7 @@ class GameObject final : public Object {
     friend class Lifecycle;
     friend class Transform;
     friend class SceneFile;
+    friend class ObjectPool;
     GameObject(Scene* scene, std::string name);
 
     template <class F>
@@ -79,6 +81,7 @@ class GameObject final : public Object {
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    ObjectPool* pool_ = nullptr;  // the pool a pooled copy's root goes back to when destroyed
 };
 
 // ---- templates ----

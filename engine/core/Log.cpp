@@ -1,14 +1,20 @@
 #include "engine/core/Log.h"
 
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace engine {
 namespace {
 
+// Sinks are called outside the lock (a sink may log, or remove itself) through copies of their
+// shared handles, on the stack while there are few.
+constexpr std::size_t kSinksOnStack = 8;
+
 struct LogState {
     std::mutex mutex;
-    std::vector<std::pair<int, Log::Sink>> sinks;
+    std::vector<std::pair<int, std::shared_ptr<Log::Sink>>> sinks;
     int nextId = 1;
     LogLevel stderrLevel = LogLevel::Info;
     bool stderrEnabled = true;
@@ -35,26 +41,36 @@ const char* Prefix(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
-    std::vector<Sink> sinks;
+    std::array<std::shared_ptr<Sink>, kSinksOnStack> few;
+    std::vector<std::shared_ptr<Sink>> many;
+    std::size_t count = 0;
     {
         std::lock_guard lock(s.mutex);
         if (s.stderrEnabled && level >= s.stderrLevel) {
             std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
         }
-        sinks.reserve(s.sinks.size());
-        for (auto& [id, sink] : s.sinks)
-            sinks.push_back(sink);
+        count = s.sinks.size();
+        if (count > few.size())
+            many.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (count > few.size())
+                many.push_back(s.sinks[i].second);
+            else
+                few[i] = s.sinks[i].second;
+        }
     }
+    if (count == 0)
+        return;
     LogLine line{level, std::string(text)};
-    for (auto& sink : sinks)
-        sink(line);
+    for (std::size_t i = 0; i < count; ++i)
+        (*(count > few.size() ? many[i] : few[i]))(line);
 }
 
 int Log::AddSink(Sink sink) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
+    s.sinks.emplace_back(id, std::make_shared<Sink>(std::move(sink)));
     return id;
 }
 

@@ -1,10 +1,13 @@
 // The engine's log: information, warning and error lines to stderr, and to any sinks attached
-// (tests attach one to read what was logged).
+// (tests attach one to read what was logged). Writing a line takes no heap while no sink is attached
+// and the formatted text fits the line room (kLineRoom characters; longer lines take the heap).
 #pragma once
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,17 +30,25 @@ class Log {
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
+    static constexpr std::size_t kLineRoom = 500;
+
+    template <class... A>
+    static void Writef(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+        fmt::basic_memory_buffer<char, kLineRoom> line;
+        fmt::format_to(std::back_inserter(line), f, std::forward<A>(a)...);
+        Write(level, std::string_view(line.data(), line.size()));
+    }
     template <class... A>
     static void Infof(fmt::format_string<A...> f, A&&... a) {
-        Info(fmt::format(f, std::forward<A>(a)...));
+        Writef(LogLevel::Info, f, std::forward<A>(a)...);
     }
     template <class... A>
     static void Warningf(fmt::format_string<A...> f, A&&... a) {
-        Warning(fmt::format(f, std::forward<A>(a)...));
+        Writef(LogLevel::Warning, f, std::forward<A>(a)...);
     }
     template <class... A>
     static void Errorf(fmt::format_string<A...> f, A&&... a) {
-        Error(fmt::format(f, std::forward<A>(a)...));
+        Writef(LogLevel::Error, f, std::forward<A>(a)...);
     }
 
     // Returns an id for RemoveSink.

@@ -4,6 +4,7 @@
 #include "engine/core/FramePool.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
 #include "engine/core/TypeTest.h"
@@ -768,6 +769,10 @@ void Runtime::Destroy(Object* object, double delay) {
         return;
     }
     if (auto* go = FastCast<GameObject>(object)) {
+        if (go->pool_) {  // a pooled copy goes back to its pool instead (at the frame's end)
+            go->pool_->Return(*go, !inFrame_ && deferDepth_ == 0);
+            return;
+        }
         Lifecycle::MarkDestroying(*go);
         TouchHierarchy(*go->transform_);
     } else if (auto* c = FastCast<Component>(object)) {
@@ -881,8 +886,12 @@ void Runtime::AttachScene(Scene& scene) {
 }
 
 void Runtime::DetachScene(Scene& scene) {
-    for (GameObject* r : std::vector<GameObject*>(scene.roots_))
-        Destroy(r, 0);
+    // By ref: a root's OnDestroy may free another root (an emitter its marks) before the loop gets there.
+    std::vector<Ref<GameObject>> roots(scene.roots_.begin(), scene.roots_.end());
+    for (const Ref<GameObject>& r : roots) {
+        if (GameObject* o = r.get())
+            Destroy(o, 0);
+    }
     bool was = inFrame_;
     inFrame_ = true;
     FlushDestroyed();
@@ -1136,6 +1145,16 @@ GameObject* Instantiate(const GameObject& original, Transform* parent, bool worl
     if (worldPositionStays || !parent)
         copy->transform().SetPositionAndRotation(pos, rot);
     Runtime::Current().ActivateSubtree(*copy);
+    return copy;
+}
+
+GameObject* InstantiateInactive(const GameObject& original, Transform* parent) {
+    Vec3 pos = original.transform().position();
+    Quat rot = original.transform().rotation();
+    GameObject* copy = CopyInto(original, parent);
+    copy->SetActive(false);  // before the runtime sees it: nothing is created
+    if (!parent)
+        copy->transform().SetPositionAndRotation(pos, rot);
     return copy;
 }
 

@@ -218,6 +218,10 @@ GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
                         bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                         Transform* parent = nullptr);
+// A copy made inactive (under parent, or where the original stands): nothing in it is created until
+// it is activated, when it starts as a copy made at that moment would. For what a level shows later
+// (its result menus), made while it loads.
+GameObject* InstantiateInactive(const GameObject& original, Transform* parent = nullptr);
 // Copies the component's object and returns the matching component of the copy.
 template <class T>
 T* Instantiate(const T& component, const Vec3& position, const Quat& rotation, Transform* parent = nullptr);

@@ -26,11 +26,19 @@ void ParticleBurst::Describe(FieldBuilder<ParticleBurst>& f) {
 }
 
 void ParticleSystem::OnCreate() {
+    // Everything a fresh system starts from (a pooled copy is created again for each use).
     rng_ = randomSeed ? randomSeed : 1;
+    totalEmitted_ = 0;
 }
 
 void ParticleSystem::OnEnable() {
     membership_.Join(this);
+    OnPrepare();
+    if (playOnCreate)
+        Play(false);
+}
+
+void ParticleSystem::OnPrepare() {
     // Room for what a cycle keeps alive (rate over the lifetime, and the bursts), so playing and
     // emitting later allocate nothing.
     float alive = emissionRateOverTime_ * std::max(0.0f, startLifetime);
@@ -39,8 +47,6 @@ void ParticleSystem::OnEnable() {
     burstFired_.reserve(bursts.size());
     particles_.reserve(static_cast<std::size_t>(
         std::clamp(alive + 1.0f, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
-    if (playOnCreate)
-        Play(false);
 }
 
 void ParticleSystem::OnDisable() {

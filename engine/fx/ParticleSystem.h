@@ -105,6 +105,7 @@ class ParticleSystem : public Component {
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnPrepare() override;
 
     static void Describe(Fields& f);
 

@@ -8,6 +8,7 @@
 #include "engine/fx/FxModule.h"
 #include "engine/fx/Material.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ class Renderer : public Component {
 
     bool castShadows = true;
     int sortingOrder = 0;
+    // Kept by the GL renderer: which of its static batches draws this renderer (0: not looked at yet).
+    // Not a field of the content files.
+    std::uint64_t batchTag = 0;
 
   protected:
     static void DescribeRenderer(Fields& f);

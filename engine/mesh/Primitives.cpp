@@ -17,12 +17,13 @@ namespace engine {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr int kRoundSegments = 24;  // around a cylinder, cone, sphere or capsule
-constexpr int kRings = 12;          // from pole to pole of a sphere
 constexpr float kCornerRadius = 0.15f;
 
 // Vertices, normals, UVs and triangles under construction.
 struct Builder {
+    // The full detail: segments around a cylinder, cone, sphere or capsule, rings from pole to pole of
+    // a sphere, steps over each rounded edge of a rounded box.
+    int segments = 24, rings = 12, edgeSteps = 3;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
@@ -81,7 +82,7 @@ void BoxFaces(Builder& b, const Vec3& half) {
 // grid has lines exactly where the rounding starts, so the flat middle stays flat.
 void RoundedBox(Builder& b) {
     const float r = kCornerRadius, inner = 0.5f - r;
-    constexpr int kEdgeSteps = 3;
+    const int kEdgeSteps = b.edgeSteps;
     std::vector<float> coords;
     for (int k = 0; k <= kEdgeSteps; ++k)
         coords.push_back(-0.5f + r * static_cast<float>(k) / kEdgeSteps);
@@ -119,11 +120,11 @@ void RoundedBox(Builder& b) {
 // A ring of vertices at height y and radius r with outward normals tilted by slope (dy per dr).
 std::vector<int> Ring(Builder& b, float y, float r, float ny, float v) {
     std::vector<int> ring;
-    for (int j = 0; j <= kRoundSegments; ++j) {
-        float phi = 2 * kPi * static_cast<float>(j) / kRoundSegments;
+    for (int j = 0; j <= b.segments; ++j) {
+        float phi = 2 * kPi * static_cast<float>(j) / b.segments;
         Vec3 radial{math::Cos(phi), 0, math::Sin(phi)};
         Vec3 n = glm::normalize(radial + Vec3(0, ny, 0));
-        ring.push_back(b.Add(radial * r + Vec3(0, y, 0), n, {static_cast<float>(j) / kRoundSegments, v}));
+        ring.push_back(b.Add(radial * r + Vec3(0, y, 0), n, {static_cast<float>(j) / b.segments, v}));
     }
     return ring;
 }
@@ -131,18 +132,18 @@ std::vector<int> Ring(Builder& b, float y, float r, float ny, float v) {
 void Cap(Builder& b, float y, float r, float ny) {
     int centre = b.Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
     std::vector<int> rim;
-    for (int j = 0; j <= kRoundSegments; ++j) {
-        float phi = 2 * kPi * static_cast<float>(j) / kRoundSegments;
+    for (int j = 0; j <= b.segments; ++j) {
+        float phi = 2 * kPi * static_cast<float>(j) / b.segments;
         rim.push_back(b.Add({math::Cos(phi) * r, y, math::Sin(phi) * r}, {0, ny, 0},
                             {0.5f + 0.5f * math::Cos(phi), 0.5f + 0.5f * math::Sin(phi)}));
     }
-    for (int j = 0; j < kRoundSegments; ++j)
+    for (int j = 0; j < b.segments; ++j)
         b.Triangle(centre, rim[j], rim[j + 1]);
 }
 
 void Cylinder(Builder& b) {
     std::vector<int> low = Ring(b, -0.5f, 0.5f, 0, 0), high = Ring(b, 0.5f, 0.5f, 0, 1);
-    for (int j = 0; j < kRoundSegments; ++j)
+    for (int j = 0; j < b.segments; ++j)
         b.Quad(low[j], low[j + 1], high[j + 1], high[j]);
     Cap(b, 0.5f, 0.5f, 1);
     Cap(b, -0.5f, 0.5f, -1);
@@ -151,9 +152,9 @@ void Cylinder(Builder& b) {
 void Cone(Builder& b) {
     // Side normals lean up by the slope of a cone 1 high with radius 0.5.
     std::vector<int> base = Ring(b, -0.5f, 0.5f, 0.5f, 0);
-    for (int j = 0; j < kRoundSegments; ++j) {
+    for (int j = 0; j < b.segments; ++j) {
         Vec3 n = (b.normals[base[j]] + b.normals[base[j + 1]]) * 0.5f;
-        int tip = b.Add({0, 0.5f, 0}, glm::normalize(n), {(j + 0.5f) / kRoundSegments, 1});
+        int tip = b.Add({0, 0.5f, 0}, glm::normalize(n), {(j + 0.5f) / b.segments, 1});
         b.Triangle(base[j], base[j + 1], tip);
     }
     Cap(b, -0.5f, 0.5f, -1);
@@ -162,23 +163,23 @@ void Cone(Builder& b) {
 // A sphere of radius r whose upper half is raised by lift and lower half lowered by it (a capsule
 // when lift > 0).
 void Sphere(Builder& b, float r, float lift) {
-    const int rings = kRings + (lift > 0 ? 1 : 0);  // one more ring to split the halves at the equator
+    const int rings = b.rings + (lift > 0 ? 1 : 0);  // one more ring to split the halves at the equator
     std::vector<std::vector<int>> grid;
     for (int i = 0; i <= rings; ++i) {
-        int k = lift > 0 && i > kRings / 2 ? i - 1 : i;  // the equator ring is used twice
-        float theta = kPi * static_cast<float>(k) / kRings;
-        float shift = lift > 0 ? (i <= kRings / 2 ? lift : -lift) : 0.0f;
+        int k = lift > 0 && i > b.rings / 2 ? i - 1 : i;  // the equator ring is used twice
+        float theta = kPi * static_cast<float>(k) / b.rings;
+        float shift = lift > 0 ? (i <= b.rings / 2 ? lift : -lift) : 0.0f;
         std::vector<int> row;
-        for (int j = 0; j <= kRoundSegments; ++j) {
-            float phi = 2 * kPi * static_cast<float>(j) / kRoundSegments;
+        for (int j = 0; j <= b.segments; ++j) {
+            float phi = 2 * kPi * static_cast<float>(j) / b.segments;
             Vec3 n{math::Sin(theta) * math::Cos(phi), math::Cos(theta), math::Sin(theta) * math::Sin(phi)};
             row.push_back(b.Add(n * r + Vec3(0, shift, 0), n,
-                                {static_cast<float>(j) / kRoundSegments, 1 - static_cast<float>(i) / rings}));
+                                {static_cast<float>(j) / b.segments, 1 - static_cast<float>(i) / rings}));
         }
         grid.push_back(std::move(row));
     }
     for (int i = 0; i < rings; ++i) {
-        for (int j = 0; j < kRoundSegments; ++j) {
+        for (int j = 0; j < b.segments; ++j) {
             int a = grid[i][j], bb = grid[i][j + 1], c = grid[i + 1][j + 1], d = grid[i + 1][j];
             if (i == 0)
                 b.Triangle(a, c, d);  // the pole row has one vertex position
@@ -210,8 +211,13 @@ std::optional<PrimitiveShape> PrimitiveShapeByName(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape) {
+std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape, bool coarse) {
     Builder b;
+    if (coarse) {
+        b.segments = 12;
+        b.rings = 6;
+        b.edgeSteps = 1;
+    }
     switch (shape) {
         case PrimitiveShape::Box:
             BoxFaces(b, Vec3(0.5f));

@@ -25,8 +25,10 @@ enum class PrimitiveShape {
 };
 
 std::optional<PrimitiveShape> PrimitiveShapeByName(std::string_view name);
-// A new mesh with positions, normals, UVs and triangles (counter-clockwise seen from outside).
-std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape);
+// A new mesh with positions, normals, UVs and triangles (counter-clockwise seen from outside). The
+// coarse one (half the segments and rings, one step over a rounded edge) is the same shape with less
+// detail, for objects far from the camera.
+std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape, bool coarse = false);
 // Registers the "mesh-primitive" content kind.
 void RegisterPrimitiveMeshLoader();
 

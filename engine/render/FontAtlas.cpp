@@ -1,10 +1,12 @@
-// Packing the two faces into a 2048 x 2048 atlas with 2x oversampling, so scaled text stays smooth.
+// Packing the two faces into a 2048-wide atlas with 2x oversampling, so scaled text stays smooth; the
+// texture is only as tall as the packed glyphs.
 #include "engine/render/FontAtlas.h"
 
 #include "engine/core/Log.h"
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -33,10 +35,21 @@ FontAtlas::FontAtlas() {
     stbtt_pack_context pack;
     stbtt_PackBegin(&pack, pixels.data(), kAtlas, kAtlas, 0, 2, nullptr);
     stbtt_PackSetOversampling(&pack, 2, 2);
+    stbtt_packedchar chars[2][kCount];
     for (int f = 0; f < 2; ++f) {
-        stbtt_packedchar chars[kCount];
-        if (!stbtt_PackFontRange(&pack, data[f].data(), 0, kPackSize, kFirst, kCount, chars))
+        if (!stbtt_PackFontRange(&pack, data[f].data(), 0, kPackSize, kFirst, kCount, chars[f]))
             Log::Warningf("{}: not every glyph fits the atlas", files[f]);
+    }
+    stbtt_PackEnd(&pack);
+    // Only the rows the glyphs fill go to the GPU (a multiple of 64, so the smaller mipmap levels
+    // average the same texels as in the whole square).
+    int used = 1;
+    for (const auto& face : chars) {
+        for (const stbtt_packedchar& c : face)
+            used = std::max<int>(used, c.y1 + 1);
+    }
+    const int height = std::min(kAtlas, (used + 63) / 64 * 64);
+    for (int f = 0; f < 2; ++f) {
         stbtt_fontinfo info;
         stbtt_InitFont(&info, data[f].data(), stbtt_GetFontOffsetForIndex(data[f].data(), 0));
         int asc = 0, desc = 0, gap = 0;
@@ -48,17 +61,16 @@ FontAtlas::FontAtlas() {
         for (int i = 0; i < kCount; ++i) {
             float x = 0, y = 0;
             stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(chars, kAtlas, kAtlas, i, &x, &y, &q, 0);
+            stbtt_GetPackedQuad(chars[f], kAtlas, height, i, &x, &y, &q, 0);
             // stb's y grows down and its v from the top row; ours grow up (the atlas is uploaded as is,
             // so v stays as stb gives it).
-            glyphs_[f][i] = Glyph{q.x0, -q.y1, q.x1, -q.y0, q.s0, q.t1, q.s1, q.t0, chars[i].xadvance};
+            glyphs_[f][i] = Glyph{q.x0, -q.y1, q.x1, -q.y0, q.s0, q.t1, q.s1, q.t0, chars[f][i].xadvance};
         }
     }
-    stbtt_PackEnd(&pack);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, kAtlas, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlas, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

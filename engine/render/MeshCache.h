@@ -34,6 +34,9 @@ struct GpuMesh {
     std::weak_ptr<ObjectSlot> alive;
 };
 
+// Sets up a vertex array for MeshVertex data in `vbo` with the indices in `ibo` (left unbound).
+void MakeMeshVertexArray(GLuint vao, GLuint vbo, GLuint ibo);
+
 // The object behind a slot still exists.
 bool Alive(const std::weak_ptr<ObjectSlot>& slot);
 

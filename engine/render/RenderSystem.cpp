@@ -50,7 +50,10 @@ View MakeView(const Camera& cam, float aspect) {
 
 class RenderSystem::Gpu {
   public:
-    Gpu() : scene_(meshes_, textures_), ui_(textures_) { cameras_.reserve(16); }
+    Gpu() : scene_(meshes_, textures_), ui_(textures_) {
+        cameras_.reserve(16);
+        allCameras_.reserve(16);
+    }
     ~Gpu();
     bool Init(std::string& error);
     void RenderFrame(int width, int height, GLuint target);
@@ -66,6 +69,7 @@ class RenderSystem::Gpu {
     float MotionBlurAmount(float& radial) const;
     void Compose(GLuint target, int width, int height, float blur, float radial);
     void GatherCameras();
+    void RefreshLookups();
 
     MeshCache meshes_;
     TextureCache textures_;
@@ -80,6 +84,13 @@ class RenderSystem::Gpu {
     bool historyValid_ = false;
     int width_ = 0, height_ = 0;
     std::vector<Camera*> cameras_;
+    // What the scenes held when the hierarchy last changed: every camera, the sun, the post-processing
+    // volume a camera-less lookup finds (walking the scenes for them each frame costs a millisecond).
+    std::vector<Camera*> allCameras_;
+    Light* sun_ = nullptr;
+    PostProcessVolume* anyVolume_ = nullptr;
+    std::uint64_t lookupSerial_ = ~0ull;
+    const Scene* lookupScene_ = nullptr;
     RenderStats stats_;
     std::string glRenderer_;
     std::uint64_t frames_ = 0;
@@ -180,7 +191,7 @@ void RenderSystem::Gpu::EnsureTargets(int width, int height) {
 
 Lighting RenderSystem::Gpu::FrameLighting() const {
     Lighting l;
-    if (const Light* sun = Light::Sun()) {
+    if (const Light* sun = sun_) {
         l.sunDirection = glm::normalize(sun->transform()->forward());
         l.sunColor = Rgb(sun->color) * std::max(0.0f, sun->intensity);
     } else {
@@ -270,7 +281,7 @@ float RenderSystem::Gpu::MotionBlurAmount(float& radial) const {
     }
     PostProcessVolume* v = main ? main->gameObject()->GetComponent<PostProcessVolume>() : nullptr;
     if (!v)
-        v = FindObjectOfType<PostProcessVolume>(false);
+        v = anyVolume_;
     if (!v || !v->isActiveAndEnabled() || !v->hasMotionBlur || !v->motionBlurSettings.active)
         return 0;
     float amount = std::clamp(v->motionBlurSettings.intensity * v->weight, 0.0f, 1.0f);
@@ -300,16 +311,30 @@ void RenderSystem::Gpu::Compose(GLuint target, int width, int height, float blur
     current_ = 1 - current_;
 }
 
-void RenderSystem::Gpu::GatherCameras() {
-    cameras_.clear();
+void RenderSystem::Gpu::RefreshLookups() {
     Runtime& rt = Runtime::Current();
+    if (rt.hierarchySerial() == lookupSerial_ && &rt.ActiveScene() == lookupScene_)
+        return;
+    lookupSerial_ = rt.hierarchySerial();
+    lookupScene_ = &rt.ActiveScene();
+    allCameras_.clear();
     auto gather = [this](const GameObject& o) {
-        if (auto* c = o.GetComponent<Camera>();
-            c && c->isActiveAndEnabled() && c->renderType == CameraRenderType::Base)
-            cameras_.push_back(c);
+        if (auto* c = o.GetComponent<Camera>(); c && c->isActiveAndEnabled())
+            allCameras_.push_back(c);
     };
     rt.ActiveScene().ForEachObject(false, gather);
     rt.PersistentScene().ForEachObject(false, gather);
+    sun_ = Light::Sun();
+    anyVolume_ = FindObjectOfType<PostProcessVolume>(false);
+}
+
+void RenderSystem::Gpu::GatherCameras() {
+    RefreshLookups();
+    cameras_.clear();
+    for (Camera* c : allCameras_) {
+        if (c->isActiveAndEnabled() && c->renderType == CameraRenderType::Base)
+            cameras_.push_back(c);
+    }
     for (std::size_t i = 1; i < cameras_.size(); ++i) {
         for (std::size_t j = i; j > 0 && cameras_[j - 1]->depth > cameras_[j]->depth; --j)
             std::swap(cameras_[j - 1], cameras_[j]);
@@ -321,6 +346,7 @@ void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
     if (width <= 0 || height <= 0 || !Runtime::TryCurrent())
         return;
     GatherCameras();
+    scene_.BeginFrame(Runtime::Current());
     // Only motion blur needs the frame in a texture (and the previous one); otherwise draw straight
     // into the target.
     float radial = 0;

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeTest.h"
 #include "engine/render/Shaders.h"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -13,13 +14,16 @@
 
 namespace engine::render {
 
-ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {
+ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
+    : meshes_(meshes), textures_(textures), statics_(meshes, textures) {
     opaque_.reserve(512);
     transparent_.reserve(128);
+    order_.reserve(64);
 }
 
 bool ScenePass::Build(std::string& error) {
     if (!meshProgram_.Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !batchProgram_.Build("batch", shaders::kMeshInstancedVertex, shaders::kMeshFragment, error) ||
         !quadProgram_.Build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error))
         return false;
     const GlProgram& m = meshProgram_;
@@ -28,6 +32,21 @@ bool ScenePass::Build(std::string& error) {
            m.Uniform("uFogToBlack"), m.Uniform("uSunDir"),        m.Uniform("uSunColor"),
            m.Uniform("uSkyAmbient"), m.Uniform("uGroundAmbient"), m.Uniform("uCameraPos"),
            m.Uniform("uFog"),        m.Uniform("uFogColor")};
+    const GlProgram& b = batchProgram_;
+    bu_ = {-1,
+           -1,
+           b.Uniform("uViewProj"),
+           b.Uniform("uTex"),
+           b.Uniform("uBaseColor"),
+           b.Uniform("uLit"),
+           b.Uniform("uFogToBlack"),
+           b.Uniform("uSunDir"),
+           b.Uniform("uSunColor"),
+           b.Uniform("uSkyAmbient"),
+           b.Uniform("uGroundAmbient"),
+           b.Uniform("uCameraPos"),
+           b.Uniform("uFog"),
+           b.Uniform("uFogColor")};
     const GlProgram& q = quadProgram_;
     qu_ = {q.Uniform("uViewProj"),  q.Uniform("uTex"), q.Uniform("uFogToBlack"),
            q.Uniform("uCameraPos"), q.Uniform("uFog"), q.Uniform("uFogColor")};
@@ -81,32 +100,36 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
 }
 
 void ScenePass::CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats) {
-    if (!view.mask.Contains(o.layer()))
-        return;
+    bool seen = view.mask.Contains(o.layer());
     for (const auto& comp : o.components()) {
         const Component* c = comp.get();
-        if (!c->isActiveAndEnabled())
+        // Nothing drawn is a behaviour; most components are, so they are passed over first.
+        if (!c->isActiveAndEnabled() || c->AsBehaviour())
             continue;
-        if (const auto* mr = dynamic_cast<const MeshRenderer*>(c)) {
-            AddMesh(*mr, o, view, stats);
-        } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c)) {
+        if (const auto* mr = FastCast<MeshRenderer>(c)) {
+            // Batched renderers are checked whatever the view's mask (a batch hides what no walk reaches).
+            if (!statics_.Claims(*mr, o) && seen)
+                AddMesh(*mr, o, view, stats);
+        } else if (!seen) {
+            continue;
+        } else if (const auto* ps = FastCast<ParticleSystem>(c)) {
             const auto* pr = o.GetComponent<ParticleSystemRenderer>();
             const Material* m = pr ? pr->sharedMaterial() : nullptr;
             const Texture* t = pr ? pr->EffectiveTexture(Material::kBaseMap) : nullptr;
             world_.AddParticles(*ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                                 t ? textures_.Get(*t).id : textures_.Spot());
-        } else if (const auto* tr = dynamic_cast<const TrailRenderer*>(c)) {
+        } else if (const auto* tr = FastCast<TrailRenderer>(c)) {
             const Material* m = tr->sharedMaterial();
             const Texture* t = tr->EffectiveTexture(Material::kBaseMap);
             world_.AddTrail(*tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                             t ? textures_.Get(*t).id : textures_.White(), now);
-        } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c)) {
+        } else if (const auto* sr = FastCast<SpriteRenderer>(c)) {
             const Texture* t = sr->sprite.get();
             float aspect =
                 t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
             world_.AddSprite(*sr, o.transform().localToWorldMatrix(),
                              t ? textures_.Get(*t).id : textures_.White(), aspect);
-        } else if (const auto* bs = dynamic_cast<const BlobShadow*>(c)) {
+        } else if (const auto* bs = FastCast<BlobShadow>(c)) {
             world_.AddShadow(*bs, textures_.Spot());
         }
     }
@@ -130,6 +153,7 @@ void ScenePass::Collect(const View& view, double now, RenderStats& stats) {
     auto visit = [&](const GameObject& o) { CollectObject(o, view, now, stats); };
     rt.ActiveScene().ForEachObject(false, visit);
     rt.PersistentScene().ForEachObject(false, visit);
+    stats.culled += statics_.Cull(planes_, view.position, view.mask);
     std::sort(opaque_.begin(), opaque_.end(),
               [](const Item& a, const Item& b) { return a.distance < b.distance; });
     std::sort(transparent_.begin(), transparent_.end(),
@@ -154,29 +178,96 @@ void ScenePass::DrawItems(const std::vector<Item>& items, const View& view, cons
     if (items.empty())
         return;
     meshProgram_.Use();
-    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
-    glUniform3fv(mu_.sunDir, 1, glm::value_ptr(l.sunDirection));
-    glUniform3fv(mu_.sunColor, 1, glm::value_ptr(l.sunColor));
-    glUniform3fv(mu_.sky, 1, glm::value_ptr(l.skyAmbient));
-    glUniform3fv(mu_.ground, 1, glm::value_ptr(l.groundAmbient));
-    glUniform3fv(mu_.cameraPos, 1, glm::value_ptr(view.position));
-    glUniform4fv(mu_.fog, 1, glm::value_ptr(l.fog));
-    glUniform3fv(mu_.fogColor, 1, glm::value_ptr(l.fogColor));
-    glUniform1i(mu_.tex, 0);
-    glActiveTexture(GL_TEXTURE0);
+    SetFrameUniforms(mu_, view, l);
+    // What the last draw left set, so each draw changes only what differs.
+    bool first = true;
+    ShaderKind kind{};
+    GLuint texture = 0, vao = 0;
+    Color color{};
     for (const Item& it : items) {
-        SetBlend(it.kind);
+        if (first || it.kind != kind) {
+            SetBlend(it.kind);
+            glUniform1f(mu_.lit,
+                        it.kind == ShaderKind::Lit || it.kind == ShaderKind::Transparent ? 1.0f : 0.0f);
+            glUniform1f(mu_.fogToBlack, it.kind == ShaderKind::Additive ? 1.0f : 0.0f);
+            kind = it.kind;
+        }
         glUniformMatrix4fv(mu_.model, 1, GL_FALSE, glm::value_ptr(it.model));
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix3fv(mu_.normalMatrix, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(mu_.baseColor, it.color.r, it.color.g, it.color.b, it.color.a);
-        glUniform1f(mu_.lit, it.kind == ShaderKind::Lit || it.kind == ShaderKind::Transparent ? 1.0f : 0.0f);
-        glUniform1f(mu_.fogToBlack, it.kind == ShaderKind::Additive ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, it.texture);
-        glBindVertexArray(it.mesh->vao);
+        if (first || it.color != color) {
+            glUniform4f(mu_.baseColor, it.color.r, it.color.g, it.color.b, it.color.a);
+            color = it.color;
+        }
+        if (first || it.texture != texture) {
+            glBindTexture(GL_TEXTURE_2D, it.texture);
+            texture = it.texture;
+        }
+        if (first || it.mesh->vao != vao) {
+            glBindVertexArray(it.mesh->vao);
+            vao = it.mesh->vao;
+        }
+        first = false;
         glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
         stats.triangles += it.mesh->indexCount / 3;
+    }
+}
+
+void ScenePass::SetFrameUniforms(const MeshUniforms& u, const View& view, const Lighting& l) {
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniform3fv(u.sunDir, 1, glm::value_ptr(l.sunDirection));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(l.sunColor));
+    glUniform3fv(u.sky, 1, glm::value_ptr(l.skyAmbient));
+    glUniform3fv(u.ground, 1, glm::value_ptr(l.groundAmbient));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(view.position));
+    glUniform4fv(u.fog, 1, glm::value_ptr(l.fog));
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(l.fogColor));
+    glUniform1i(u.tex, 0);
+    glUniform4f(u.baseColor, 1, 1, 1, 1);
+    glUniform1f(u.fogToBlack, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& stats) {
+    auto& batches = statics_.batches();
+    order_.clear();
+    for (StaticBatch& b : batches) {
+        if (b.visible > 0 || b.farVisible > 0)
+            order_.push_back(&b);
+    }
+    if (order_.empty())
+        return;
+    std::sort(order_.begin(), order_.end(),
+              [](const StaticBatch* a, const StaticBatch* b) { return a->nearest < b->nearest; });
+    batchProgram_.Use();
+    SetFrameUniforms(bu_, view, l);
+    SetBlend(ShaderKind::Lit);
+    int lit = -1;
+    GLuint texture = 0;
+    for (const StaticBatch* b : order_) {
+        if (b->mesh->vbo != b->meshBuffer)
+            continue;  // the mesh's buffers were made again: its members are let go meanwhile
+        if (static_cast<int>(b->lit) != lit) {
+            lit = b->lit ? 1 : 0;
+            glUniform1f(bu_.lit, b->lit ? 1.0f : 0.0f);
+        }
+        GLuint t = statics_.Texture(*b);
+        if (t != texture) {
+            glBindTexture(GL_TEXTURE_2D, t);
+            texture = t;
+        }
+        auto draw = [&](GLuint vao, const GpuMesh& mesh, GLsizei instances) {
+            if (instances == 0)
+                return;
+            glBindVertexArray(vao);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, instances);
+            ++stats.drawCalls;
+            stats.triangles += mesh.indexCount / 3 * instances;
+        };
+        draw(b->vao, *b->mesh, b->visible);
+        if (b->farMesh)
+            draw(b->farVao, *b->farMesh, b->farVisible);
     }
 }
 
@@ -214,6 +305,7 @@ void ScenePass::DrawOpaque(const View& view, const Lighting& light, double now, 
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     DrawItems(opaque_, view, light, stats);
+    DrawBatches(view, light, stats);
 }
 
 void ScenePass::DrawTransparent(const View& view, const Lighting& light, RenderStats& stats) {

@@ -1,6 +1,7 @@
-// One camera's view of the running scenes: mesh renderers culled against the view frustum, opaque ones
-// front to back and transparent ones back to front, then the frame's particles, trails, sprites and
-// blob shadows. Draw lists are reused from frame to frame.
+// One camera's view of the running scenes: the static batches and the other mesh renderers culled
+// against the view frustum, opaque ones front to back and transparent ones back to front, then the
+// frame's particles, trails, sprites and blob shadows. Draw lists are reused from frame to frame, and
+// GL state is set only where it changes from one draw to the next.
 #pragma once
 
 #include "engine/core/Curve.h"
@@ -8,6 +9,7 @@
 #include "engine/render/GlProgram.h"
 #include "engine/render/MeshCache.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/StaticBatches.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/WorldBatch.h"
 
@@ -41,6 +43,9 @@ class ScenePass {
   public:
     ScenePass(MeshCache& meshes, TextureCache& textures);
     bool Build(std::string& error);
+    // Once per drawn frame, before the views: the static batches catch up with the scene.
+    void BeginFrame(Runtime& rt) { statics_.BeginFrame(rt); }
+    const StaticBatches& statics() const { return statics_; }
     // Draws the view; `between` runs after the opaque meshes (the sky fills what they left).
     template <class F>
     void Draw(const View& view, const Lighting& light, double now, RenderStats& stats, F&& between) {
@@ -76,14 +81,18 @@ class ScenePass {
                    RenderStats& stats);
     void DrawWorld(bool shadows, const View& view, const Lighting& light, RenderStats& stats);
     void SetBlend(ShaderKind kind);
+    void DrawBatches(const View& view, const Lighting& light, RenderStats& stats);
+    void SetFrameUniforms(const MeshUniforms& u, const View& view, const Lighting& l);
 
     MeshCache& meshes_;
     TextureCache& textures_;
     WorldBatch world_;
-    GlProgram meshProgram_, quadProgram_;
-    MeshUniforms mu_{};
+    StaticBatches statics_;
+    GlProgram meshProgram_, batchProgram_, quadProgram_;
+    MeshUniforms mu_{}, bu_{};
     QuadUniforms qu_{};
     std::vector<Item> opaque_, transparent_;
+    std::vector<const StaticBatch*> order_;     // the static batches a view sees, front to back
     std::unordered_set<std::uint64_t> warned_;  // materials with an unknown shader, warned once
     float planes_[6][4] = {};
 };

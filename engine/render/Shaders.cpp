@@ -46,6 +46,42 @@ void main() {
 }
 )";
 
+// The same for static batches: each instance brings its model matrix and its colour. The normal matrix
+// (the inverse transpose) is the model's cofactor matrix up to its determinant, which normalising
+// removes but for its sign; three cross products cost a software renderer less than fetching it.
+const char* const kMeshInstancedVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform float uLit;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;
+void main() {
+  vec4 w = iModel * vec4(aPosition, 1.0);
+  vWorld = w.xyz;
+  vUv = aUv;
+  vColor = aColor * iColor;
+  vLight = vec3(1.0);
+  if (uLit > 0.5) {
+    vec3 a = iModel[0].xyz, b = iModel[1].xyz, c = iModel[2].xyz;
+    vec3 n = mat3(cross(b, c), cross(c, a), cross(a, b)) * aNormal;
+    n = normalize(n) * (dot(a, cross(b, c)) < 0.0 ? -1.0 : 1.0);
+    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+  }
+  gl_Position = uViewProj * w;
+}
+)";
+
 const char* const kMeshFragment = BRIM_FOG_GLSL R"(
 in vec3 vWorld;
 in vec2 vUv;

@@ -6,6 +6,8 @@ namespace engine::render::shaders {
 // Meshes: lit (sun and sky/ground ambient) or unlit, a base colour times texture times vertex colour,
 // and fog.
 extern const char* const kMeshVertex;
+// The mesh vertex shader for static batches (poses and colours per instance).
+extern const char* const kMeshInstancedVertex;
 extern const char* const kMeshFragment;
 // World-space quads made each frame (particles, trails, sprites, blob shadows), with fog.
 extern const char* const kQuadVertex;

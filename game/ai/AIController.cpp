@@ -17,6 +17,7 @@
 #include "game/manager/CarLayers.h"
 #include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/Effects.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/TrailEmitter.h"
 
@@ -99,6 +100,10 @@ void AIController::Describe(engine::Fields& f) {
 
 void AIController::OnCreate() {
     FindDriver();
+    namespace Effects = Objects::Effects;
+    Effects::Reserve(spark.get(), Effects::kContactSparks);
+    Effects::Reserve(explosionEffect.get(), Effects::kOneAtATime);
+    Effects::Reserve(splashEffect.get(), Effects::kOneAtATime);
 }
 
 void AIController::OnStart() {
@@ -334,11 +339,10 @@ void AIController::DyingEffect(engine::GameObject* effect, engine::AudioSource* 
     if (isDyingEffectPlaying || !effect)
         return;
     isDyingEffectPlaying = true;
-    engine::GameObject* copy = engine::Instantiate(*effect, transform()->position(), math::Identity());
+    Objects::Effects::Spawn(effect, transform()->position(), math::Identity(), kEffectLifetime);
     if (sound)
         sound->Play();
     tween::DelayedCall(kEffectLifetime, [this] { isDyingEffectPlaying = false; }).BindTo(this);
-    engine::Destroy(*copy, kEffectLifetime);
 }
 
 void AIController::StuckCheck(float dt) {
@@ -611,10 +615,8 @@ void AIController::SpawnSpark(const engine::Collision& collision) {
     if (!effect)
         return;
     engine::Quat turn = math::Inverse(collision.gameObject->transform().rotation());
-    for (const auto& contact : collision.contacts) {
-        engine::GameObject* copy = engine::Instantiate(*effect, contact.point, turn);
-        engine::Destroy(*copy, kEffectLifetime);
-    }
+    for (const auto& contact : collision.contacts)
+        Objects::Effects::Spawn(effect, contact.point, turn, kEffectLifetime);
 }
 
 // ---------------------------------------------------------------- level events

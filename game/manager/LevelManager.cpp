@@ -57,6 +57,11 @@ void LevelManager::OnCreate() {
     SetInstance(Ref<ILevelManager>(this, this));
     InitializeLevelData();
     InitializeCar();
+    // A celebration burst lives 2 s and comes every 0.25 s; a splash at most every 3 s.
+    if (const GameObject* fx = particles.get())
+        particlesPool_ = std::make_unique<ObjectPool>(*fx, 10);
+    if (const GameObject* fx = waterSplashEffect.get())
+        splashPool_ = std::make_unique<ObjectPool>(*fx, 1);
     // The UI builds the main menu and the HUD here (InstantiateUI).
     OnLevelCreated()(*this);
     distance = GetAllDistance();
@@ -196,8 +201,8 @@ void LevelManager::CheckHeight() {
     }
     if (y <= -3.4f && !isWaterSplashEffectPlaying) {
         isWaterSplashEffectPlaying = true;
-        if (GameObject* fx = waterSplashEffect.get())
-            Instantiate(*fx, car->transform()->position(), math::Identity());
+        if (splashPool_)
+            splashPool_->Take(car->transform()->position(), math::Identity());
         if (auto* sounds = Utilities::Sound::SoundManager::Instance())
             sounds->PlaySound("water_splash", 0);
         // Real time: the splash guard does not stretch with the game's time scale.
@@ -442,11 +447,11 @@ void LevelManager::RotateCamera() {
 
 Routine LevelManager::InstantiateParticles() {
     while (true) {
-        if (GameObject* fx = particles.get(); fx && playerController_) {
+        if (particlesPool_ && playerController_) {
             // Braces: the draws are taken in order on every compiler (a call's arguments are not).
             Vec3 offset{static_cast<float>(Random::Range(-4, 4)), Random::Range(2.5f, 5.0f),
                         static_cast<float>(Random::Range(-4, 4))};
-            Instantiate(*fx, playerController_->transform()->position() + offset, math::Identity());
+            particlesPool_->Take(playerController_->transform()->position() + offset, math::Identity());
         }
         co_await Wait::Seconds(0.25);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/core/ObjectPool.h"
 #include "game/core/GameModule.h"
 #include "game/core/ILevelManager.h"
 #include "game/levels/LevelList.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,8 @@ class LevelManager : public engine::Behaviour, public ILevelManager {
     void CheckSpeed();
     void RotateCamera();
     engine::Routine InstantiateParticles();
+    // Copies of the celebration and the water splash, made while the level loads.
+    std::unique_ptr<engine::ObjectPool> particlesPool_, splashPool_;
     void ShowLevelCompleteMenu();
     engine::Routine DelayShow(float delay);
     void ShowChestMenu();

@@ -3,6 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
 #include "game/manager/LevelManager.h"
+#include "game/objects/Effects.h"
 #include "game/objects/MagnetFlight.h"
 #include "game/sound/SoundManager.h"
 
@@ -12,6 +13,10 @@ using Objects::MagnetFlight;
 
 void Coin::Describe(engine::Fields& f) {
     f.Field("smoothFactor", &Coin::smoothFactor).Field("particleSystem", &Coin::particleSystem);
+}
+
+void Coin::OnCreate() {
+    Objects::Effects::Reserve(particleSystem.get(), Objects::Effects::kOneAtATime);
 }
 
 void Coin::OnTriggerEnter(engine::Collider& other) {
@@ -42,14 +47,9 @@ void Coin::Collect() {
         lm->SetScore(lm->Score() + 1);
     if (auto* sounds = Utilities::Sound::SoundManager::Instance())
         sounds->PlayRandomSound("coin");
-    if (engine::GameObject* burst = particleSystem.get()) {
-        engine::GameObject* fx =
-            engine::Instantiate(*burst, transform()->position(), engine::math::Identity());
-        // Real time: the burst goes 2 s later whatever the time scale.
-        engine::tween::DelayedCall(2.0f, [fx = engine::Ref<engine::GameObject>(fx)] {
-            engine::Destroy(fx.get());
-        }).BindTo(*fx);
-    }
+    // Real time: the burst goes 2 s later whatever the time scale.
+    Objects::Effects::Spawn(particleSystem.get(), transform()->position(), engine::math::Identity(), 2.0f,
+                            nullptr, true);
     engine::Destroy(gameObject());
 }
 

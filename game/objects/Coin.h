@@ -17,6 +17,7 @@ class Coin : public engine::Behaviour {
     // What the coin flies to; set at the first touch.
     engine::Ref<engine::Transform> target;
 
+    void OnCreate() override;
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
     // One score point, the coin sound and the burst; the coin goes (also used by coin carriers).

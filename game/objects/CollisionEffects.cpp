@@ -21,6 +21,10 @@ void CollisionEffects::Describe(engine::Fields& f) {
     f.Field("spark", &CollisionEffects::spark).Field("audio", &CollisionEffects::audio);
 }
 
+void CollisionEffects::OnCreate() {
+    Objects::Effects::Reserve(spark.get(), Objects::Effects::kContactSparks);
+}
+
 void CollisionEffects::OnCollisionEnter(const engine::Collision& collision) {
     if (collided || !collision.gameObject)
         return;

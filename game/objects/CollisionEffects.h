@@ -21,6 +21,7 @@ class CollisionEffects : public engine::Behaviour {
     engine::Ref<engine::GameObject> spark;
     engine::Ref<engine::AudioSource> audio;
 
+    void OnCreate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     static void Describe(engine::Fields& f);
 

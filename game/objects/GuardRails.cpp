@@ -27,6 +27,10 @@ void GuardRails::SetPlayer(PlayerController* car) {
     perRuntime().player = engine::Ref<PlayerController>(car);
 }
 
+void GuardRails::OnCreate() {
+    Objects::Effects::Reserve(sparkles.get(), Objects::Effects::kContactSparks);
+}
+
 void GuardRails::OnStart() {
     SetPlayer(Objects::Effects::Player());
     if (auto* lm = Manager::LevelManager::Instance())

@@ -19,6 +19,7 @@ class GuardRails : public engine::Behaviour {
     static PlayerController* player() { return perRuntime().player.get(); }
     bool isSpawn = false;
 
+    void OnCreate() override;
     void OnStart() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider& other) override;

@@ -47,21 +47,41 @@ void Ramp::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = *other.gameObject();
     if (o.layer() == CarLayers::PlayerLayer) {
         if (PlayerController* car = Player()) {
-            engine::tween::DelayedCall(kArmDelay, [car = engine::Ref<PlayerController>(car)] {
-                if (car)
+            // The car of the latest entry: an earlier call still waiting arms it too, as it is the same
+            // player car (a replaced car is not armed by the old one's entry).
+            if (armed_.get() != car)
+                armed_ = engine::Ref<PlayerController>(car);
+            engine::tween::DelayedCall(kArmDelay, [this, car] {
+                if (armed_.get() == car)
                     car->checkForGround = true;
             }).BindTo(this);
             enterSpeed = car->WheelVehicle() ? car->WheelVehicle()->Speed() : 0.0f;
         }
     }
     if (deactiveAI && CarLayers::IsAIRaceCar(o)) {
-        engine::tween::DelayedCall(kKnockOutDelay, [this, rival = engine::Ref<engine::GameObject>(&o)] {
-            engine::Transform* parent = rival ? rival->transform().parent() : nullptr;
-            auto* ai = parent ? parent->gameObject()->GetComponentInParent<IAIController>() : nullptr;
-            if (ai)
-                ai->DisableDriverTemporarily(time);
-        }).BindTo(this);
+        std::size_t slot = 0;
+        while (slot < kRivalSlots && rivalWaiting_[slot])
+            ++slot;
+        if (slot < kRivalSlots) {
+            rivals_[slot] = engine::Ref<engine::GameObject>(&o);
+            rivalWaiting_[slot] = true;
+            engine::tween::DelayedCall(kKnockOutDelay, [this, slot] {
+                rivalWaiting_[slot] = false;
+                KnockOut(rivals_[slot].get());
+            }).BindTo(this);
+        } else {  // more rivals at once than slots: the call keeps its own
+            engine::tween::DelayedCall(kKnockOutDelay, [this, rival = engine::Ref<engine::GameObject>(&o)] {
+                KnockOut(rival.get());
+            }).BindTo(this);
+        }
     }
+}
+
+void Ramp::KnockOut(engine::GameObject* rival) {
+    engine::Transform* parent = rival ? rival->transform().parent() : nullptr;
+    auto* ai = parent ? parent->gameObject()->GetComponentInParent<IAIController>() : nullptr;
+    if (ai)
+        ai->DisableDriverTemporarily(time);
 }
 
 void Ramp::OnTriggerStay(engine::Collider& other) {

@@ -8,6 +8,13 @@
 #include "engine/fx/Material.h"
 #include "engine/fx/Renderer.h"
 
+#include <array>
+#include <cstddef>
+
+namespace Wrenfold::Brimstack {
+class PlayerController;
+}
+
 namespace Wrenfold::Brimstack::Objects {
 
 class Ramp : public engine::Behaviour {
@@ -27,6 +34,15 @@ class Ramp : public engine::Behaviour {
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerStay(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+
+  private:
+    void KnockOut(engine::GameObject* rival);
+    // What the delayed calls act on, kept here so each call carries only a pointer and an index (no
+    // heap for the call): the player car to arm, the rivals waiting to be knocked out.
+    engine::Ref<PlayerController> armed_;
+    static constexpr std::size_t kRivalSlots = 16;
+    std::array<engine::Ref<engine::GameObject>, kRivalSlots> rivals_;
+    std::array<bool, kRivalSlots> rivalWaiting_{};
 };
 
 }  // namespace Wrenfold::Brimstack::Objects

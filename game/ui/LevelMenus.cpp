@@ -32,11 +32,35 @@ void InstantiateUI(LevelManager& level) {
     }
 }
 
-// A copy of the level's menu template with its menu component, or null (logged).
-template <class M>
-M* OpenMenu(const Ref<GameObject>& menuTemplate, const char* what) {
+// The result menus of the level being played, copied inactive while it loads.
+struct ResultMenus {
+    Ref<GameObject> chest, win, tryCar, lose;
+};
+ResultMenus& Prepared() {
+    return Core::GameState<ResultMenus>();
+}
+
+Ref<GameObject> Prepare(const Ref<GameObject>& menuTemplate) {
     GameObject* t = menuTemplate.get();
-    M* menu = t ? Instantiate(*t)->GetComponent<M>() : nullptr;
+    return t ? Ref<GameObject>(InstantiateInactive(*t)) : Ref<GameObject>();
+}
+
+// The level's copy of a menu template shown (a fresh copy when it was used already or is gone).
+GameObject* Show(Ref<GameObject>& prepared, const Ref<GameObject>& menuTemplate) {
+    if (GameObject* copy = prepared.get(); copy && !copy->activeSelf() && !copy->IsDestroying()) {
+        prepared.reset();
+        copy->SetActive(true);
+        return copy;
+    }
+    GameObject* t = menuTemplate.get();
+    return t ? Instantiate(*t) : nullptr;
+}
+
+// The level's menu shown, with its menu component, or null (logged).
+template <class M>
+M* OpenMenu(Ref<GameObject>& prepared, const Ref<GameObject>& menuTemplate, const char* what) {
+    GameObject* copy = Show(prepared, menuTemplate);
+    M* menu = copy ? copy->GetComponent<M>() : nullptr;
     if (!menu)
         Log::Errorf("The level's {} template has no menu component", what);
     return menu;
@@ -44,21 +68,23 @@ M* OpenMenu(const Ref<GameObject>& menuTemplate, const char* what) {
 
 void ListenTo(LevelManager& level) {
     InstantiateUI(level);
+    Prepared() = {Prepare(level.chestMenu), Prepare(level.winMenu), Prepare(level.tryCarMenu),
+                  Prepare(level.loseMenu)};
     LevelManager* lm = &level;
     level.OnLevelReady.Subscribe(level, [] { Settings::SettingMenu::UpdateGameVariable(); });
     level.OnChestsOffered.Subscribe(level, [lm] {
-        if (auto* menu = OpenMenu<ChestMenu>(lm->chestMenu, "chest menu"))
+        if (auto* menu = OpenMenu<ChestMenu>(Prepared().chest, lm->chestMenu, "chest menu"))
             menu->Initialize();
         else
             lm->ShowWinMenu();
     });
     level.OnLevelWon.Subscribe(level, [lm](int nextLevelIndex) {
-        if (auto* menu = OpenMenu<WinMenu>(lm->winMenu, "win menu"))
+        if (auto* menu = OpenMenu<WinMenu>(Prepared().win, lm->winMenu, "win menu"))
             menu->Initialize(nextLevelIndex, lm->Score(), lm->LevelData().racingLevel, lm->PlayerRank());
     });
     level.OnTryCarOffered.Subscribe(level, [lm](const Shop::CarList::CarData& next,
                                                 const std::function<void()>& onMenuClose, float progress) {
-        if (auto* menu = OpenMenu<TryCarMenu>(lm->tryCarMenu, "try-car menu"))
+        if (auto* menu = OpenMenu<TryCarMenu>(Prepared().tryCar, lm->tryCarMenu, "try-car menu"))
             menu->Initialize(next, onMenuClose, progress);
         else if (onMenuClose)
             onMenuClose();  // nothing to wait for: the win menu goes on
@@ -66,9 +92,7 @@ void ListenTo(LevelManager& level) {
     level.OnPlayerLose.Subscribe(level, [lm] {
         if (InGameMenu* hud = InGameMenu::Instance())
             hud->gameObject()->SetActive(false);
-        if (GameObject* t = lm->loseMenu.get())
-            Instantiate(*t);
-        else
+        if (!Show(Prepared().lose, lm->loseMenu))
             Log::Error("The level has no lose menu");
     });
 }

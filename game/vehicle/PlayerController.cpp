@@ -27,6 +27,9 @@ using UI::Controllers::Controller;
 
 namespace {
 
+// The slack the runtime allows a routine's due time.
+constexpr double kDueSlack = 1e-5;
+
 bool IsPlaying() {
     ILevelManager* lm = ILevelManager::Instance();
     return lm && lm->CurrentState() == ILevelManager::State::Playing;
@@ -93,6 +96,8 @@ void PlayerController::SetCombo(int value) {
 // ---- life cycle ----
 
 void PlayerController::OnCreate() {
+    if (const engine::GameObject* fx = landParticleEffect.get())
+        landingPool_ = std::make_unique<engine::ObjectPool>(*fx, 2);
     DefineMethod("InvokeStartSpeed", [this] { InvokeStartSpeed(); });
 }
 
@@ -237,13 +242,49 @@ bool PlayerController::IsOverPlane() const {
 void PlayerController::CheckOnRoad() {
     if (!IsPlaying())
         return;
-    if (IsOverPlane())
-        StartRoutine(RespawnIfStillOverPlane(2.0f));
+    if (!IsOverPlane())
+        return;
+    // Looked at again 2 s (real time) later: respawned then if still over the water.
+    if (overPlaneCount_ == kOverPlaneChecks)
+        return;  // a time scale far above 1: the checks already waiting come often enough
+    const double due = engine::Runtime::Current().clock().unscaledTime + 2.0;
+    overPlaneDue_[(overPlaneFirst_ + overPlaneCount_++) % kOverPlaneChecks] = due;
+    if (!overPlaneWaiting_)
+        StartRoutine(RespawnIfStillOverPlane());
 }
 
-engine::Routine PlayerController::RespawnIfStillOverPlane(float delay) {
-    co_await engine::Wait::RealSeconds(delay);
-    respawnLevel();
+engine::Routine PlayerController::RespawnIfStillOverPlane() {
+    // Stopped with the car (deactivated or destroyed): the checks waiting go with it.
+    struct Waiting {
+        PlayerController& car;
+        std::uint64_t id;
+        explicit Waiting(PlayerController& c) : car(c), id(++c.overPlaneRoutine_) {
+            car.overPlaneWaiting_ = true;
+        }
+        ~Waiting() { End(); }
+        void End() {
+            if (car.overPlaneRoutine_ != id)
+                return;
+            ++car.overPlaneRoutine_;
+            car.overPlaneWaiting_ = false;
+            car.overPlaneCount_ = 0;
+        }
+    } waiting(*this);
+    while (overPlaneCount_ > 0) {
+        const double now = engine::Runtime::Current().clock().unscaledTime;
+        co_await engine::Wait::RealSeconds(overPlaneDue_[overPlaneFirst_] - now);
+        // Every check due by now, in the order they were made.
+        const double at = engine::Runtime::Current().clock().unscaledTime;
+        while (overPlaneCount_ > 0 && overPlaneDue_[overPlaneFirst_] <= at + kDueSlack) {
+            overPlaneFirst_ = (overPlaneFirst_ + 1) % kOverPlaneChecks;
+            --overPlaneCount_;
+            respawnLevel();
+            if (!gameObject()->activeInHierarchy() || IsDestroying()) {
+                waiting.End();  // the respawn stopped the car's routines: the rest go too
+                co_return;
+            }
+        }
+    }
 }
 
 void PlayerController::respawnLevel() {
@@ -345,9 +386,8 @@ void PlayerController::LookForGround() {
 void PlayerController::IncreaseWheelSensitivity() {
     if (!fallToSea) {
         engine::Transform* t = transform();
-        if (engine::GameObject* effect = landParticleEffect.get()) {
-            engine::Instantiate(*effect, t->position(), t->rotation(), t);
-        }
+        if (landingPool_)
+            landingPool_->Take(t->position(), t->rotation(), t);
         if (engine::Transform* body = bodyTransform.get()) {
             engine::tween::Punch(*body, engine::tween::Channel::Rotation, Vec3(13, 0, 0), 1.25f,
                                  {.vibrato = 5, .elasticity = 1});

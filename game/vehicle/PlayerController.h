@@ -5,9 +5,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameModule.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -141,7 +146,18 @@ class PlayerController : public engine::Behaviour {
     void LookForGround();
     void IncreaseWheelSensitivity();
     engine::Routine RestoreWheelSensitivity(float delay);
-    engine::Routine RespawnIfStillOverPlane(float delay);
+    engine::Routine RespawnIfStillOverPlane();
+    // The over-water checks waiting, by the real time each falls due: one per physics step spent over
+    // the water, each 2 s after it, in fixed room (more than a time scale of 1 gives in 2 s), all
+    // served by one routine.
+    static constexpr std::size_t kOverPlaneChecks = 256;
+    std::array<double, kOverPlaneChecks> overPlaneDue_{};
+    std::size_t overPlaneFirst_ = 0, overPlaneCount_ = 0;
+    bool overPlaneWaiting_ = false;
+    std::uint64_t overPlaneRoutine_ = 0;
+    // Copies of the landing dust, made when the car is (a landing's dust lives 1.3 s).
+    std::unique_ptr<engine::ObjectPool>
+        landingPool_;  // which routine serves them (a stopped one leaves them alone)
     // Drift, combo and score.
     void DriftCar();
     void SetEmitters(bool drifting);

@@ -30,6 +30,8 @@ Trail::Trail(engine::Transform* parent, engine::Material* material, float decayT
 }
 
 namespace {
+// The slack the runtime allows timed destruction.
+constexpr double kHideSlack = 1e-5;
 // Room for a mark of this many vertices before it grows: at 60 frames a second a pair a frame and
 // a 2 s fade, about twice what stays visible.
 constexpr std::size_t kStartRoom = 512;
@@ -94,6 +96,9 @@ bool Trail::DropFadedTail() {
 }
 
 void Trail::Update() {
+    // The finished mark's object is hidden 1.5 s after the end, faded out or not.
+    if (hideAt_ >= 0 && engine::Runtime::Current().clock().time + kHideSlack >= hideAt_)
+        Hide();
     bool changed = false;
     if (!finished) {
         if (rough > 0) {
@@ -139,14 +144,45 @@ void Trail::Update() {
 
 void Trail::Finish() {
     finished = true;
-    if (trail)
-        engine::Destroy(trail.get(), 1.5f);
+    hideAt_ = engine::Runtime::Current().clock().time + 1.5;
 }
 
 void Trail::SetDead(bool) {
     dead = true;
-    if (trail)
-        engine::Destroy(trail.get());
+    Hide();
+}
+
+void Trail::Hide() {
+    hideAt_ = -1;
+    if (engine::GameObject* o = trail.get())
+        o->SetActive(false);
+}
+
+void Trail::Restart(engine::Material* material) {
+    ++generation_;
+    m = engine::Ref<engine::Material>(material);
+    rough = 0;
+    finished = false;
+    dead = false;
+    hideAt_ = -1;
+    previousPosition = Vec3(0.0f);
+    currentPosition = Vec3(0.0f);
+    verts.clear();
+    uvs.clear();
+    tris.clear();
+    cols.clear();
+    if (mesh)
+        mesh->Clear();
+    if (engine::GameObject* o = trail.get()) {
+        if (auto* r = o->GetComponent<engine::MeshRenderer>())
+            r->SetSharedMaterial(material);
+        o->SetActive(true);
+    }
+}
+
+void Trail::DestroyObject() {
+    if (engine::GameObject* o = trail.get())
+        engine::Destroy(o);
 }
 
 }  // namespace VehicleBehaviour::Trails

@@ -16,18 +16,37 @@ bool TrailEmitter::Active() const {
 
 void TrailEmitter::NewTrail(engine::Material* mat) {
     EndTrail();
-    auto t = std::make_shared<Trail>(parent.get(), mat, decayTime, roughness, softSourceEnd, offset, width);
+    std::shared_ptr<Trail> t;
+    // A spare mark whose object is still there is drawn again; otherwise a new one is made.
+    while (!spare_.empty() && !t) {
+        t = std::move(spare_.back());
+        spare_.pop_back();
+        if (!t->Object())
+            t.reset();
+    }
+    if (t) {
+        t->par = engine::Ref<engine::Transform>(parent.get());
+        t->decay = decayTime;
+        t->maxRough = roughness;
+        t->softSource = softSourceEnd;
+        t->positionOffset = offset;
+        t->width = width;
+        t->Restart(mat);
+    } else {
+        t = std::make_shared<Trail>(parent.get(), mat, decayTime, roughness, softSourceEnd, offset, width);
+        spare_.reserve(kSpareMarks);
+    }
     if (mat && mat == materialBrown.get()) {
         // Marks in mud are drawn in pieces of at most 3 s (real time).
-        StartRoutine(MudPiece(t));
+        StartRoutine(MudPiece(t, t->generation()));
     }
     trails.push_back(std::move(t));
 }
 
-engine::Routine TrailEmitter::MudPiece(std::weak_ptr<Trail> piece) {
+engine::Routine TrailEmitter::MudPiece(std::weak_ptr<Trail> piece, std::uint64_t generation) {
     co_await engine::Wait::RealSeconds(3);
     trailing = false;
-    if (auto t = piece.lock())
+    if (auto t = piece.lock(); t && t->generation() == generation)
         t->Finish();
 }
 
@@ -54,6 +73,16 @@ void TrailEmitter::OnStart() {
     }
     if (!parent)
         parent = engine::Ref<engine::Transform>(transform());
+    // Marks made now, hidden, so the first drifts of play make none (a mark and the two before it
+    // fading out).
+    spare_.reserve(kSpareMarks);
+    trails.reserve(kSpareMarks + 1);
+    while (spare_.size() < kPreparedMarks) {
+        auto t = std::make_shared<Trail>(parent.get(), material.get(), decayTime, roughness, softSourceEnd,
+                                         offset, width);
+        t->SetDead(true);
+        spare_.push_back(std::move(t));
+    }
 }
 
 bool TrailEmitter::WheelOnGround() const {
@@ -121,7 +150,16 @@ void TrailEmitter::OnFrame() {
     // By index over the marks there are now (an update never adds one).
     for (std::size_t i = 0, n = trails.size(); i < n && i < trails.size(); ++i)
         trails[i]->Update();
-    std::erase_if(trails, [](const std::shared_ptr<Trail>& t) { return t->Dead(); });
+    // Dead marks wait to be drawn again (their objects hidden); past the spares kept, they go.
+    std::erase_if(trails, [this](std::shared_ptr<Trail>& t) {
+        if (!t->Dead())
+            return false;
+        if (spare_.size() < kSpareMarks)
+            spare_.push_back(std::move(t));
+        else
+            t->DestroyObject();
+        return true;
+    });
 }
 
 void TrailEmitter::OnDestroy() {
@@ -129,8 +167,12 @@ void TrailEmitter::OnDestroy() {
     for (auto& t : trails) {
         if (!t->Dead())
             t->SetDead(true);
+        t->DestroyObject();
     }
     trails.clear();
+    for (auto& t : spare_)
+        t->DestroyObject();
+    spare_.clear();
 }
 
 void TrailEmitter::Describe(engine::Fields& f) {

@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "game/vehicle/Trail.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,11 @@ class TrailEmitter : public engine::Behaviour {
     bool WheelOnGround() const;
     void DriftSound(bool on);
     void Smoke(bool on);
-    engine::Routine MudPiece(std::weak_ptr<Trail> piece);
+    engine::Routine MudPiece(std::weak_ptr<Trail> piece, std::uint64_t generation);
+    // Dead marks kept (objects hidden) to be drawn again: a new mark is made only when none waits.
+    static constexpr std::size_t kSpareMarks = 8;
+    static constexpr std::size_t kPreparedMarks = 3;
+    std::vector<std::shared_ptr<Trail>> spare_;
 };
 
 }  // namespace VehicleBehaviour::Trails

@@ -13,6 +13,7 @@
 #include "game/ui/TryCarMenu.h"
 #include "game/ui/WinMenu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -36,9 +37,9 @@ int ResultMenus(engine::Runtime& rt) {
     return Menu::CountOpen<WinMenu, ChestMenu, TryCarMenu, LoseMenu>(rt);
 }
 
-// The guard kept while the effects still come fresh from their templates: a frame in which nothing
-// is made, started, switched or destroyed, and the level keeps its state, allocates nothing outside
-// Bullet (whose re-pairing of statics is counted by the test below).
+// The guard kept until the stricter tests below pass: a frame in which nothing is made, started,
+// switched or destroyed, and the level keeps its state, allocates nothing outside Bullet (whose
+// re-pairing of statics is counted by the last test).
 TEST_P(Allocations, AQuietFrameAllocatesNothingOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
@@ -87,54 +88,87 @@ TEST_P(Allocations, AQuietFrameAllocatesNothingOutsideBullet) {
     EXPECT_GT(quiet, frames * 3 / 4) << "most frames are quiet (" << quiet << " of " << frames << ")";
 }
 
+// What a minute of play allocated, frame by frame.
+struct Play {
+    int frames = 0;      // frames after the first
+    int allocating = 0;  // of those, frames that allocated (the result menus' frames aside)
+    int menuFrames = 0;  // frames in which a result menu opened
+    long total = 0, bullet = 0, worst = 0;
+    int firstAt = -1;
+    std::string where;  // the call stack of the first counted allocation
+};
+
+// Plays up to a minute after the first frame, counting each frame's allocations (outsideBullet: all but
+// Bullet's own). The frame in which a result menu opens is counted apart when menuFrameExempt is set.
+Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outsideBullet,
+                 bool menuFrameExempt) {
+    session.BeforeFrame();
+    rt.Frame(1.0 / 60);  // start-up: the scene's objects are created and started
+    session.AfterFrame();
+    Play p;
+    int menus = ResultMenus(rt);
+    auto counted = [&] {
+        return brimtest::HeapAllocations() - (outsideBullet ? brimtest::BulletAllocations() : 0);
+    };
+    for (; p.frames < 60 * 60 && !session.Finished(); ++p.frames) {
+        // The frame itself (the driver's hand included); the session's bookkeeping around it is the
+        // test's, as the driver's survey of a new level between frames is.
+        session.BeforeFrame();
+        brimtest::TraceNextAllocation(outsideBullet);
+        long before = counted(), bulletBefore = brimtest::BulletAllocations();
+        rt.Frame(1.0 / 60);
+        long made = counted() - before;
+        long bulletMade = brimtest::BulletAllocations() - bulletBefore;
+        std::string first = made > 0 && p.firstAt < 0 ? brimtest::TracedAllocation() : std::string();
+        session.AfterFrame();
+        int open = ResultMenus(rt);
+        bool menuOpened = open > menus;
+        menus = open;
+        if (menuOpened)
+            ++p.menuFrames;
+        if (made == 0 || (menuOpened && menuFrameExempt))
+            continue;
+        if (p.firstAt < 0) {
+            p.firstAt = p.frames + 2;
+            p.where = first;
+        }
+        ++p.allocating;
+        p.total += made;
+        p.bullet += bulletMade;
+        p.worst = std::max(p.worst, made);
+    }
+    return p;
+}
+
+std::string Describe(const Play& p) {
+    return std::to_string(p.allocating) + " of " + std::to_string(p.frames) + " frames allocated, " +
+           std::to_string(p.total) + " times (Bullet " + std::to_string(p.bullet) + "), up to " +
+           std::to_string(p.worst) + " in one; the first in frame " + std::to_string(p.firstAt) + ":\n" +
+           p.where;
+}
+
+// The next step: every frame after the first, the result menus' included, allocates nothing outside
+// Bullet (whose re-pairing of statics is counted by the test below). Disabled while trails, shakes,
+// the over-water check's routines, the physics layer's own lists and the result menus still take the
+// heap in play; run it with --gtest_also_run_disabled_tests: it says how many frames allocate and
+// where the first does.
+TEST_P(Allocations, DISABLED_NoFrameAllocatesOutsideBullet) {
+    const Stretch& s = GetParam();
+    Load(s.file, s.as);
+    brimstack::GameSession session(rt, s.driver);
+    Play p = PlayAMinute(rt, session, true, false);
+    EXPECT_EQ(p.allocating, 0) << Describe(p);
+}
+
 // What play must reach: no frame at all allocates, Bullet included. Run it with
 // --gtest_also_run_disabled_tests; it says how many frames still allocate and where the first does.
 TEST_P(Allocations, DISABLED_NoFrameAllocatesAfterTheFirst) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
     brimstack::GameSession session(rt, s.driver);
-    session.BeforeFrame();
-    rt.Frame(1.0 / 60);  // start-up: the scene's objects are created and started
-    session.AfterFrame();
-    int frames = 0, allocating = 0, menuFrames = 0;
-    long worst = 0, total = 0, bullet = 0;
-    int firstAt = -1;
-    std::string where;
-    int menus = ResultMenus(rt);
-    for (; frames < 60 * 60 && !session.Finished(); ++frames) {  // a minute of play
-        // The frame itself (the driver's hand included); the session's bookkeeping around it is the
-        // test's, as the driver's survey of a new level between frames is.
-        session.BeforeFrame();
-        brimtest::TraceNextAllocation();
-        long before = brimtest::HeapAllocations(), bulletBefore = brimtest::BulletAllocations();
-        rt.Frame(1.0 / 60);
-        long made = brimtest::HeapAllocations() - before;
-        long bulletMade = brimtest::BulletAllocations() - bulletBefore;
-        std::string first = made > 0 && firstAt < 0 ? brimtest::TracedAllocation() : std::string();
-        session.AfterFrame();
-        int open = ResultMenus(rt);
-        bool menuOpened = open > menus;
-        menus = open;
-        if (menuOpened) {  // the one frame of a level's end that may allocate
-            ++menuFrames;
-            continue;
-        }
-        if (made == 0)
-            continue;
-        if (firstAt < 0) {
-            firstAt = frames + 2;
-            where = first;
-        }
-        ++allocating;
-        total += made;
-        bullet += bulletMade;
-        worst = std::max(worst, made);
-    }
-    EXPECT_EQ(allocating, 0) << allocating << " of " << frames << " frames allocated, " << total
-                             << " times (Bullet " << bullet << "), up to " << worst
-                             << " in one; the first in frame " << firstAt << ":\n"
-                             << where;
-    EXPECT_LE(menuFrames, 2)
+    Play p = PlayAMinute(rt, session, false, false);
+    EXPECT_EQ(p.allocating, 0) << Describe(p);
+    EXPECT_LE(p.menuFrames, 2)
         << "a result menu opens once at a level's end (the chest menu before the win menu)";
 }
 

@@ -66,8 +66,41 @@ TEST_F(Trails, DriftOnTheGroundDrawsAMarkWithSmokeAndSound) {
     EXPECT_FALSE(smoke->isPlaying());
     EXPECT_EQ(sound->calls, (std::vector<bool>{true, false}));
     Ref<GameObject> object(mark.Object());
-    Drive(74);  // faded out after 1 s, so gone before the 1.5 s removal
-    EXPECT_FALSE(object);
+    Drive(74);  // faded out after 1 s, so hidden before the 1.5 s mark, and kept to be drawn again
+    ASSERT_TRUE(object);
+    EXPECT_FALSE(object->activeSelf());
+    EXPECT_TRUE(emitter->trails.empty());
+
+    // The next drift draws on the same object from nothing, with no new object or room.
+    emitter->Enabled = true;
+    std::uint64_t made = engine::Object().InstanceId();
+    Drive(1);
+    ASSERT_EQ(emitter->trails.size(), 1u);
+    Trail& again = *emitter->trails[0];
+    EXPECT_EQ(again.Object(), object.get());
+    EXPECT_TRUE(object->activeSelf());
+    EXPECT_FALSE(again.Finished());
+    EXPECT_EQ(engine::Object().InstanceId(), made + 1) << "no object made but the probe";
+    Drive(9);
+    EXPECT_EQ(again.GetMesh()->vertexCount(), 20) << "the old mark's quads are gone";
+}
+
+TEST_F(Trails, AFinishedMarkIsHiddenAfterOneAndAHalfSecondsEvenIfStillVisible) {
+    emitter->decayTime = 10;  // fades far slower than the removal
+    emitter->Enabled = true;
+    Drive(5);
+    Ref<GameObject> object(emitter->trails[0]->Object());
+    emitter->Enabled = false;
+    Drive(1);
+    ASSERT_TRUE(emitter->trails[0]->Finished());
+    const float end = engine::Time::GameTime();
+    while (engine::Time::GameTime() < end + 1.4f)
+        Drive(1);
+    EXPECT_TRUE(object->activeSelf());
+    while (engine::Time::GameTime() < end + 1.6f)
+        Drive(1);
+    EXPECT_FALSE(object->activeSelf());
+    EXPECT_FALSE(emitter->trails.empty()) << "still fading: only its object is hidden";
 }
 
 TEST_F(Trails, LeavingTheGroundEndsTheMark) {
@@ -119,10 +152,14 @@ TEST_F(Trails, DestroyAllRemovesEveryMarkAtOnce) {
     Ref<GameObject> a(emitter->trails[0]->Object()), b(emitter->trails[1]->Object());
     emitter->DestroyAll();
     EXPECT_TRUE(emitter->trails[0]->Dead());
-    Frames(1);  // destroyed at the end of the frame; the update dropped them
-    EXPECT_FALSE(a);
-    EXPECT_FALSE(b);
+    EXPECT_FALSE(a->activeSelf()) << "hidden at once";
+    Frames(1);  // the update dropped them; their objects wait to be drawn again
+    EXPECT_FALSE(b->activeSelf());
     EXPECT_TRUE(emitter->trails.empty());
+    Destroy(emitter->gameObject());
+    Frames(1);
+    EXPECT_FALSE(a) << "the marks' objects go with their emitter";
+    EXPECT_FALSE(b);
 }
 
 TEST_F(Trails, AiEmitterFollowsTheBodysYaw) {
@@ -228,8 +265,8 @@ TEST_F(TrailMesh, FinishedMarkFadesOutThenDies) {
     // (rounding), dead on the next.
     EXPECT_GE(updates, 10);
     EXPECT_LE(updates, 11);
-    Frames(1);
-    EXPECT_FALSE(object);
+    ASSERT_TRUE(object);
+    EXPECT_FALSE(object->activeSelf()) << "hidden at once, kept to be drawn again";
     EXPECT_LE(t.GetMesh()->vertexCount(), 8);  // a finished mark grows no more
 }
 

@@ -1,0 +1,144 @@
+// Static geometry drawn in batches. At a level's load the opaque mesh renderers that nothing moves (no
+// behaviour, animator or rigid body on them or above them) are gathered into batches, one per mesh and
+// material state (shader, texture, layer): each batch is one instanced draw of the members a view sees,
+// their poses and colours in a buffer made at load, so a level's hundreds of palms, buoys, rails and
+// road pieces cost a dozen draws and no more memory than their poses. Members are culled one by one, as
+// before. A member stays checked: skipped while it is not drawn (inactive, disabled), and let go for
+// good (drawn on its own from then on) when it moves or its mesh, material or layer changes.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/fx/Material.h"
+#include "engine/fx/Renderer.h"
+#include "engine/render/MeshCache.h"
+#include "engine/render/TextureCache.h"
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class GameObject;
+class Runtime;
+class Scene;
+}  // namespace engine
+
+namespace engine::render {
+
+// One member's pose and colour as the instanced vertex shader reads them (attributes 4 to 8).
+struct InstanceData {
+    float model[16];
+    float color[4];
+};
+
+struct StaticBatch {
+    const GpuMesh* mesh = nullptr;
+    GLuint vao = 0;  // the mesh's vertices and this batch's room in the instance buffer
+    GLuint meshBuffer = 0;
+    // A built-in primitive's coarse version, drawn for the members far from the camera (null when the
+    // mesh has none), with its own room in the instance buffer.
+    const GpuMesh* farMesh = nullptr;
+    GLuint farVao = 0;
+    GLsizei farVisible = 0;
+    std::uint32_t record = 0;  // the material state it draws with
+    int layer = 0;
+    bool lit = true;
+    std::uint32_t first = 0, count = 0;  // its members, in member order
+    // Filled per view.
+    GLsizei visible = 0;
+    float nearest = 0;
+};
+
+class StaticBatches {
+  public:
+    // A built-in primitive is drawn with its coarse mesh beyond this distance (metres), and beyond
+    // this many times its bounding radius (a large landmark keeps its detail further out).
+    static constexpr float kFarDistance = 40.0f;
+    static constexpr float kFarPerRadius = 10.0f;
+    // Static renderers that came after the batches were made and are drawn on their own; this many
+    // make the batches over again.
+    static constexpr int kRebuildAfter = 32;
+
+    StaticBatches(MeshCache& meshes, TextureCache& textures) : meshes_(meshes), textures_(textures) {}
+    ~StaticBatches();
+    StaticBatches(const StaticBatches&) = delete;
+    StaticBatches& operator=(const StaticBatches&) = delete;
+
+    // Once per drawn frame, before any view: makes the batches when the active scene changed (or
+    // enough static renderers arrived since), and lets go of members whose material changed.
+    void BeginFrame(Runtime& rt);
+    // During a view's walk of the scene, for each live mesh renderer: true when a batch draws it (it
+    // is then marked as drawn this frame); false when the walk must draw it itself.
+    bool Claims(const MeshRenderer& r, const GameObject& o);
+    // After a view's walk: culls the members against the view's frustum planes (inward, a*x + b*y +
+    // c*z + d >= 0 inside), writes the visible ones' instances, and fills each batch's visible count
+    // and nearest distance. Returns the members culled.
+    int Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask mask);
+
+    std::vector<StaticBatch>& batches() { return batches_; }
+    // The GL texture a batch draws with.
+    GLuint Texture(const StaticBatch& b);
+
+    // Counts for tests and benchmarks.
+    std::size_t members() const { return members_.size(); }
+    std::size_t released() const { return released_; }
+    std::uint64_t builds() const { return builds_; }
+
+  private:
+    struct Record {
+        Ref<Material> material;
+        Ref<engine::Texture> texture;
+        bool lit = true;
+        Color color{1, 1, 1, 1};
+        bool released = false;
+    };
+    struct Member {
+        Mat4 model{1.0f};
+        InstanceData instance{};
+        Vec3 center{0.0f}, extents{0.0f};  // world box
+        float farFrom = 0;                 // the distance from which the coarse mesh is drawn
+        const Mesh* mesh = nullptr;
+        std::uint64_t meshVersion = 0;
+        std::uint32_t record = 0;
+        std::uint32_t batch = 0;
+        int layer = 0;
+        std::uint64_t seen = 0;  // the frame a walk last reached it
+        bool released = false;
+    };
+    struct Key {
+        const Mesh* mesh;
+        std::uint32_t record;  // stands for shader and texture
+        int layer;
+        auto operator<=>(const Key&) const = default;
+    };
+
+    void Build(Runtime& rt);
+    void Clear();
+    bool Candidate(const MeshRenderer& r, const GameObject& o) const;
+    void AddMember(const MeshRenderer& r, const GameObject& o);
+    void Release(Member& m);
+    const Mesh* CoarseOf(const Mesh& mesh);
+    GLuint MakeVertexArray(const GpuMesh& mesh, std::size_t firstInstance);
+
+    MeshCache& meshes_;
+    TextureCache& textures_;
+    std::vector<StaticBatch> batches_;
+    std::vector<Record> records_;
+    std::vector<Member> members_;
+    std::vector<InstanceData> instances_;  // the visible members' instances of the current view
+    GLuint instanceBuffer_ = 0;
+    // Coarse built-in primitives by shape, and the full ones' vertex and index counts they stand for.
+    std::array<std::unique_ptr<Mesh>, 8> coarse_;
+    std::array<std::pair<std::size_t, std::size_t>, 8> fullCounts_{};
+    std::uint64_t generation_ = 0;  // high half of the renderers' tags of this build
+    std::uint64_t frame_ = 0;
+    const Scene* scene_ = nullptr;  // the active scene the batches were made for
+    int loose_ = 0;
+    std::size_t released_ = 0;
+    std::uint64_t builds_ = 0;
+};
+
+}  // namespace engine::render
