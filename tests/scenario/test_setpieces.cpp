@@ -58,7 +58,10 @@ TEST_P(SetPieceRoads, TheDriverMeetsEverySetPieceAndFinishesTheSameWayTwice) {
 }
 
 const Road kRoads[] = {
-    {"test/Damage", {"conesKnocked", "damageHits", "crashes", "railSparks", "railContacts"}},
+    // Whether the driver also clips one of the crash obstacles it steers round depends on the last bits
+    // of its steering (with the runtime's own trigonometry it clears them all): their reaction is
+    // tested in tests/game/objects/test_hazards.cpp.
+    {"test/Damage", {"conesKnocked", "damageHits", "railSparks", "railContacts"}},
     {"test/Shooting", {"gloveHits", "rocketBlasts", "rocketHits", "bulletsFired"}},
     {"test/Pedestrians", {"pedestriansHit", "coinsHandedOver", "sharkJumps", "shipHorns"}},
     {"test/Props", {"propResets", "debrisCleared", "arrowsSwitched", "aiSwitchedOff"}},
