@@ -58,10 +58,7 @@ TEST_P(SetPieceRoads, TheDriverMeetsEverySetPieceAndFinishesTheSameWayTwice) {
 }
 
 const Road kRoads[] = {
-    // Whether the driver also clips one of the crash obstacles it steers round depends on the last bits
-    // of its steering (with the runtime's own trigonometry it clears them all): their reaction is
-    // tested in tests/game/objects/test_hazards.cpp.
-    {"test/Damage", {"conesKnocked", "damageHits", "railSparks", "railContacts"}},
+    {"test/Damage", {"conesKnocked", "damageHits", "crashes", "railSparks", "railContacts"}},
     {"test/Shooting", {"gloveHits", "rocketBlasts", "rocketHits", "bulletsFired"}},
     {"test/Pedestrians", {"pedestriansHit", "coinsHandedOver", "sharkJumps", "shipHorns"}},
     {"test/Props", {"propResets", "debrisCleared", "arrowsSwitched", "aiSwitchedOff"}},
