@@ -128,8 +128,8 @@ void Autopilot::Survey(LevelManager& lm) {
     Add<Environment::FinalRamp>(Kind::FinalRamp, 5.0f, 10.0f);
     Add<Objects::Mud>(Kind::Mud, 2.5f, 4.5f);
     Add<Core::CollisionEffects>(Kind::Obstacle, 1.5f, 0.4f);
-    std::sort(things_.begin(), things_.end(),
-              [](const Thing& a, const Thing& b) { return a.along < b.along; });
+    std::stable_sort(things_.begin(), things_.end(),
+                     [](const Thing& a, const Thing& b) { return a.along < b.along; });
     hazards_.clear();
     hazardReach_ = 0;
     for (const Thing& t : things_) {
@@ -169,8 +169,8 @@ void Autopilot::SurveyCubes() {
         }
         ++group;
     }
-    std::sort(cubeRows_.begin(), cubeRows_.end(),
-              [](const CubeRow& a, const CubeRow& b) { return a.along < b.along; });
+    std::stable_sort(cubeRows_.begin(), cubeRows_.end(),
+                     [](const CubeRow& a, const CubeRow& b) { return a.along < b.along; });
 }
 
 // ---------------------------------------------------------------- the AI cars
@@ -507,7 +507,7 @@ Autopilot::Finger Autopilot::TurnWheel(float steer) {
         fingerAngle_ += math::Clamp(target - wheel->Angle(), -kWheelStep, kWheelStep);
     }
     float turn = fingerAngle_ * kDeg2Rad;
-    f.position = c + Vec2(std::sin(turn), std::cos(turn)) * radius;
+    f.position = c + Vec2(math::Sin(turn), math::Cos(turn)) * radius;
     return f;
 }
 

@@ -192,6 +192,8 @@ void GhostRuns::Keep(double seconds) {
     std::filesystem::rename(partial, file, ec);
     if (ec)
         Log::Warningf("The best run of {} cannot be kept: {}", levelName_, ec.message());
+    else
+        ++keptRuns_;
 }
 
 }  // namespace brimstack

@@ -31,6 +31,8 @@ class GhostRuns {
     // For tests: the kept run's file of a level, and the live ghost car (null when none).
     std::filesystem::path FileOf(const std::string& level) const;
     engine::GameObject* ghost() const { return ghost_.get(); }
+    // How many best runs this session has kept (the web page stores its folder again after each).
+    int keptRuns() const { return keptRuns_; }
 
   private:
     struct Pose {
@@ -52,6 +54,7 @@ class GhostRuns {
     double keptSeconds_ = 0;
     double startedAt_ = -1, wonAt_ = -1, nextPoseAt_ = 0;
     std::size_t cursor_ = 0;
+    int keptRuns_ = 0;
     engine::Ref<engine::GameObject> ghost_;
 };
 

@@ -367,6 +367,7 @@ Writer::~Writer() {
 
 std::string Writer::Open(const std::filesystem::path& path, const nlohmann::json& header) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    path_ = path;
     if (fd_ < 0)
         return "cannot write the recording " + path.string() + ": " + std::strerror(errno);
     buffer_.reserve(kBufferRoom + 4096);
@@ -403,7 +404,10 @@ void Writer::Finish(const nlohmann::json& end) {
     fd_ = -1;
 }
 
-void Writer::WriteChunk(char type, const std::uint8_t* data, std::size_t size) {
+namespace {
+
+// Writes one chunk to `fd`; the bytes written (fewer than the chunk's when the write failed).
+std::size_t WriteChunkTo(int fd, char type, const std::uint8_t* data, std::size_t size) {
     std::uint8_t head[5];
     head[0] = static_cast<std::uint8_t>(type);
     auto size32 = static_cast<std::uint32_t>(size);
@@ -412,21 +416,50 @@ void Writer::WriteChunk(char type, const std::uint8_t* data, std::size_t size) {
     std::uint8_t tail[4];
     std::memcpy(tail, &crc, 4);
     // Whole chunks or nothing useful: a reader drops a chunk cut short.
+    std::size_t written = 0;
     using Piece = std::pair<const std::uint8_t*, std::size_t>;
     for (auto [p, n] : {Piece{head, sizeof head}, Piece{data, size}, Piece{tail, sizeof tail}}) {
         const std::uint8_t* q = p;
         std::size_t left = n;
         while (left > 0) {
-            ::ssize_t w = ::write(fd_, q, left);
+            ::ssize_t w = ::write(fd, q, left);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
-                return;
+                return written;
             q += w;
             left -= static_cast<std::size_t>(w);
-            written_ += static_cast<std::size_t>(w);
+            written += static_cast<std::size_t>(w);
         }
     }
+    return written;
+}
+
+}  // namespace
+
+void Writer::WriteChunk(char type, const std::uint8_t* data, std::size_t size) {
+    written_ += WriteChunkTo(fd_, type, data, size);
+}
+
+std::string Writer::CopyTo(const std::filesystem::path& to, const nlohmann::json& end) {
+    if (fd_ < 0)
+        return "the recording is not open";
+    Flush();
+    std::error_code ec;
+    std::filesystem::copy_file(path_, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return "cannot copy the recording to " + to.string() + ": " + ec.message();
+    int fd = ::open(to.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot write " + to.string() + ": " + std::strerror(errno);
+    std::string text = end.dump();
+    std::size_t want = 5 + text.size() + 4;
+    std::size_t n = WriteChunkTo(fd, kEnd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    int saved = errno;
+    ::close(fd);
+    if (n != want)
+        return "cannot write " + to.string() + ": " + std::strerror(saved);
+    return {};
 }
 
 std::string ContentVersion(const std::filesystem::path& root) {

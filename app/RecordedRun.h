@@ -98,11 +98,15 @@ class Writer {
     void Add(const Frame& f);
     void Flush();
     void Finish(const nlohmann::json& end);
+    // A complete recording of the run so far, while it goes on: the file as flushed now, with `end`
+    // after it, written to `to`. Empty on success, else why not.
+    std::string CopyTo(const std::filesystem::path& to, const nlohmann::json& end);
     std::size_t bytesWritten() const { return written_; }
 
   private:
     void WriteChunk(char type, const std::uint8_t* data, std::size_t size);
     int fd_ = -1;
+    std::filesystem::path path_;
     FrameCodec codec_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> chunk_;

@@ -213,6 +213,10 @@ void RunRecorder::Finish(const std::string& summary) {
     writer_.Finish({{"frames", frames_}, {"summary", summary}});
 }
 
+std::string RunRecorder::CopyTo(const std::filesystem::path& to, const std::string& summary) {
+    return writer_.CopyTo(to, {{"frames", frames_}, {"summary", summary}});
+}
+
 int RunReplay(const Options& o) {
     Log::SetStderrLevel(LogLevel::Warning);
     recorded::Recording rec;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace brimstack {
@@ -31,6 +32,9 @@ class RunRecorder {
     void AfterFrame();
     // The run's summary line, as printed; the file is complete after this.
     void Finish(const std::string& summary);
+    // A complete recording of the run so far, ending with `summary` (the summary as of the last
+    // frame), written to `to` while the run goes on recording. Empty on success, else why not.
+    std::string CopyTo(const std::filesystem::path& to, const std::string& summary);
     long frames() const { return frames_; }
 
   private:

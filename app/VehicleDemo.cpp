@@ -74,7 +74,7 @@ class DemoDriver : public engine::Behaviour {
         // Pure pursuit: the steer angle whose arc passes through the target.
         float alpha = engine::math::SignedAngle(fwd, to, engine::math::kUp) * engine::kDeg2Rad;
         float ld = std::max(glm::length(to), 1.0f);
-        float steer = std::atan2(2.0f * wheelBase * std::sin(alpha), ld) * engine::kRad2Deg;
+        float steer = engine::math::Atan2(2.0f * wheelBase * engine::math::Sin(alpha), ld) * engine::kRad2Deg;
         v->SetSteering(std::clamp(steer, -v->SteerAngle(), v->SteerAngle()));
     }
 };

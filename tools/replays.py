@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Records the kept runs of tests/data/replays: real play in a window under Xvfb, the mouse as the finger,
-moved by a scripted hand that drives badly on purpose (into the rails, off the road, zigzagging past the cans
-until the tank is dry, from the boot scene through the main menu). Each run's recording and the summary line it
-printed are kept; the test suite replays each and expects that summary (tests/replay/replay_runs.py stored).
+moved by a scripted hand that drives badly on purpose (into the rails, off the road, zigzagging past the
+cans, missing them until the tank is dry, from the boot scene through the main menu). Each run's recording
+and the summary line it printed are kept; the test suite replays each and expects that summary (tests/replay/replay_runs.py stored).
 
     tools/replays.py build/ci/app/brimstack     # needs xvfb-run and xdotool (scripts/setup.sh installs them)
 
@@ -28,7 +28,10 @@ def hold(at, seconds):
 RUNS = {
     "rail_right": (["--scene", "Level_1"], 25, [hold(RIGHT, 20)]),
     "off_the_left": (["--scene", "Level_1"], 25, [hold(LEFT, 2), hold(RIGHT, 0.3), hold(LEFT, 15)]),
-    "zigzag_dry": (["--scene", "Level_1"], 70, [f"for i in $(seq 60); do {hold(LEFT, 0.5)}; {hold(RIGHT, 0.5)}; done"]),
+    "zigzag": (["--scene", "Level_1"], 70, [f"for i in $(seq 60); do {hold(LEFT, 0.5)}; {hold(RIGHT, 0.5)}; done"]),
+    # Level_1's cans are dense enough that a zigzag refills; Level_17's sparse ones are missed until the tank is dry
+    "dry_tank": (["--scene", "Level_17"], 100,
+                 [f"for i in $(seq 140); do {hold(LEFT, 0.35)}; {hold(RIGHT, 0.35)}; done"]),
     "from_boot": ([], 30, ["sleep 3", hold(RIGHT, 1), hold(LEFT, 1.5), hold(RIGHT, 0.2), "sleep 4", hold(LEFT, 3)]),
 }
 

@@ -3,7 +3,11 @@
 // screen and start the sound, tells the game when the tab is hidden or the graphics are lost, and
 // offers `window.brimstack` to the page and its tests:
 //   brimstack.state()   the live state (level, state, route progress, stored coins, frame rate...)
-//   brimstack.summary   the autopilot run's summary once it is over (also the 'brimstack:summary' event)
+//   brimstack.summary   the autopilot run's summary once it is over (also the 'brimstack:summary' event);
+//                       brimstack.summaryLine the same as the line the desktop prints
+//   brimstack.recording()    a complete recording of this visit's run so far (bytes; null when none),
+//                            which `brimstack --replay FILE` plays on the desktop
+//   brimstack.downloadRun()  offers that recording as a download (the page's ⤓ button does the same)
 'use strict';
 (function () {
   const page = window.brimstack = window.brimstack || {};
@@ -38,6 +42,47 @@
       return null;
     return JSON.parse(Module.UTF8ToString(Module._brim_web_state()));
   };
+
+  // The run's recording: the game writes a complete copy of it so far and names the file; a game that
+  // stopped cannot, and then the file as last flushed is what there is (it replays up to where it ends).
+  const recordingFile = '/tmp/brimstack-run.rec';
+  page.recording = function () {
+    if (!window.Module || !Module.FS)
+      return null;
+    let file = '';
+    try {
+      if (Module.calledRun && Module._brim_web_recording)
+        file = Module.UTF8ToString(Module._brim_web_recording());
+    } catch (err) {
+      console.warn('brimstack: the game could not finish the recording (' + err + '): the file as it stands');
+    }
+    try {
+      return Module.FS.readFile(file || recordingFile);
+    } catch (err) {
+      return null;
+    }
+  };
+  page.downloadRun = function () {
+    const bytes = page.recording();
+    if (!bytes) {
+      notice('There is no recording of this run to download yet.', 5);
+      return false;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = 'brimstack-' + new Date().toISOString().replace(/[:.]/g, '-') + '.rec';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    return true;
+  };
+  const downloadButton = document.getElementById('download-run');
+  if (downloadButton)
+    downloadButton.addEventListener('click', event => {
+      event.stopPropagation();
+      page.downloadRun();
+    });
 
   if (!document.createElement('canvas').getContext('webgl2')) {
     message('Brimstack needs WebGL 2, which this browser does not offer or has switched off. ' +

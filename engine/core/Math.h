@@ -37,6 +37,24 @@ struct Color {
 
 namespace math {
 
+// The trigonometric functions of the game's simulation, computed here rather than by the C library:
+// the desktop's and the web build's libraries round many results differently in the last bit, and one
+// bit is enough for two runs of the same input to part. These use only IEEE additions,
+// multiplications, divisions and square roots in double precision (exact or correctly rounded on
+// every platform, and never contracted: the build forbids it), so each platform gets the same bits.
+// Accuracy: the float forms are within one rounding of the true value (the double forms within about
+// two units of the last place). Angles are in radians.
+float Sin(float x);
+float Cos(float x);
+float Tan(float x);
+float Asin(float x);
+float Acos(float x);
+float Atan(float x);
+float Atan2(float y, float x);
+double Sin(double x);
+double Cos(double x);
+double Atan2(double y, double x);
+
 inline float Clamp(float v, float lo, float hi) {
     return std::min(std::max(v, lo), hi);
 }
@@ -120,6 +138,10 @@ inline Quat Euler(const Vec3& e) {
 // Euler angles of a rotation, each in [0, 360).
 Vec3 EulerAngles(const Quat& q);
 Quat AngleAxis(float degrees, const Vec3& axis);
+// Rotation by an angle in radians about a unit axis (no checks).
+Quat AngleAxisRadians(float radians, const Vec3& unitAxis);
+// The angle in radians a rotation turns by, in [0, 2 pi].
+float RotationAngle(const Quat& q);
 // Rotation that looks along forward with up as close to upwards as possible.
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
 Quat FromToRotation(const Vec3& from, const Vec3& to);

@@ -137,10 +137,10 @@ void ParticleSystem::Spawn(int count) {
     float half = std::clamp(shapeAngle, 0.0f, 90.0f) * kDeg2Rad;
     for (int i = 0; i < count; ++i) {
         // A direction inside the cone around local up: uniform over the cap's solid angle.
-        float cosT = 1.0f - Next01() * (1.0f - std::cos(half));
+        float cosT = 1.0f - Next01() * (1.0f - math::Cos(half));
         float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
         float phi = Next01() * 2.0f * kPi;
-        Vec3 local{sinT * std::cos(phi), cosT, sinT * std::sin(phi)};
+        Vec3 local{sinT * math::Cos(phi), cosT, sinT * math::Sin(phi)};
         Particle p;
         p.position = origin;
         p.velocity = rotation * local * startSpeed;

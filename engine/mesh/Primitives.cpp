@@ -122,7 +122,7 @@ std::vector<int> Ring(Builder& b, float y, float r, float ny, float v) {
     std::vector<int> ring;
     for (int j = 0; j <= b.segments; ++j) {
         float phi = 2 * kPi * static_cast<float>(j) / b.segments;
-        Vec3 radial{std::cos(phi), 0, std::sin(phi)};
+        Vec3 radial{math::Cos(phi), 0, math::Sin(phi)};
         Vec3 n = glm::normalize(radial + Vec3(0, ny, 0));
         ring.push_back(b.Add(radial * r + Vec3(0, y, 0), n, {static_cast<float>(j) / b.segments, v}));
     }
@@ -134,8 +134,8 @@ void Cap(Builder& b, float y, float r, float ny) {
     std::vector<int> rim;
     for (int j = 0; j <= b.segments; ++j) {
         float phi = 2 * kPi * static_cast<float>(j) / b.segments;
-        rim.push_back(b.Add({std::cos(phi) * r, y, std::sin(phi) * r}, {0, ny, 0},
-                            {0.5f + 0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)}));
+        rim.push_back(b.Add({math::Cos(phi) * r, y, math::Sin(phi) * r}, {0, ny, 0},
+                            {0.5f + 0.5f * math::Cos(phi), 0.5f + 0.5f * math::Sin(phi)}));
     }
     for (int j = 0; j < b.segments; ++j)
         b.Triangle(centre, rim[j], rim[j + 1]);
@@ -172,7 +172,7 @@ void Sphere(Builder& b, float r, float lift) {
         std::vector<int> row;
         for (int j = 0; j <= b.segments; ++j) {
             float phi = 2 * kPi * static_cast<float>(j) / b.segments;
-            Vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+            Vec3 n{math::Sin(theta) * math::Cos(phi), math::Cos(theta), math::Sin(theta) * math::Sin(phi)};
             row.push_back(b.Add(n * r + Vec3(0, shift, 0), n,
                                 {static_cast<float>(j) / b.segments, 1 - static_cast<float>(i) / rings}));
         }

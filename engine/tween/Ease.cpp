@@ -2,6 +2,8 @@
 // lands exactly on its end value whatever the rounding inside the formula.
 #include "engine/tween/Ease.h"
 
+#include "engine/core/Math.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -31,74 +33,82 @@ double OutBounce(double t) {
     return n * t * t + 0.984375;
 }
 
+// A whole power by multiplication (the C libraries' pow differ in the last bit between the desktop
+// and the web build; 2^x is exp2, which they agree on).
+double Power(double v, int n) {
+    double r = 1.0;
+    for (int i = 0; i < n; ++i)
+        r *= v;
+    return r;
+}
+
 double Formula(Ease ease, double t) {
-    using std::cos;
-    using std::pow;
-    using std::sin;
     using std::sqrt;
     switch (ease) {
         case Ease::Linear:
             return t;
         case Ease::InSine:
-            return 1.0 - cos(t * kPiD / 2.0);
+            return 1.0 - math::Cos(t * kPiD / 2.0);
         case Ease::OutSine:
-            return sin(t * kPiD / 2.0);
+            return math::Sin(t * kPiD / 2.0);
         case Ease::InOutSine:
-            return -(cos(kPiD * t) - 1.0) / 2.0;
+            return -(math::Cos(kPiD * t) - 1.0) / 2.0;
         case Ease::InQuad:
             return t * t;
         case Ease::OutQuad:
             return 1.0 - (1.0 - t) * (1.0 - t);
         case Ease::InOutQuad:
-            return t < 0.5 ? 2.0 * t * t : 1.0 - pow(-2.0 * t + 2.0, 2) / 2.0;
+            return t < 0.5 ? 2.0 * t * t : 1.0 - Power(-2.0 * t + 2.0, 2) / 2.0;
         case Ease::InCubic:
             return t * t * t;
         case Ease::OutCubic:
-            return 1.0 - pow(1.0 - t, 3);
+            return 1.0 - Power(1.0 - t, 3);
         case Ease::InOutCubic:
-            return t < 0.5 ? 4.0 * t * t * t : 1.0 - pow(-2.0 * t + 2.0, 3) / 2.0;
+            return t < 0.5 ? 4.0 * t * t * t : 1.0 - Power(-2.0 * t + 2.0, 3) / 2.0;
         case Ease::InQuart:
             return t * t * t * t;
         case Ease::OutQuart:
-            return 1.0 - pow(1.0 - t, 4);
+            return 1.0 - Power(1.0 - t, 4);
         case Ease::InOutQuart:
-            return t < 0.5 ? 8.0 * pow(t, 4) : 1.0 - pow(-2.0 * t + 2.0, 4) / 2.0;
+            return t < 0.5 ? 8.0 * Power(t, 4) : 1.0 - Power(-2.0 * t + 2.0, 4) / 2.0;
         case Ease::InQuint:
-            return pow(t, 5);
+            return Power(t, 5);
         case Ease::OutQuint:
-            return 1.0 - pow(1.0 - t, 5);
+            return 1.0 - Power(1.0 - t, 5);
         case Ease::InOutQuint:
-            return t < 0.5 ? 16.0 * pow(t, 5) : 1.0 - pow(-2.0 * t + 2.0, 5) / 2.0;
+            return t < 0.5 ? 16.0 * Power(t, 5) : 1.0 - Power(-2.0 * t + 2.0, 5) / 2.0;
         case Ease::InExpo:
-            return pow(2.0, 10.0 * t - 10.0);
+            return std::exp2(10.0 * t - 10.0);
         case Ease::OutExpo:
-            return 1.0 - pow(2.0, -10.0 * t);
+            return 1.0 - std::exp2(-10.0 * t);
         case Ease::InOutExpo:
-            return t < 0.5 ? pow(2.0, 20.0 * t - 10.0) / 2.0 : (2.0 - pow(2.0, -20.0 * t + 10.0)) / 2.0;
+            return t < 0.5 ? std::exp2(20.0 * t - 10.0) / 2.0 : (2.0 - std::exp2(-20.0 * t + 10.0)) / 2.0;
         case Ease::InCirc:
             return 1.0 - sqrt(1.0 - t * t);
         case Ease::OutCirc:
             return sqrt(1.0 - (t - 1.0) * (t - 1.0));
         case Ease::InOutCirc:
             return t < 0.5 ? (1.0 - sqrt(1.0 - 4.0 * t * t)) / 2.0
-                           : (sqrt(1.0 - pow(-2.0 * t + 2.0, 2)) + 1.0) / 2.0;
+                           : (sqrt(1.0 - Power(-2.0 * t + 2.0, 2)) + 1.0) / 2.0;
         case Ease::InBack:
             return (kBack + 1.0) * t * t * t - kBack * t * t;
         case Ease::OutBack:
-            return 1.0 + (kBack + 1.0) * pow(t - 1.0, 3) + kBack * pow(t - 1.0, 2);
+            return 1.0 + (kBack + 1.0) * Power(t - 1.0, 3) + kBack * Power(t - 1.0, 2);
         case Ease::InOutBack:
-            return t < 0.5
-                       ? (pow(2.0 * t, 2) * ((kBackInOut + 1.0) * 2.0 * t - kBackInOut)) / 2.0
-                       : (pow(2.0 * t - 2.0, 2) * ((kBackInOut + 1.0) * (t * 2.0 - 2.0) + kBackInOut) + 2.0) /
-                             2.0;
+            return t < 0.5 ? (Power(2.0 * t, 2) * ((kBackInOut + 1.0) * 2.0 * t - kBackInOut)) / 2.0
+                           : (Power(2.0 * t - 2.0, 2) * ((kBackInOut + 1.0) * (t * 2.0 - 2.0) + kBackInOut) +
+                              2.0) /
+                                 2.0;
         case Ease::InElastic:
-            return -pow(2.0, 10.0 * t - 10.0) * sin((t * 10.0 - 10.75) * kElastic);
+            return -std::exp2(10.0 * t - 10.0) * math::Sin((t * 10.0 - 10.75) * kElastic);
         case Ease::OutElastic:
-            return pow(2.0, -10.0 * t) * sin((t * 10.0 - 0.75) * kElastic) + 1.0;
+            return std::exp2(-10.0 * t) * math::Sin((t * 10.0 - 0.75) * kElastic) + 1.0;
         case Ease::InOutElastic:
             return t < 0.5
-                       ? -(pow(2.0, 20.0 * t - 10.0) * sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0
-                       : (pow(2.0, -20.0 * t + 10.0) * sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0 + 1.0;
+                       ? -(std::exp2(20.0 * t - 10.0) * math::Sin((20.0 * t - 11.125) * kElasticInOut)) / 2.0
+                       : (std::exp2(-20.0 * t + 10.0) * math::Sin((20.0 * t - 11.125) * kElasticInOut)) /
+                                 2.0 +
+                             1.0;
         case Ease::InBounce:
             return 1.0 - OutBounce(1.0 - t);
         case Ease::OutBounce:

@@ -266,17 +266,18 @@ class ShakeNode final : public OffsetNode {
                 angle = i == 1 ? Random::Range(0.0f, 360.0f)
                                : angle + 180.0f + Random::Range(-randomness, randomness);
                 dir = Vec3(0.0f);
-                dir[axes[0]] = std::cos(angle * kDeg2Rad);
-                dir[axes[1]] = std::sin(angle * kDeg2Rad);
+                dir[axes[0]] = math::Cos(angle * kDeg2Rad);
+                dir[axes[1]] = math::Sin(angle * kDeg2Rad);
             } else if (i == 1) {
                 float z = Random::Range(-1.0f, 1.0f);
                 float phi = Random::Range(0.0f, 2.0f * kPi);
                 float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-                dir = Vec3(r * std::cos(phi), r * std::sin(phi), z);
+                dir = Vec3(r * math::Cos(phi), r * math::Sin(phi), z);
             } else {
                 Vec3 back = -dir;
-                Vec3 probe(Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f),
-                           Random::Range(-1.0f, 1.0f));
+                // Braces: the three draws are taken in order (a call's arguments are not).
+                Vec3 probe{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f),
+                           Random::Range(-1.0f, 1.0f)};
                 Vec3 axis = glm::cross(back, probe);
                 if (glm::dot(axis, axis) < 1e-8f)
                     axis = glm::cross(back, std::abs(back.x) < 0.9f ? math::kRight : math::kUp);
@@ -354,7 +355,7 @@ class PunchNode final : public OffsetNode {
         }
         float halfSwings = static_cast<float>(
             std::max(1, static_cast<int>(std::lround(std::max(0, options_.vibrato) * Duration()))));
-        float wave = std::sin(kPi * halfSwings * e);
+        float wave = math::Sin(kPi * halfSwings * e);
         if (wave < 0.0f)
             wave *= std::clamp(options_.elasticity, 0.0f, 1.0f);
         Write(punch_ * ((1.0f - e) * wave), false);

@@ -209,10 +209,10 @@ struct Values<Quat> {
     static Quat Add(const Quat& a, const Quat& delta) { return a * delta; }
     static Quat Shift(const Quat& v, const Quat& s, const Quat& e, std::int64_t k) {
         Quat d = e * glm::inverse(s);
-        float angle = glm::angle(d);
+        float angle = math::RotationAngle(d);
         if (!(angle > 1e-6f))
             return v;
-        return glm::angleAxis(angle * static_cast<float>(k), glm::axis(d)) * v;
+        return math::AngleAxisRadians(angle * static_cast<float>(k), glm::axis(d)) * v;
     }
     static double Distance(const Quat& a, const Quat& b) { return math::Angle(a, b); }
 };

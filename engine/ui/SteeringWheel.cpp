@@ -65,7 +65,7 @@ void SteeringWheel::Follow(const Vec2& position) {
         lastValid_ = false;
         return;
     }
-    float a = std::atan2(d.y, d.x) * kRad2Deg;
+    float a = math::Atan2(d.y, d.x) * kRad2Deg;
     if (lastValid_) {
         // Counter-clockwise pointer motion turns left: the wheel's angle grows to the right.
         angle_ -= math::DeltaAngle(lastPointerAngle_, a);

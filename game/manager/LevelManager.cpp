@@ -448,8 +448,9 @@ void LevelManager::RotateCamera() {
 Routine LevelManager::InstantiateParticles() {
     while (true) {
         if (particlesPool_ && playerController_) {
-            Vec3 offset(static_cast<float>(Random::Range(-4, 4)), Random::Range(2.5f, 5.0f),
-                        static_cast<float>(Random::Range(-4, 4)));
+            // Braces: the draws are taken in order on every compiler (a call's arguments are not).
+            Vec3 offset{static_cast<float>(Random::Range(-4, 4)), Random::Range(2.5f, 5.0f),
+                        static_cast<float>(Random::Range(-4, 4))};
             particlesPool_->Take(playerController_->transform()->position() + offset, math::Identity());
         }
         co_await Wait::Seconds(0.25);

@@ -50,8 +50,9 @@ void CoinFly::Play(Behaviour& owner, int coins, Flight flight) {
                                               : CreateObject("Coin", shared->parent);
         Transform& t = coin->transform();
         t.SetPositionAndRotation(shared->from, math::Identity());
-        Vec3 scatter = shared->from + Vec3(static_cast<float>(Random::Range(-64, 64)),
-                                           static_cast<float>(Random::Range(-64, 64)), 0.0f);
+        // Braces: the two draws are taken in order on every compiler (a call's arguments are not).
+        Vec3 scatter = shared->from + Vec3{static_cast<float>(Random::Range(-64, 64)),
+                                           static_cast<float>(Random::Range(-64, 64)), 0.0f};
         Ref<GameObject> piece(coin);
         tween::NewSequence()
             .AppendInterval(static_cast<float>(p.index) * shared->timings.step)

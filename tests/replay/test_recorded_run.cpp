@@ -118,6 +118,46 @@ TEST(RecordedRun, ACutOffRunKeepsItsWholeBlocks) {
     EXPECT_FALSE(rec.frames.empty());
 }
 
+// A copy taken while the run goes on is a whole recording of the frames so far, frames still in the
+// buffer included; the run's own file goes on and ends as it would have.
+TEST(RecordedRun, ACopyDuringTheRunIsWholeAndTheRunGoesOn) {
+    brimtest::TempDir dir;
+    auto path = dir.path() / "run.rec", copy = dir.path() / "copy.rec";
+    Writer w;
+    ASSERT_EQ(w.Open(path, {{"format", kFormat}}), "");
+    for (int i = 0; i < 250; ++i)  // one block flushed, the rest in the buffer
+        w.Add(Sample(i));
+    ASSERT_EQ(w.CopyTo(copy, {{"frames", 250}, {"summary", "so far"}}), "");
+    for (int i = 250; i < 300; ++i)
+        w.Add(Sample(i));
+    w.Finish({{"frames", 300}, {"summary", "at the end"}});
+
+    auto count = [](const Recording& rec) {
+        FrameCodec codec;
+        Frame f;
+        const std::uint8_t* p = rec.frames.data();
+        int n = 0;
+        while (p < rec.frames.data() + rec.frames.size() &&
+               codec.Decode(p, rec.frames.data() + rec.frames.size(), f))
+            ++n;
+        return n;
+    };
+    Recording first, whole;
+    ASSERT_EQ(Read(copy, first), "");
+    ASSERT_TRUE(first.end.has_value());
+    EXPECT_EQ((*first.end)["summary"], "so far");
+    EXPECT_EQ(count(first), 250);
+    ASSERT_EQ(Read(path, whole), "");
+    EXPECT_EQ((*whole.end)["summary"], "at the end");
+    EXPECT_EQ(count(whole), 300);
+
+    // Nowhere to write the copy: said, and the run's file is untouched.
+    Writer closed;
+    EXPECT_NE(closed.CopyTo(copy, {}), "");
+    ASSERT_EQ(w.Open(dir.path() / "again.rec", {{"format", kFormat}}), "");
+    EXPECT_NE(w.CopyTo(dir.path() / "no" / "such" / "folder.rec", {}), "");
+}
+
 TEST(RecordedRun, FilesThatAreNoWholeRecordingAreRefused) {
     brimtest::TempDir dir;
     std::string good = Bytes(WriteRecording(dir.path(), 50));

@@ -3,19 +3,22 @@
 //   1. the page loads, shows the loading screen and then the main menu (a picture with sky and road);
 //   2. touches start the level and steer: it reaches Playing and the route progress grows;
 //   3. the autopilot page wins Level_1 with the summary the desktop build prints for the same seed;
-//   4. a reload keeps the coins the win booked; a corrupt stored file starts the game afresh.
+//   4. a reload keeps the coins the win booked; a corrupt stored file starts the game afresh;
+//   5. runs recorded in the page (played with touches, and the autopilot's) replay on the desktop build
+//      to the page's summary; the page's ghost switch keeps the best run in its storage and drives it;
+//   6. one campaign run of the desktop's (tools/summaries.py) gives the desktop's summary line.
 // It writes its figures (download size, time to the main menu, frame rate and frame split at 540x960,
 // whether the autopilot's numbers are bit-identical) to build/web-report.json.
 // Environment: BRIM_WEB_SITE (default build/web), BRIM_NATIVE_EXE (default build/ci/app/brimstack),
 // CHROMIUM (default: chromium on PATH).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { MODES, campaignQuery, campaignViewport, carFor, launchChromium } from './chromium.mjs';
 import { decodePng, regionMean } from './png.mjs';
 import { serve } from './server.mjs';
 
@@ -25,32 +28,13 @@ const nativeExe = path.resolve(process.env.BRIM_NATIVE_EXE || path.join(root, 'b
 const seed = 3;
 const report = {};
 
-function findChromium() {
-  if (process.env.CHROMIUM)
-    return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file))
-        return file;
-    }
-  }
-  throw new Error('no chromium on PATH (install Debian\'s chromium or set CHROMIUM)');
-}
-
 let server;
 let browser;
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'brimstack.wasm')), `no web build in ${site}: run scripts/web.sh --build-only`);
   server = await serve(site);
-  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-    '--autoplay-policy=no-user-gesture-required', '--disable-background-timer-throttling',
-    '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'];
-  if (process.getuid && process.getuid() === 0)
-    args.push('--no-sandbox');  // chromium refuses to run as root inside its sandbox
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-    protocolTimeout: 240000 });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -89,6 +73,45 @@ async function waitFor(page, what, ok, seconds, log) {
     await new Promise(r => setTimeout(r, 100));
   }
   assert.fail(`${what}: not within ${seconds} s; last state ${JSON.stringify(s)}\n${log.slice(-20).join('\n')}`);
+}
+
+// The recording of the page's run so far, as the page's download button saves it (into `folder`).
+async function downloadRecording(page, folder) {
+  // Downloads are allowed per browser context, through the browser's own session.
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
+    browserContextId: page.browserContext().id });
+  await page.click('#download-run');
+  const end = Date.now() + 20000;
+  for (;;) {
+    const files = fs.readdirSync(folder).filter(f => f.endsWith('.rec'));
+    if (files.length)
+      return path.join(folder, files[0]);
+    assert.ok(Date.now() < end, 'the download button saves the recording');
+    await new Promise(r => setTimeout(r, 100));
+  }
+}
+
+// A campaign run on the desktop as tools/summaries.py makes it (a store holding only the control mode
+// and the car), in that tool's line format.
+function desktopCampaignRun(level, mode, car) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'brimstack-web-campaign-'));
+  try {
+    execFileSync('python3', ['-c', 'import sys; sys.path.insert(0, sys.argv[1]); import levelstable; ' +
+      'levelstable.write_store(sys.argv[2], int(sys.argv[3]), sys.argv[4])', path.join(root, 'tools'), dir,
+      String(mode), car]);
+    const r = spawnSync(nativeExe, ['--headless', '--autopilot', '--scene', level, '--seed', '1', '--data-dir', dir,
+      '--seconds', '200'], { encoding: 'utf8' });
+    return `${level} [${MODES[mode]}] exit ${r.status}: ${r.stdout.trim().split('\n').pop()}`;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The desktop build's replay of a recording: its exit status, summary line and messages.
+function replayOnDesktop(file) {
+  const r = spawnSync(nativeExe, ['--replay', file], { encoding: 'utf8' });
+  return { status: r.status, line: r.stdout.trim().split('\n').pop(), stderr: r.stderr };
 }
 
 async function touch(cdp, type, points) {
@@ -162,7 +185,46 @@ test('touches start the level and steer: Playing, and the route progress grows',
   await context.close();
 });
 
-test('the autopilot page wins Level_1 as the desktop build does with the same seed; a reload keeps the coins; a corrupt store starts afresh', async () => {
+test('a run played with touches in the page, steered badly, replays on the desktop to the same summary', async () => {
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const { page } = await openPage(context, '', log);
+  await waitFor(page, 'main menu', s => s.scene === 'Level_1' && s.state === 'Idle' && s.frames > 30, 60, log);
+  const cdp = await page.createCDPSession();
+  // Hard right into the rail, then hard left across the road, then both buttons at once.
+  await touch(cdp, 'touchStart', [[420, 810, 5]]);
+  await waitFor(page, 'Playing', s => s.state === 'Playing', 20, log);
+  await new Promise(r => setTimeout(r, 2500));
+  await touch(cdp, 'touchEnd', []);
+  await touch(cdp, 'touchStart', [[110, 800, 6]]);
+  await new Promise(r => setTimeout(r, 2000));
+  await touch(cdp, 'touchMove', [[140, 820, 6]]);
+  await touch(cdp, 'touchStart', [[140, 820, 6], [430, 805, 7]]);
+  await new Promise(r => setTimeout(r, 700));
+  await touch(cdp, 'touchEnd', []);
+  await new Promise(r => setTimeout(r, 1500));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brimstack-web-run-'));
+  try {
+    const file = await downloadRecording(page, folder);
+    const line = await page.evaluate(() => window.brimstack.recordedSummary);
+    const played = JSON.parse(line);
+    const s = await state(page);
+    assert.ok(played.states.includes('Playing'), `the recording covers play: ${JSON.stringify(played.states)}`);
+    const replay = replayOnDesktop(file);
+    assert.equal(replay.status, 0, `the desktop replays the page's run:\n${replay.stderr}`);
+    assert.equal(replay.line, line, 'the desktop replay prints the page\'s summary byte for byte');
+    report.touchRecording = { frames: s.recordedFrames, bytes: fs.statSync(file).size,
+      kBPerMinute: +(fs.statSync(file).size / 1024 / (s.gameSeconds / 60)).toFixed(1) };
+    // The function the page offers gives the same run.
+    const bytes = await page.evaluate(() => window.brimstack.recording().length);
+    assert.ok(bytes >= fs.statSync(file).size, 'brimstack.recording() gives the run so far');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  await context.close();
+});
+
+test('the autopilot page wins Level_1 as the desktop build does with the same seed, and its recording replays; a reload keeps the coins and drives the ghost; a corrupt store starts afresh', async () => {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'brimstack-web-'));
   let native;
   const nativeStart = Date.now();
@@ -175,7 +237,9 @@ test('the autopilot page wins Level_1 as the desktop build does with the same se
   const nativeSeconds = (Date.now() - nativeStart) / 1000;
   const context = await browser.createBrowserContext();
   const log = [];
-  const { page } = await openPage(context, `autopilot&levels=1&seed=${seed}&fast`, log);
+  // With the ghost switch on, the win is kept as the level's best run (the ghost takes no part in play:
+  // the summary stays the desktop's).
+  const { page } = await openPage(context, `autopilot&levels=1&seed=${seed}&fast&ghost`, log);
   const webStart = Date.now();
   await page.waitForFunction(() => window.brimstack && window.brimstack.summary, { timeout: 240000, polling: 250 })
     .catch(async e => assert.fail(`no summary: ${e.message}; state ${JSON.stringify(await state(page))}\n` +
@@ -198,13 +262,43 @@ test('the autopilot page wins Level_1 as the desktop build does with the same se
     wasmGameMsPerFrame: +played.gameMsPerFrame.toFixed(3),
     nativeRunMsPerFrame: +(nativeSeconds * 1000 / native.frames).toFixed(3) };
 
-  // A reload keeps what the win booked.
+  // The run's recording is complete at its end and replays on the desktop to the same line.
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'brimstack-web-run-'));
+  try {
+    const file = await downloadRecording(page, folder);
+    const line = await page.evaluate(() => window.brimstack.summaryLine);
+    assert.equal(await page.evaluate(() => window.brimstack.recordedSummary), line);
+    const replay = replayOnDesktop(file);
+    assert.equal(replay.status, 0, `the desktop replays the autopilot page's run:\n${replay.stderr}`);
+    assert.equal(replay.line, line);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+
+  // A reload keeps what the win booked, and the best run with it.
   await page.waitForFunction(() => window.brimstack.storageIdle(), { timeout: 20000 });
-  await page.goto(`${server.url}/index.html?nosw`);
+  await page.goto(`${server.url}/index.html?nosw&ghost`);
   const reloaded = await waitFor(page, 'reloaded main menu', s => s.scene === web.currentLevelName && s.state === 'Idle',
     60, log);
   assert.equal(reloaded.storedCoins, web.coins, 'the coins booked before the reload');
   assert.equal(reloaded.storagePersistent, true);
+  const kept = await page.evaluate(() => Module.FS.readdir('/data'));
+  assert.ok(kept.includes('Level_1.ghost'), `the best run of Level_1 is stored next to the store: ${kept}`);
+
+  // Level_1 played again with the ghost switch: the kept run drives beside the car, and takes no part in
+  // play (the run gives the desktop's campaign summary, which has no ghost).
+  const mode = 0, car = carFor(JSON.parse(fs.readFileSync(path.join(root, 'content/ScriptableObjects/CarList.json'))), 0);
+  await page.setViewport(campaignViewport);
+  await page.goto(`${server.url}/index.html?nosw&${campaignQuery('Level_1', mode, car)}&ghost`);
+  const ghosted = await waitFor(page, 'the ghost drives', s => s.ghost && s.state === 'Playing', 60, log);
+  assert.ok(ghosted.ghost);
+  await page.waitForFunction(() => window.brimstack.summaryLine, { timeout: 120000, polling: 250 });
+  const line = await page.evaluate(() => window.brimstack.summaryLine);
+  assert.equal(`Level_1 [${MODES[mode]}] exit 0: ${line}`, desktopCampaignRun('Level_1', mode, car),
+    'the campaign run in the page, ghost and all, gives the desktop\'s line');
+  await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  await page.goto(`${server.url}/index.html?nosw`);
+  await waitFor(page, 'main menu', s => s.scene === web.currentLevelName && s.state === 'Idle', 60, log);
 
   // A stored file that is not a settings store: the game starts with a fresh one and says so.
   await page.waitForFunction(() => window.brimstack.storageIdle(), { timeout: 20000 });
