@@ -4,6 +4,7 @@
 #include "app/ContentRoot.h"
 #include "app/Ghost.h"
 #include "app/LevelRun.h"
+#include "app/RecordedRun.h"
 #include "app/Replay.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
@@ -93,7 +94,7 @@ int RunLevels(Runtime& rt, const Options& o, FrameObserver* observer, std::uniqu
     std::unique_ptr<Autopilot> pilot;
     if (o.autopilot)
         pilot = std::make_unique<Autopilot>(rt, true, o.seed.value_or(1));
-    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o);
+    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o, rec.get());
     long frames = RunFrames(o, o.autopilot ? 450.0 * levels + 30.0 : 120.0);
     bool untilObserverDone = observer && !o.frames && !o.seconds;
     for (long i = 0; (i < frames && !run.Finished()) || untilObserverDone; ++i) {
@@ -132,7 +133,7 @@ void ReportStart() {
 // One level, as --scene names it, with the built-in driver when asked.
 int RunScene(Runtime& rt, const Options& o, FrameObserver* observer, std::unique_ptr<RunRecorder> rec) {
     GameSession session(rt, o.autopilot);
-    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o);
+    std::unique_ptr<GhostRuns> ghost = MakeGhost(rt, o, rec.get());
     long frames = RunFrames(o, 120.0);  // two minutes of play
     // Asked only for pictures, the run ends with the last of them.
     bool untilObserverDone = observer && !o.frames && !o.seconds;
@@ -245,8 +246,11 @@ bool StartGame(Runtime& rt, const Options& o) {
     return true;
 }
 
-std::unique_ptr<GhostRuns> MakeGhost(Runtime& rt, const Options& o) {
-    return o.ghost ? std::make_unique<GhostRuns>(rt, DataDirectory()) : nullptr;
+std::unique_ptr<GhostRuns> MakeGhost(Runtime& rt, const Options& o, const RunRecorder* recorder) {
+    if (!o.ghost)
+        return nullptr;
+    return std::make_unique<GhostRuns>(
+        rt, DataDirectory(), recorder ? recorder->content() : recorded::ContentVersion(Resources::Root()));
 }
 
 std::unique_ptr<RunRecorder> StartRecording(Runtime& rt, const Options& o,

@@ -35,8 +35,9 @@ bool StartGame(engine::Runtime& rt, const Options& options);
 
 class RunRecorder;
 class GhostRuns;
-// The best won runs kept in the data folder, when --ghost asks for them; else null.
-std::unique_ptr<GhostRuns> MakeGhost(engine::Runtime& rt, const Options& o);
+// The best won runs kept in the data folder, when --ghost asks for them; else null. A run being
+// recorded lends its content version, so the content is fingerprinted once.
+std::unique_ptr<GhostRuns> MakeGhost(engine::Runtime& rt, const Options& o, const RunRecorder* recorder);
 // Starts recording the run to --record's file, once its first scene runs; null when not asked. A
 // file that cannot be written is said on stderr and the run goes on unrecorded.
 std::unique_ptr<RunRecorder> StartRecording(engine::Runtime& rt, const Options& o,

@@ -55,8 +55,8 @@ float LerpAngle(float a, float b, float t) {
 
 }  // namespace
 
-GhostRuns::GhostRuns(Runtime& rt, std::filesystem::path folder)
-    : rt_(rt), folder_(std::move(folder)), content_(recorded::ContentVersion(Resources::Root())) {
+GhostRuns::GhostRuns(Runtime& rt, std::filesystem::path folder, std::string content)
+    : rt_(rt), folder_(std::move(folder)), content_(std::move(content)) {
     taken_.reserve(kPoseRoom);
     kept_.reserve(kPoseRoom);
 }

@@ -25,7 +25,8 @@ class GhostRuns {
     // Poses are kept every this many seconds of play.
     static constexpr double kPoseSeconds = 0.1;
 
-    GhostRuns(engine::Runtime& rt, std::filesystem::path folder);
+    // `content` is the running content's version (a ghost kept for other content is not driven).
+    GhostRuns(engine::Runtime& rt, std::filesystem::path folder, std::string content);
     void AfterFrame();
 
     // For tests: the kept run's file of a level, and the live ghost car (null when none).

@@ -119,10 +119,11 @@ std::array<std::uint8_t, recorded::kChecks> TakeChecks() {
     return c;
 }
 
-RunRecorder::RunRecorder(const Options& o, std::string runner) : window_(runner == "window") {
+RunRecorder::RunRecorder(const Options& o, std::string runner)
+    : content_(recorded::ContentVersion(Resources::Root())), window_(runner == "window") {
     header_ = {{"format", recorded::kFormat},
                {"build", BRIM_VERSION},
-               {"content", recorded::ContentVersion(Resources::Root())},
+               {"content", content_},
                {"runner", runner},
                {"scene", o.scene},
                {"levels", o.levels.value_or(1)},

@@ -36,11 +36,14 @@ class RunRecorder {
     // frame), written to `to` while the run goes on recording. Empty on success, else why not.
     std::string CopyTo(const std::filesystem::path& to, const std::string& summary);
     long frames() const { return frames_; }
+    // The content version the recording carries (fingerprinted once, when the recorder is made).
+    const std::string& content() const { return content_; }
 
   private:
     void Tap();
 
     engine::Runtime* rt_ = nullptr;
+    std::string content_;
     nlohmann::json header_;
     recorded::Writer writer_;
     recorded::Frame frame_;

@@ -218,7 +218,7 @@ bool WebGame::Start(std::string& error) {
             pilot_ = std::make_unique<Autopilot>(*rt_, true, o.seed.value_or(1));
         }
     }
-    ghost_ = MakeGhost(*rt_, o);
+    ghost_ = MakeGhost(*rt_, o, recorder_.get());
     scenes_.push_back(rt_->ActiveScene().name());
     last_ = emscripten_get_now();
     return true;

@@ -63,7 +63,7 @@ bool WindowedGame::Start(const Options& o, bool offscreen, std::string& error) {
     }
     recorder_ = StartRecording(*rt_, o, std::move(recorder_));
     session_ = std::make_unique<GameSession>(*rt_, o.autopilot, true, o.seed.value_or(1));
-    ghost_ = MakeGhost(*rt_, o);
+    ghost_ = MakeGhost(*rt_, o, recorder_.get());
     maxFrames_ = o.frames;
     maxSeconds_ = o.seconds;
     last_ = std::chrono::steady_clock::now();

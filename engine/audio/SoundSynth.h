@@ -1,6 +1,6 @@
 // Sound recipes: clips described as text (tones, noise, sweeps, envelopes, notes), checked when
-// loaded and rendered to samples on a worker thread. Content files of kind "sound" hold one recipe; the loader is registered by
-// RegisterAudioTypes().
+// loaded and rendered to samples on a worker thread. Content files of kind "sound" hold one recipe; the
+// loader is registered by RegisterAudioTypes().
 #pragma once
 
 #include "engine/audio/AudioClip.h"
