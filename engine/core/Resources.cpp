@@ -75,24 +75,6 @@ std::string ShownName(const std::string& norm) {
     return norm + (HasExtension(norm) ? "" : ".json");
 }
 
-// Every template and asset a document names, normalised, each once.
-void CollectReferences(const nlohmann::json& j, std::vector<std::string>& out) {
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if ((it.key() == "template" || it.key() == "asset") && it.value().is_string()) {
-                std::string path = Resources::Normalize(it.value().get<std::string>());
-                if (std::find(out.begin(), out.end(), path) == out.end())
-                    out.push_back(std::move(path));
-            } else {
-                CollectReferences(it.value(), out);
-            }
-        }
-    } else if (j.is_array()) {
-        for (const auto& e : j)
-            CollectReferences(e, out);
-    }
-}
-
 // One file of a prefetch: queued, being parsed (by a worker or by the loader that wanted it first),
 // parsed (its document or its error kept), or taken.
 struct PrefetchedFile {
@@ -283,7 +265,7 @@ void ContentPrefetch::Parse(PrefetchedFile& f) {
     std::vector<std::string> named;
     try {
         doc = Resources::ReadJsonFile(f.file, f.shown);
-        CollectReferences(doc, named);  // before the document can be taken
+        Resources::CollectReferences(doc, named);  // before the document can be taken
     } catch (...) {
         error = std::current_exception();
     }
@@ -386,6 +368,23 @@ void Resources::SetRoot(std::filesystem::path root) {
 
 const std::filesystem::path& Resources::Root() {
     return RootPath();
+}
+
+void Resources::CollectReferences(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if ((it.key() == "template" || it.key() == "asset") && it.value().is_string()) {
+                std::string path = Normalize(it.value().get<std::string>());
+                if (std::find(out.begin(), out.end(), path) == out.end())
+                    out.push_back(std::move(path));
+            } else {
+                CollectReferences(it.value(), out);
+            }
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j)
+            CollectReferences(e, out);
+    }
 }
 
 std::string Resources::Normalize(std::string_view path) {

@@ -60,6 +60,9 @@ class Resources {
     static std::optional<std::filesystem::path> Resolve(std::string_view path);
     // "a/b.json", "./a/b" and "a//b" all become "a/b".
     static std::string Normalize(std::string_view path);
+    // Adds every template and asset a content document names to `out`, normalised, each once, in the
+    // order they first appear.
+    static void CollectReferences(const nlohmann::json& doc, std::vector<std::string>& out);
 
     // Loads (once) and returns the asset at path; null when missing or broken (logged as an error).
     static Asset* LoadAsset(std::string_view path);

@@ -86,24 +86,6 @@ namespace {
 // Of a background load's progress: the file read, then its references loaded, up to 0.9.
 constexpr float kReadShare = 0.1f;
 
-// Every template and asset a content document names, each once, in the order they first appear.
-void CollectReferences(const nlohmann::json& j, std::vector<std::string>& out) {
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if ((it.key() == "template" || it.key() == "asset") && it.value().is_string()) {
-                std::string path = Resources::Normalize(it.value().get<std::string>());
-                if (std::find(out.begin(), out.end(), path) == out.end())
-                    out.push_back(std::move(path));
-            } else {
-                CollectReferences(it.value(), out);
-            }
-        }
-    } else if (j.is_array()) {
-        for (const auto& e : j)
-            CollectReferences(e, out);
-    }
-}
-
 // One step of loading a background scene's references: a reference's file is read and what it names
 // goes before it, or, once that is loaded, the reference itself. A reference that does not load is
 // left to the scene's own reading, which names it.
@@ -118,7 +100,7 @@ void LoadStep(std::vector<SceneReference>& refs, std::size_t& next, std::size_t&
             r.opened = true;
             r.doc = Resources::ReadJson(r.path);
             std::vector<std::string> inner;
-            CollectReferences(r.doc, inner);
+            Resources::CollectReferences(r.doc, inner);
             std::vector<SceneReference> first;
             for (std::string& path : inner) {
                 bool queued = std::any_of(refs.begin() + static_cast<std::ptrdiff_t>(next), refs.end(),
@@ -1030,7 +1012,7 @@ void Runtime::PerformPendingLoad() {
         }
         if (!waitForBackgroundLoads) {
             std::vector<std::string> paths;
-            CollectReferences(p.parsed, paths);
+            Resources::CollectReferences(p.parsed, paths);
             for (std::string& path : paths)
                 p.references.push_back({std::move(path), false, {}});
             p.total = p.references.size();
