@@ -13,9 +13,20 @@ namespace engine::render::shaders {
     "  float e = uFog.w * d; return clamp(exp(-e * e), 0.0, 1.0);\n"                             \
     "}\n"
 
+// The sun and the sky's two ambients on a world normal, for the vertex shaders that light (uLit).
+#define BRIM_VERTEX_LIGHT_GLSL                                                                               \
+    "uniform float uLit;\n"                                                                                  \
+    "uniform vec3 uSunDir;\n"                                                                                \
+    "uniform vec3 uSunColor;\n"                                                                              \
+    "uniform vec3 uSkyAmbient;\n"                                                                            \
+    "uniform vec3 uGroundAmbient;\n"                                                                         \
+    "vec3 VertexLight(vec3 n) {\n"                                                                           \
+    "  return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);\n" \
+    "}\n"
+
 // Light is worked out per vertex (the low-poly look loses nothing by it and a software renderer gains a
 // lot); fog stays per pixel, since one large quad (the water) spans the whole fog range.
-const char* const kMeshVertex = R"(
+const char* const kMeshVertex = BRIM_VERTEX_LIGHT_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -23,11 +34,6 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
-uniform float uLit;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
@@ -40,7 +46,7 @@ void main() {
   vLight = vec3(1.0);
   if (uLit > 0.5) {
     vec3 n = normalize(uNormalMatrix * aNormal);
-    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+    vLight = VertexLight(n);
   }
   gl_Position = uViewProj * w;
 }
@@ -49,7 +55,7 @@ void main() {
 // The same for static batches: each instance brings its model matrix and its colour. The normal matrix
 // (the inverse transpose) is the model's cofactor matrix up to its determinant, which normalising
 // removes but for its sign; three cross products cost a software renderer less than fetching it.
-const char* const kMeshInstancedVertex = R"(
+const char* const kMeshInstancedVertex = BRIM_VERTEX_LIGHT_GLSL R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -57,11 +63,6 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 iModel;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform float uLit;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
@@ -76,7 +77,7 @@ void main() {
     vec3 a = iModel[0].xyz, b = iModel[1].xyz, c = iModel[2].xyz;
     vec3 n = mat3(cross(b, c), cross(c, a), cross(a, b)) * aNormal;
     n = normalize(n) * (dot(a, cross(b, c)) < 0.0 ? -1.0 : 1.0);
-    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+    vLight = VertexLight(n);
   }
   gl_Position = uViewProj * w;
 }
@@ -211,5 +212,6 @@ void main() {
 )";
 
 #undef BRIM_FOG_GLSL
+#undef BRIM_VERTEX_LIGHT_GLSL
 
 }  // namespace engine::render::shaders
