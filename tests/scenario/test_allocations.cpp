@@ -38,8 +38,8 @@ int ResultMenus(engine::Runtime& rt) {
 }
 
 // The guard kept until the stricter tests below pass: a frame in which nothing is made, started,
-// switched or destroyed, and the level keeps its state, allocates nothing outside Bullet (whose
-// re-pairing of statics is counted by the last test).
+// switched or destroyed, and the level keeps its state, allocates nothing outside Bullet (whose own
+// allocations the last test counts).
 TEST_P(Allocations, AQuietFrameAllocatesNothingOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
@@ -148,7 +148,7 @@ std::string Describe(const Play& p) {
 }
 
 // The next step: every frame after the first, the result menus' included, allocates nothing outside
-// Bullet (whose re-pairing of statics is counted by the test below). Disabled while bodies added and
+// Bullet (whose own allocations the test below counts). Disabled while bodies added and
 // removed in play, objects instantiated in play, first-time enabled particle systems, the level-start
 // analytics events and sequences made in play still take the heap; run it with
 // --gtest_also_run_disabled_tests: it says how many frames allocate and where the first does.
