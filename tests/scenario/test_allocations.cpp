@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -98,10 +101,33 @@ struct Play {
     std::string where;  // the call stack of the first counted allocation
 };
 
+// With BRIM_ALLOC_STACKS=DEPTH in the environment, every allocating frame's allocations are listed on
+// stderr: each distinct call stack (DEPTH callers deep) once, with how many times it allocated.
+int StackDepth() {
+    const char* depth = std::getenv("BRIM_ALLOC_STACKS");
+    return depth ? std::max(1, std::atoi(depth)) : 0;
+}
+
+void PrintStacks(int frame, long made, int depth) {
+    std::map<std::string, int> stacks;
+    for (int i = 0; i < brimtest::TracedStacks(); ++i) {
+        std::string stack = brimtest::TracedStack(i, depth);
+        // What calls the frame is the test's own.
+        std::size_t frame = stack.find("engine::Runtime::Frame(");
+        if (frame != std::string::npos)
+            stack.erase(stack.find('\n', frame) + 1);
+        ++stacks[stack];
+    }
+    std::fprintf(stderr, "frame %d: %ld allocations\n", frame, made);
+    for (const auto& [stack, times] : stacks)
+        std::fprintf(stderr, " %d x\n%s", times, stack.c_str());
+}
+
 // Plays up to a minute after the first frame, counting each frame's allocations (outsideBullet: all but
 // Bullet's own). The frame in which a result menu opens is counted apart when menuFrameExempt is set.
 Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outsideBullet,
                  bool menuFrameExempt) {
+    const int depth = StackDepth();
     session.BeforeFrame();
     rt.Frame(1.0 / 60);  // start-up: the scene's objects are created and started
     session.AfterFrame();
@@ -114,10 +140,17 @@ Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outs
         // The frame itself (the driver's hand included); the session's bookkeeping around it is the
         // test's, as the driver's survey of a new level between frames is.
         session.BeforeFrame();
+        if (depth)
+            brimtest::TraceStacks(4096, outsideBullet);
         brimtest::TraceNextAllocation(outsideBullet);
         long before = counted(), bulletBefore = brimtest::BulletAllocations();
         rt.Frame(1.0 / 60);
         long made = counted() - before;
+        if (depth) {
+            brimtest::StopTracingStacks();
+            if (made > 0)
+                PrintStacks(p.frames + 2, made, depth);
+        }
         long bulletMade = brimtest::BulletAllocations() - bulletBefore;
         std::string first = made > 0 && p.firstAt < 0 ? brimtest::TracedAllocation() : std::string();
         session.AfterFrame();

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -38,6 +39,17 @@ thread_local bool tInTrace = false;
 thread_local int tTraceFrames = 0;
 thread_local void* tTrace[kTraceDepth];
 
+// Many stacks at once: room for `limit` stacks of kTraceDepth callers each, taken when recording starts.
+struct StackTrace {
+    int frames = 0;
+    void* at[kTraceDepth];
+};
+thread_local StackTrace* tStacks = nullptr;
+thread_local int tStackLimit = 0;
+thread_local int tStackCount = 0;
+thread_local bool tStacksArmed = false;
+thread_local bool tStacksSkipBullet = false;
+
 inline void Count() {
     ++tAllocations;
     if (tTraceArmed && !tInTrace) {
@@ -46,11 +58,17 @@ inline void Count() {
         tTraceFrames = backtrace(tTrace, kTraceDepth);
         tInTrace = false;
     }
+    if (tStacksArmed && !tInTrace && tStackCount < tStackLimit) {
+        tInTrace = true;
+        StackTrace& t = tStacks[tStackCount++];
+        t.frames = backtrace(t.at, kTraceDepth);
+        tInTrace = false;
+    }
 }
 
 void* BulletAlloc(std::size_t n) {
     ++tBullet;
-    if (tSkipBullet) {
+    if (tSkipBullet || (tStacksArmed && tStacksSkipBullet)) {
         ++tAllocations;
         return __libc_malloc(n);
     }
@@ -227,13 +245,14 @@ void brimtest::TraceNextAllocation(bool skipBullet) {
     tTraceArmed = true;
 }
 
-std::string brimtest::TracedAllocation() {
+namespace {
+std::string Describe(void* const* trace, int frames) {
     std::string out;
-    for (int i = 1; i < tTraceFrames; ++i) {  // frame 0 is the counter itself
+    for (int i = 1; i < frames; ++i) {  // frame 0 is the counter itself
         Dl_info info{};
         const char* name = nullptr;
         char* demangled = nullptr;
-        if (dladdr(tTrace[i], &info) && info.dli_sname) {
+        if (dladdr(trace[i], &info) && info.dli_sname) {
             int status = 0;
             demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
             name = demangled ? demangled : info.dli_sname;
@@ -244,7 +263,7 @@ std::string brimtest::TracedAllocation() {
             char offset[32];
             std::snprintf(
                 offset, sizeof offset, "+0x%zx",
-                static_cast<std::size_t>(static_cast<char*>(tTrace[i]) - static_cast<char*>(info.dli_fbase)));
+                static_cast<std::size_t>(static_cast<char*>(trace[i]) - static_cast<char*>(info.dli_fbase)));
             out += " (";
             out += info.dli_fname;
             out += offset;
@@ -254,4 +273,34 @@ std::string brimtest::TracedAllocation() {
         std::free(demangled);
     }
     return out;
+}
+}  // namespace
+
+std::string brimtest::TracedAllocation() {
+    return Describe(tTrace, tTraceFrames);
+}
+
+void brimtest::TraceStacks(int limit, bool skipBullet) {
+    tStacksArmed = false;
+    delete[] tStacks;
+    tStackLimit = limit > 0 ? limit : 0;
+    tStacks = tStackLimit ? new StackTrace[static_cast<std::size_t>(tStackLimit)] : nullptr;
+    tStackCount = 0;
+    tStacksSkipBullet = skipBullet;
+    tStacksArmed = tStackLimit > 0;
+}
+
+void brimtest::StopTracingStacks() {
+    tStacksArmed = false;
+}
+
+int brimtest::TracedStacks() {
+    return tStackCount;
+}
+
+std::string brimtest::TracedStack(int i, int depth) {
+    if (i < 0 || i >= tStackCount)
+        return std::string();
+    const StackTrace& t = tStacks[i];
+    return Describe(t.at, std::min(t.frames, depth + 1));
 }

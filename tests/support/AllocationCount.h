@@ -22,4 +22,13 @@ long BulletAllocations();
 void TraceNextAllocation(bool skipBullet = false);
 std::string TracedAllocation();
 
+// Records the call stacks of the calling thread's next `limit` allocations (room for them is taken
+// here, so recording allocates nothing); TracedStacks() then tells how many were caught and
+// TracedStack(i) describes one (at most `depth` callers). For listing everything a stretch of code
+// allocates; skipBullet passes over Bullet's own. StopTracingStacks() ends the recording.
+void TraceStacks(int limit, bool skipBullet = false);
+void StopTracingStacks();
+int TracedStacks();
+std::string TracedStack(int i, int depth = 32);
+
 }  // namespace brimtest
