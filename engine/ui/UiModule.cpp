@@ -76,6 +76,14 @@ void Collect(const GameObject& o, Entry& e) {
         Collect(*child->gameObject(), e);
 }
 
+// Components under o, active or not: the most the lists of o's canvas can hold until its tree grows.
+std::size_t ComponentsUnder(const GameObject& o) {
+    std::size_t n = o.components().size();
+    for (Transform* child : o.transform().children())
+        n += ComponentsUnder(*child->gameObject());
+    return n;
+}
+
 GameObject* ParentOf(GameObject* o) {
     Transform* p = o->transform().parent();
     return p ? p->gameObject() : nullptr;
@@ -85,8 +93,13 @@ GameObject* ParentOf(GameObject* o) {
 
 UiModule::UiModule(Runtime& rt) : runtime_(rt) {
     screens_.reserve(16);
-    // Room for a hand's fingers and deep hover chains, so the first touch allocates nothing.
-    fingers_.reserve(kFingerRoom);
+    // Room for a hand's fingers (each slot with its hover chain's), deep hover chains and the canvases
+    // a pointer is tested against, so the first touch allocates nothing.
+    fingers_.resize(kFingerRoom);
+    for (Finger& f : fingers_)
+        f.hovered.reserve(kHoverRoom);
+    routed_.reserve(kFingerRoom);
+    raycastOrder_.reserve(16);
     hoverNow_.reserve(kHoverRoom);
     hoverBefore_.reserve(kHoverRoom);
     sampledListener_ = rt.Module<InputModule>().AddSampledListener([this] { Route(); });
@@ -165,6 +178,12 @@ void UiModule::Refresh(CanvasEntry& e) {
     e.rects.clear();
     e.graphics.clear();
     e.updates.clear();
+    // Room for the whole tree, its inactive parts included: a panel shown in play (the HUD at the
+    // first touch, a menu at the level's end) then fits in the room taken while the level loaded.
+    const std::size_t room = ComponentsUnder(*e.canvas->gameObject());
+    e.rects.reserve(room);
+    e.graphics.reserve(room);
+    e.updates.reserve(room);
     e.root = e.canvas->isRootCanvas();
     Collect(*e.canvas->gameObject(), e);
     for (Target& t : e.graphics)
