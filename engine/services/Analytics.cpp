@@ -6,6 +6,10 @@
 
 namespace engine {
 
+void detail::DroppedEventParameter(std::string_view name, std::size_t capacity) {
+    Log::Errorf("an event has more than {} parameters; '{}' is left out", capacity, name);
+}
+
 DesktopAnalytics::DesktopAnalytics() : DesktopAnalytics(DataDirectory() / "analytics.jsonl") {}
 
 DesktopAnalytics::DesktopAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
@@ -29,7 +33,7 @@ void DesktopAnalytics::WriteLocked(const AnalyticsEvent& event, const std::strin
     file_.Append(line);
 }
 
-void DesktopAnalytics::LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) {
+void DesktopAnalytics::LogEvent(std::string name, AnalyticsParameters parameters) {
     AnalyticsEvent event{std::move(name), std::move(parameters)};
     std::string time = JsonLineFile::Now();
     std::lock_guard lock(mutex_);
@@ -78,7 +82,7 @@ AnalyticsRecorder::~AnalyticsRecorder() {
     checks_.Wait();
 }
 
-void AnalyticsRecorder::LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) {
+void AnalyticsRecorder::LogEvent(std::string name, AnalyticsParameters parameters) {
     std::lock_guard lock(mutex_);
     events_.push_back(AnalyticsEvent{std::move(name), std::move(parameters)});
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/services/DependencyCheck.h"
+#include "engine/services/EventParameters.h"
 #include "engine/services/JsonLineFile.h"
 
 #include <concepts>
@@ -22,6 +23,7 @@ struct AnalyticsParameter {
     std::string name;
     std::variant<std::string, std::int64_t> value;
 
+    AnalyticsParameter() = default;
     AnalyticsParameter(std::string n, std::string v) : name(std::move(n)), value(std::move(v)) {}
     AnalyticsParameter(std::string n, const char* v) : name(std::move(n)), value(std::string(v)) {}
     template <std::integral T>
@@ -32,9 +34,12 @@ struct AnalyticsParameter {
     bool operator==(const AnalyticsParameter&) const = default;
 };
 
+// An event's parameters, in order, kept in the event (at most 8; more are dropped with an error).
+using AnalyticsParameters = InlineList<AnalyticsParameter, 8>;
+
 struct AnalyticsEvent {
     std::string name;
-    std::vector<AnalyticsParameter> parameters;
+    AnalyticsParameters parameters;
     bool operator==(const AnalyticsEvent&) const = default;
 };
 
@@ -42,10 +47,10 @@ class Analytics {
   public:
     virtual ~Analytics() = default;
 
-    virtual void LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) = 0;
+    virtual void LogEvent(std::string name, AnalyticsParameters parameters) = 0;
     // The single-integer form.
     void LogEvent(std::string name, std::string parameterName, std::int64_t value) {
-        std::vector<AnalyticsParameter> parameters;
+        AnalyticsParameters parameters;
         parameters.emplace_back(std::move(parameterName), value);
         LogEvent(std::move(name), std::move(parameters));
     }
@@ -69,7 +74,7 @@ class DesktopAnalytics : public Analytics {
     ~DesktopAnalytics() override;
 
     using Analytics::LogEvent;
-    void LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) override;
+    void LogEvent(std::string name, AnalyticsParameters parameters) override;
     // Available when the event file can be opened for appending, else StorageUnavailable.
     void CheckAndFixDependencies(std::function<void(DependencyStatus)> onDone) override;
     void Start() override;
@@ -94,10 +99,11 @@ class DesktopAnalytics : public Analytics {
 // status set by the test, on a worker thread like a real service.
 class AnalyticsRecorder : public Analytics {
   public:
+    AnalyticsRecorder() { events_.reserve(256); }  // a level's events are recorded without allocating
     ~AnalyticsRecorder() override;
 
     using Analytics::LogEvent;
-    void LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) override;
+    void LogEvent(std::string name, AnalyticsParameters parameters) override;
     void CheckAndFixDependencies(std::function<void(DependencyStatus)> onDone) override;
     void Start() override;
     bool IsStarted() const override;

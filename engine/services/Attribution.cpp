@@ -9,7 +9,7 @@ DesktopAttribution::DesktopAttribution() : DesktopAttribution(DataDirectory() / 
 
 DesktopAttribution::DesktopAttribution(std::filesystem::path file) : file_(std::move(file)) {}
 
-void DesktopAttribution::TrackEvent(std::string eventType, std::map<std::string, std::string> parameters) {
+void DesktopAttribution::TrackEvent(std::string eventType, AttributionParameters parameters) {
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (auto& [name, value] : parameters)
         params[name] = value;
@@ -20,7 +20,7 @@ void DesktopAttribution::TrackEvent(std::string eventType, std::map<std::string,
     file_.Append(line);
 }
 
-void AttributionRecorder::TrackEvent(std::string eventType, std::map<std::string, std::string> parameters) {
+void AttributionRecorder::TrackEvent(std::string eventType, AttributionParameters parameters) {
     std::lock_guard lock(mutex_);
     events_.push_back(AttributionEvent{std::move(eventType), std::move(parameters)});
 }

@@ -2,10 +2,10 @@
 // DesktopAttribution (JSON lines in the data directory) and AttributionRecorder (tests).
 #pragma once
 
+#include "engine/services/EventParameters.h"
 #include "engine/services/JsonLineFile.h"
 
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,14 +14,14 @@ namespace engine {
 
 struct AttributionEvent {
     std::string eventType;
-    std::map<std::string, std::string> parameters;
+    AttributionParameters parameters;
     bool operator==(const AttributionEvent&) const = default;
 };
 
 class Attribution {
   public:
     virtual ~Attribution() = default;
-    virtual void TrackEvent(std::string eventType, std::map<std::string, std::string> parameters) = 0;
+    virtual void TrackEvent(std::string eventType, AttributionParameters parameters) = 0;
 };
 
 // Appends {"time": ISO-8601 UTC, "event": type, "params": {name: string value, ...}} per event to a
@@ -31,7 +31,7 @@ class DesktopAttribution : public Attribution {
     DesktopAttribution();
     explicit DesktopAttribution(std::filesystem::path file);
 
-    void TrackEvent(std::string eventType, std::map<std::string, std::string> parameters) override;
+    void TrackEvent(std::string eventType, AttributionParameters parameters) override;
     const std::filesystem::path& Path() const { return file_.Path(); }
 
   private:
@@ -40,7 +40,8 @@ class DesktopAttribution : public Attribution {
 
 class AttributionRecorder : public Attribution {
   public:
-    void TrackEvent(std::string eventType, std::map<std::string, std::string> parameters) override;
+    AttributionRecorder() { events_.reserve(256); }  // a level's events are recorded without allocating
+    void TrackEvent(std::string eventType, AttributionParameters parameters) override;
     std::vector<AttributionEvent> Events() const;
     void Clear();
 

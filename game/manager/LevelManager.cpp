@@ -543,7 +543,7 @@ void LevelManager::SendLevelStartData() {
 }
 
 void LevelManager::SendAttributionEvent(const std::string& eventType,
-                                        const std::map<std::string, std::string>& parameters) {
+                                        const engine::AttributionParameters& parameters) {
     Services::Attribution().TrackEvent(eventType, parameters);
 }
 

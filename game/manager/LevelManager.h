@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/ObjectPool.h"
+#include "engine/services/EventParameters.h"
 #include "game/core/GameModule.h"
 #include "game/core/ILevelManager.h"
 #include "game/levels/LevelList.h"
@@ -166,8 +167,7 @@ class LevelManager : public engine::Behaviour, public ILevelManager {
     // Analytics: the level's catalogue position (-1 when it is not listed) and the start/end events.
     int LevelNumber() const;
     void SendLevelStartData();
-    void SendAttributionEvent(const std::string& eventType,
-                              const std::map<std::string, std::string>& parameters);
+    void SendAttributionEvent(const std::string& eventType, const engine::AttributionParameters& parameters);
     void SendLevelEndEvents(const std::string& status);
 
     // Per-runtime state (see game/core/GameModule.h); the instance itself is ILevelManager's.
