@@ -53,8 +53,9 @@ class Component : public Object {
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
-    // On a pooled copy (ObjectPool), once when it is made and each time it is refilled, outside any
-    // life: takes the room its lives will need, so a hand-out allocates nothing.
+    // Outside any life: on every component of a scene when it starts running and of a copy when it is
+    // made (active or not), and on a pooled copy (ObjectPool) each time it is refilled. Takes the room
+    // its lives will need, so enabling it or handing it out in play allocates nothing.
     virtual void OnPrepare() {}
 
     bool IsCreated() const { return created_; }

@@ -285,6 +285,14 @@ void Lifecycle::Teardown(GameObject& o) {
     ForEachCopied(rt ? &rt->refreshComponents_ : nullptr, o.components_, [](Component* c) { Teardown(*c); });
 }
 
+void Lifecycle::Prepare(GameObject& o) {
+    // OnPrepare only reserves room: it changes no hierarchy, so the lists are walked as they are.
+    for (const auto& c : o.components_)
+        c->OnPrepare();
+    for (Transform* t : o.transform_->children())
+        Prepare(*t->gameObject());
+}
+
 void Lifecycle::MarkDestroying(GameObject& o) {
     o.destroying_ = true;
     for (auto& c : o.components_)
@@ -864,6 +872,8 @@ void Runtime::AttachScene(Scene& scene) {
     }
     std::vector<GameObject*> roots = scene.roots_;
     for (GameObject* r : roots)
+        Lifecycle::Prepare(*r);
+    for (GameObject* r : roots)
         Lifecycle::RefreshActive(*r);
 }
 
@@ -1116,6 +1126,8 @@ GameObject* CopyInto(const GameObject& original, Transform* parent) {
     scene.BeginBuild();
     GameObject* copy = SceneFile::Copy(original, scene, parent);
     scene.EndBuild();
+    if (scene.runtime())
+        Lifecycle::Prepare(*copy);
     return copy;
 }
 }  // namespace
