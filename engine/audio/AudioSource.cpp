@@ -36,8 +36,12 @@ void AudioSource::Unregister() {
     module_ = nullptr;
 }
 
-void AudioSource::OnEnable() {
+void AudioSource::OnPrepare() {
     oneShots_.reserve(4);  // a few at once play without allocating
+}
+
+void AudioSource::OnEnable() {
+    OnPrepare();
     Register();
     if (playOnCreate_ && clip_)
         Play();

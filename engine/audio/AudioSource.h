@@ -66,6 +66,7 @@ class AudioSource : public Component {
     float EffectivePitch() const;
     float EffectiveVolume() const;
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

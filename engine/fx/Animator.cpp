@@ -115,8 +115,20 @@ void Animator::OnCreate() {
     EnsureInit();
 }
 
-void Animator::OnEnable() {
+void Animator::OnPrepare() {
+    // Room for a few events at once and for the parameters' values (their names' room included).
     firing_.reserve(4);
+    const auto& params = Params();
+    if (values_.size() < params.size()) {
+        values_.resize(params.size());
+        for (std::size_t i = 0; i < params.size(); ++i)
+            values_[i].name.assign(params[i].name);
+    }
+    membership_.Reserve(gameObject() ? gameObject()->scene()->runtime() : nullptr);
+}
+
+void Animator::OnEnable() {
+    OnPrepare();
     EnsureInit();
     membership_.Join(this);
     stopped_ = false;
@@ -136,10 +148,14 @@ void Animator::EnsureInit() {
     if (initialised_)
         return;
     initialised_ = true;
-    values_.clear();
-    for (const auto& p : Params()) {
-        float v = p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue;
-        values_.push_back({p.name, p.type, v});
+    // Assigned in place: the values keep their room (and their names') from one life to the next.
+    const auto& params = Params();
+    values_.resize(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const AnimatorParameter& p = params[i];
+        values_[i].name.assign(p.name);
+        values_[i].type = p.type;
+        values_[i].value = p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue;
     }
     current_ = -1;
     const auto& all = States();

@@ -147,6 +147,7 @@ class Animator : public Component {
     bool keepStateOnDisable = false;
 
     void OnCreate() override;
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

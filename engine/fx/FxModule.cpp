@@ -52,6 +52,29 @@ void FxMembership<T>::Join(T* item) {
 }
 
 template <class T>
+FxMembership<T>::~FxMembership() {
+    Leave();
+    if (counted_)
+        --counted_->Room<T>();
+}
+
+template <class T>
+void FxMembership<T>::Reserve(Runtime* rt) {
+    if (counted_ || !rt)
+        return;
+    FxModule* m = rt->FindModule<FxModule>();
+    if (!m)
+        return;
+    counted_ = m;
+    // Twice the members: one that leaves and joins again within a frame waits as a null entry until
+    // the step compacts the list.
+    const std::size_t room = 2 * ++m->Room<T>() + 8;
+    auto& list = m->List<T>();
+    if (list.capacity() < room)
+        list.reserve(std::max(room, 2 * list.capacity()));
+}
+
+template <class T>
 void FxMembership<T>::Leave() {
     if (!module_)
         return;

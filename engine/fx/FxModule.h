@@ -27,6 +27,9 @@ class FxModule final : public RuntimeModule {
     // The enabled components of a kind (null entries are compacted after each step).
     template <class T>
     std::vector<T*>& List();
+    // How many components of a kind the list keeps room for (FxMembership::Reserve).
+    template <class T>
+    std::size_t& Room();
 
     FogSettings fog;
     EnvironmentSettings environment;
@@ -37,6 +40,7 @@ class FxModule final : public RuntimeModule {
     std::vector<ParticleSystem*> particleSystems_;
     std::vector<Animator*> animators_;
     std::vector<TrailRenderer*> trails_;
+    std::size_t particleRoom_ = 0, animatorRoom_ = 0, trailRoom_ = 0;
 };
 
 template <>
@@ -51,6 +55,18 @@ template <>
 inline std::vector<TrailRenderer*>& FxModule::List<TrailRenderer>() {
     return trails_;
 }
+template <>
+inline std::size_t& FxModule::Room<ParticleSystem>() {
+    return particleRoom_;
+}
+template <>
+inline std::size_t& FxModule::Room<Animator>() {
+    return animatorRoom_;
+}
+template <>
+inline std::size_t& FxModule::Room<TrailRenderer>() {
+    return trailRoom_;
+}
 
 // An effects component's place in its runtime's list while it is enabled: Join in OnEnable (a
 // ModuleError when effects are not installed), Leave in OnDisable; leaving is also done on destruction.
@@ -60,14 +76,18 @@ class FxMembership {
     FxMembership() = default;
     FxMembership(const FxMembership&) = delete;
     FxMembership& operator=(const FxMembership&) = delete;
-    ~FxMembership() { Leave(); }
+    ~FxMembership();
 
     void Join(T* item);
     void Leave();
+    // Counts the component among those of its kind that may join (once): the module's list keeps room
+    // for all of them, so joining in play allocates nothing. From OnPrepare; rt may be null.
+    void Reserve(Runtime* rt);
 
   private:
     FxModule* module_ = nullptr;  // the module outlives every running component
     T* item_ = nullptr;
+    FxModule* counted_ = nullptr;  // the module whose room counts this component
 };
 
 // Installs the runtime's effects module.

@@ -32,8 +32,8 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
-    membership_.Join(this);
     OnPrepare();
+    membership_.Join(this);
     if (playOnCreate)
         Play(false);
 }
@@ -45,6 +45,7 @@ void ParticleSystem::OnPrepare() {
     for (const ParticleBurst& b : bursts)
         alive += static_cast<float>(std::max(0, b.count));
     burstFired_.reserve(bursts.size());
+    membership_.Reserve(gameObject() ? gameObject()->scene()->runtime() : nullptr);
     particles_.reserve(static_cast<std::size_t>(
         std::clamp(alive + 1.0f, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
 }

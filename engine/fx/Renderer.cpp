@@ -84,9 +84,14 @@ void ParticleSystemRenderer::Describe(Fields& f) {
     DescribeRenderer(f);
 }
 
-void TrailRenderer::OnEnable() {
-    membership_.Join(this);
+void TrailRenderer::OnPrepare() {
     points_.reserve(64);  // a trail of a few dozen points samples without allocating
+    membership_.Reserve(gameObject() ? gameObject()->scene()->runtime() : nullptr);
+}
+
+void TrailRenderer::OnEnable() {
+    OnPrepare();
+    membership_.Join(this);
 }
 
 void TrailRenderer::OnDisable() {

@@ -100,6 +100,7 @@ class TrailRenderer : public Renderer {
     // Records the object's position if it moved far enough and drops expired points.
     void Sample(double now);
 
+    void OnPrepare() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
