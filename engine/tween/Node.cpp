@@ -319,9 +319,13 @@ bool SequenceNode::Extend(double seconds) {
 }
 
 void SequenceNode::RoomForOrder() {
-    // Made when a part is added, so that ordering them when the sequence begins allocates nothing.
-    forward_.reserve(items_.size());
-    backward_.reserve(items_.size());
+    // Made when a part is added, so that ordering them when the sequence begins allocates nothing;
+    // a sequence's handful of parts fit in the first room taken.
+    constexpr std::size_t kParts = 8;
+    const std::size_t room = std::max(kParts, items_.size());
+    items_.reserve(room);
+    forward_.reserve(room);
+    backward_.reserve(room);
 }
 
 void SequenceNode::Order() {
@@ -330,7 +334,7 @@ void SequenceNode::Order() {
         forward_[i] = i;
     backward_ = forward_;
     // Stable insertion sorts: a sequence has a handful of parts, and std::stable_sort takes a buffer.
-    auto sort = [](std::vector<std::size_t>& v, auto before) {
+    auto sort = [](List<std::size_t>& v, auto before) {
         for (std::size_t i = 1; i < v.size(); ++i) {
             for (std::size_t j = i; j > 0 && before(v[j], v[j - 1]); --j)
                 std::swap(v[j], v[j - 1]);

@@ -136,9 +136,12 @@ class SequenceNode final : public Node {
     void RoomForOrder();
     void StartCycle(std::int64_t cycle);
 
-    std::vector<Item> items_;
-    std::vector<std::size_t> forward_;   // by start time, then insertion
-    std::vector<std::size_t> backward_;  // by end time, latest first
+    // From the runtime's pool, as the node itself: a sequence made in play takes no heap.
+    template <class T>
+    using List = std::vector<T, PoolAllocator<T>>;
+    List<Item> items_;
+    List<std::size_t> forward_;   // by start time, then insertion
+    List<std::size_t> backward_;  // by end time, latest first
     std::int64_t cycle_ = -1;
 };
 
