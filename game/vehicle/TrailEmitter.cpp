@@ -73,8 +73,7 @@ void TrailEmitter::OnStart() {
     }
     if (!parent)
         parent = engine::Ref<engine::Transform>(transform());
-    // Marks made now, hidden, so the first drifts of play make none (a mark and the two before it
-    // fading out).
+    // Marks made now, hidden, so drifts in play make none (a mark and those before it fading out).
     spare_.reserve(kSpareMarks);
     trails.reserve(kSpareMarks + 1);
     while (spare_.size() < kPreparedMarks) {

@@ -62,9 +62,10 @@ class TrailEmitter : public engine::Behaviour {
     void DriftSound(bool on);
     void Smoke(bool on);
     engine::Routine MudPiece(std::weak_ptr<Trail> piece, std::uint64_t generation);
-    // Dead marks kept (objects hidden) to be drawn again: a new mark is made only when none waits.
+    // Dead marks kept (objects hidden) to be drawn again: a new mark is made only when none waits. All
+    // of them are made when the emitter starts: a long drift leaves a mark and several fading behind it.
     static constexpr std::size_t kSpareMarks = 8;
-    static constexpr std::size_t kPreparedMarks = 3;
+    static constexpr std::size_t kPreparedMarks = kSpareMarks;
     std::vector<std::shared_ptr<Trail>> spare_;
 };
 
