@@ -56,10 +56,16 @@ void Behaviour::StopAllRoutines() {
         rt->StopRoutines(this);
 }
 
-void Behaviour::DefineMethod(std::string name, std::function<void()> fn) {
+void Behaviour::DefineMethod(std::string_view name, std::function<void()> fn) {
     if (!methods_)
-        methods_ = std::make_unique<std::unordered_map<std::string, Method, NameHash, std::equal_to<>>>();
-    (*methods_)[std::move(name)] = std::make_shared<const std::function<void()>>(std::move(fn));
+        methods_ = std::allocate_shared<MethodTable>(PoolAllocator<MethodTable>());
+    Method method = std::allocate_shared<const std::function<void()>>(PoolAllocator<std::function<void()>>(),
+                                                                      std::move(fn));
+    auto it = methods_->find(name);
+    if (it != methods_->end())
+        it->second = std::move(method);
+    else
+        methods_->emplace(MethodName(name), std::move(method));
 }
 
 bool Behaviour::HasMethod(std::string_view name) const {

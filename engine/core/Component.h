@@ -3,6 +3,7 @@
 // flag change, before the first frame, then each frame / physics step / after frame, destroyed once.
 #pragma once
 
+#include "engine/core/FramePool.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -102,7 +103,7 @@ class Behaviour : public Component {
     void StopAllRoutines();
 
     // Named methods, for delayed calls by name and for animation events.
-    void DefineMethod(std::string name, std::function<void()> fn);
+    void DefineMethod(std::string_view name, std::function<void()> fn);
     bool HasMethod(std::string_view name) const;
     // Calls the named method now; false (and nothing happens) when there is none.
     bool SendMessage(std::string_view name);
@@ -142,8 +143,13 @@ class Behaviour : public Component {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
+    // The table, its names and methods come from the runtime's pool: a behaviour made in play (a
+    // score pad shown at the level's end) defines its methods without the heap.
     using Method = std::shared_ptr<const std::function<void()>>;
-    std::unique_ptr<std::unordered_map<std::string, Method, NameHash, std::equal_to<>>> methods_;
+    using MethodName = std::basic_string<char, std::char_traits<char>, PoolAllocator<char>>;
+    using MethodTable = std::unordered_map<MethodName, Method, NameHash, std::equal_to<>,
+                                           PoolAllocator<std::pair<const MethodName, Method>>>;
+    std::shared_ptr<MethodTable> methods_;
 };
 
 // A callback counts as overridden unless T plainly inherits Behaviour's own (one T hides from view,
