@@ -40,12 +40,20 @@ FramePool::~FramePool() {
 
 void FramePool::Prepare(std::size_t free) {
     for (std::size_t c = 0; c < kClasses.size(); ++c) {
-        free_[c].reserve(free);
-        while (free_[c].size() < free) {
+        // The two smallest classes serve the many small things (tween nodes, named-method tables,
+        // short routines): four times the room.
+        const std::size_t want = c < 2 ? 4 * free : free;
+        free_[c].reserve(want);
+        while (free_[c].size() < want) {
             void* b = NewBlock(sizeof(Header) + kClasses[c]);
             blocks_.push_back(b);
             free_[c].push_back(b);
         }
+    }
+    // Room for every block to come back (Give cannot allocate), blocks handed out included.
+    for (auto& list : free_) {
+        if (list.capacity() < blocks_.size())
+            list.reserve(2 * blocks_.size());
     }
 }
 

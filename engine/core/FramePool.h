@@ -25,7 +25,7 @@ class FramePool {
     static void* Allocate(std::size_t n);
     static void Free(void* block) noexcept;
 
-    // Makes sure each class has at least `free` blocks waiting.
+    // Makes sure each class has at least `free` blocks waiting (the two smallest four times that).
     void Prepare(std::size_t free);
     // Blocks handed out and not yet back.
     std::size_t outstanding() const { return outstanding_; }

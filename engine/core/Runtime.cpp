@@ -875,6 +875,8 @@ void Runtime::AttachScene(Scene& scene) {
         Lifecycle::Prepare(*r);
     for (GameObject* r : roots)
         Lifecycle::RefreshActive(*r);
+    // Topped up again after the scene's objects took theirs, so play starts with the full room.
+    framePool_->Prepare(kPreparedFrames);
 }
 
 void Runtime::DetachScene(Scene& scene) {
