@@ -9,11 +9,20 @@
 namespace engine {
 
 Camera* Camera::main() {
-    if (!Runtime::TryCurrent())
+    Runtime* rt = Runtime::TryCurrent();
+    if (!rt)
         return nullptr;
-    for (Camera* c : FindObjectsOfType<Camera>(false)) {
-        if (c->isActiveAndEnabled() && c->CompareTag("MainCamera"))
-            return c;
+    // The first in hierarchy order, active scene first, walked in place (no list is built).
+    Camera* found = nullptr;
+    for (const Scene* scene : {&rt->ActiveScene(), &rt->PersistentScene()}) {
+        for (const GameObject* root : scene->roots()) {
+            root->ForEachComponentInChildren<Camera>(false, [&](Camera& c) {
+                if (!found && c.isActiveAndEnabled() && c.CompareTag("MainCamera"))
+                    found = &c;
+            });
+            if (found)
+                return found;
+        }
     }
     return nullptr;
 }
