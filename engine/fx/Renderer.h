@@ -31,6 +31,9 @@ class Renderer : public Component {
     void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
     void GetPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
     bool HasPropertyBlock() const { return !block_.empty(); }
+    // One colour of the block set in place (as getting the block, setting it and setting the block
+    // back would, without copying it): the second time for a name it allocates nothing.
+    void SetPropertyColor(std::string_view name, const Color& c) { block_.SetColor(name, c); }
     // The colour a renderer draws for a property: the block's, else the first material's.
     Color EffectiveColor(std::string_view name) const;
     Texture* EffectiveTexture(std::string_view name) const;

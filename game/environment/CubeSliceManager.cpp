@@ -17,14 +17,18 @@ void CubeSliceManager::Describe(engine::Fields& f) {
 }
 
 void CubeSliceManager::OnStart() {
+    std::size_t columns = 0;
     for (const CubeSliceModel& row : cubeSlicers) {
+        columns = std::max(columns, row.cubeSlicers.size());
         for (std::size_t j = 0; j < row.cubeSlicers.size(); ++j) {
             if (CubeSlicer* cube = row.cubeSlicers[j].get()) {
                 cube->soundId = static_cast<int>(j);
                 cube->color = j < colors.size() ? colors[j] : engine::Color::White();
+                cube->PrepareSlice();
             }
         }
     }
+    playedSoundIds.reserve(columns);  // each column's note is played once
 }
 
 bool CubeSliceManager::Played(int id) const {

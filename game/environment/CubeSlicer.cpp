@@ -18,13 +18,10 @@ engine::GameObject* Child(engine::Transform* parent, std::size_t i) {
     return parent->children()[i]->gameObject();
 }
 
-void Paint(engine::GameObject& half, const engine::Color& c) {
-    for (auto* r : half.GetComponentsInChildren<engine::MeshRenderer>(true)) {
-        engine::MaterialPropertyBlock block;
-        r->GetPropertyBlock(block);
-        block.SetColor(engine::Material::kBaseColor, c);
-        r->SetPropertyBlock(block);
-    }
+// Sets the colour of every mesh renderer under o (inactive ones included), in place.
+void Paint(engine::GameObject& o, const engine::Color& c) {
+    o.ForEachComponentInChildren<engine::MeshRenderer>(
+        true, [&](engine::MeshRenderer& r) { r.SetPropertyColor(engine::Material::kBaseColor, c); });
 }
 }  // namespace
 
@@ -32,6 +29,20 @@ void CubeSlicer::Describe(engine::Fields& f) {
     f.Field("soundId", &CubeSlicer::soundId)
         .Field("color", &CubeSlicer::color)
         .Field("particleSystem", &CubeSlicer::particleSystem);
+}
+
+void CubeSlicer::PrepareSlice() {
+    // The halves' colour slots and the burst's own material are made now, while the level loads: the
+    // halves are hidden until the cut paints them, and the burst's material is what it was.
+    engine::Transform* cube = transform()->parent();
+    for (std::size_t i : {1u, 2u}) {
+        if (engine::GameObject* half = Child(cube, i))
+            Paint(*half, color);
+    }
+    if (engine::ParticleSystem* burst = particleSystem.get()) {
+        if (auto* r = burst->GetComponent<engine::ParticleSystemRenderer>())
+            r->material();
+    }
 }
 
 void CubeSlicer::OnTriggerEnter(engine::Collider& other) {

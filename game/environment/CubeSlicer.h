@@ -25,6 +25,8 @@ class CubeSlicer : public engine::Behaviour {
     static void AddForceToUpSlice(engine::GameObject& upper);
     void ChangeCubeColor(engine::GameObject& upper, engine::GameObject& lower);
     void PlayParticle();
+    // Takes the room a cut needs (called by the manager as the level starts).
+    void PrepareSlice();
 
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
