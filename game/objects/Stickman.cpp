@@ -76,20 +76,22 @@ void Stickman::Knock(const engine::GameObject& by) {
     const engine::Vec3 at = transform()->position();
     if (engine::GameObject* blood = bloodVFX.get())
         Effects::Spawn(blood, {at.x, kBloodHeight, at.z}, blood->transform().rotation(), kBloodLifetime);
-    for (auto* a : gameObject()->GetComponentsInChildren<engine::Animator>(true)) {
-        if (a->gameObject() != gameObject())
-            a->SetEnabled(false);
-    }
+    gameObject()->ForEachComponentInChildren<engine::Animator>(true, [this](engine::Animator& a) {
+        if (a.gameObject() != gameObject())
+            a.SetEnabled(false);
+    });
     FlipRagdoll(*gameObject());
-    std::vector<engine::Rigidbody*> parts;
-    for (auto* body : gameObject()->GetComponentsInChildren<engine::Rigidbody>(true)) {
-        if (body->gameObject() != gameObject())
-            parts.push_back(body);
-    }
-    if (parts.size() >= 2) {
+    // The second body part below the figure's root (the torso) is flung; walked in place, no list.
+    engine::Rigidbody* flung = nullptr;
+    int parts = 0;
+    gameObject()->ForEachComponentInChildren<engine::Rigidbody>(true, [&](engine::Rigidbody& body) {
+        if (body.gameObject() != gameObject() && ++parts == 2)
+            flung = &body;
+    });
+    if (flung) {
         engine::Vec3 n = by.transform().position() - at;
         n = glm::dot(n, n) > 1e-12f ? glm::normalize(n) : engine::Vec3(0.0f);
-        parts[1]->AddForce(n * kFling + engine::math::kUp * kLift, engine::ForceMode::Acceleration);
+        flung->AddForce(n * kFling + engine::math::kUp * kLift, engine::ForceMode::Acceleration);
     }
     if (engine::GameObject* mover = movingObject.get()) {
         if (auto* box = mover->GetComponent<engine::BoxCollider>())

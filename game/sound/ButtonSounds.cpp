@@ -11,12 +11,12 @@ void ButtonSounds::Describe(engine::Fields& f) {
 
 // Buttons shown later (a retry button that appears after a second) are there from the start, hidden.
 void ButtonSounds::OnStart() {
-    for (engine::Button* b : gameObject()->GetComponentsInChildren<engine::Button>(true)) {
-        b->onClick.AddListener(*this, [this] {
+    gameObject()->ForEachComponentInChildren<engine::Button>(true, [this](engine::Button& b) {
+        b.onClick.AddListener(*this, [this] {
             if (SoundManager* library = SoundManager::Instance())
                 library->PlaySound(sound, 0);
         });
-    }
+    });
 }
 
 }  // namespace Wrenfold::Utilities::Sound
