@@ -9,6 +9,7 @@
 #include "game/manager/CarLayers.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/Effects.h"
+#include "game/objects/Projectile.h"
 #include "game/objects/Stickman.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -31,11 +32,34 @@ void MachineGunScript::OnCreate() {
     DefineMethod("DeActivate", [this] { DeActivate(); });
 }
 
+void MachineGunScript::OnPrepare() {
+    // The bullets' explosions (one a bullet that lands, each 3 s) are copied while the level loads.
+    if (engine::GameObject* prefab = bulletPrefab.get()) {
+        if (auto* projectile = prefab->GetComponent<Projectile>())
+            Objects::Effects::Reserve(projectile->explosionVFX.get(), Objects::Effects::kMostCopies);
+    }
+}
+
 void MachineGunScript::OnStart() {
     bullets.clear();
     // Room for every bullet the gun makes, so that a landed one rejoins the pool without allocating.
     bullets.reserve(static_cast<std::size_t>(MaxNewBullets) + 1);
     trails_.clear();
+    made_.clear();
+    nextMade_ = 0;
+    if (engine::GameObject* prefab = bulletPrefab.get()) {
+        const auto count = static_cast<std::size_t>(MaxNewBullets) + 1;
+        made_.reserve(count);
+        trails_.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            engine::GameObject* bullet = engine::InstantiateInactive(*prefab);
+            made_.emplace_back(bullet);
+            bullet->ForEachComponentInChildren<engine::TrailRenderer>(
+                true, [&](engine::TrailRenderer& trail) {
+                    trails_.push_back({bullet, engine::Ref<engine::TrailRenderer>(&trail)});
+                });
+        }
+    }
     shootSound = engine::Ref<engine::AudioSource>(GetComponent<engine::AudioSource>());
     if (PlayerController* car = Objects::Effects::Player())
         playerTransform = engine::Ref<engine::Transform>(car->transform());
@@ -74,9 +98,18 @@ void MachineGunScript::Shoot() {
     engine::Transform* muzzle = shootTransform.get();
     if (!prefab || !muzzle)
         return;
-    engine::GameObject* bullet = engine::Instantiate(*prefab, muzzle->position(), engine::math::Identity());
-    for (auto* trail : bullet->GetComponentsInChildren<engine::TrailRenderer>(true))
-        trails_.push_back({bullet, engine::Ref<engine::TrailRenderer>(trail)});
+    engine::GameObject* bullet = nextMade_ < made_.size() ? made_[nextMade_].get() : nullptr;
+    if (bullet) {
+        // Placed, then switched on: created, enabled and started there, as a fresh copy would be.
+        ++nextMade_;
+        bullet->transform().SetPositionAndRotation(muzzle->position(), engine::math::Identity());
+        bullet->SetActive(prefab->activeSelf());
+    } else {
+        bullet = engine::Instantiate(*prefab, muzzle->position(), engine::math::Identity());
+        bullet->ForEachComponentInChildren<engine::TrailRenderer>(true, [&](engine::TrailRenderer& trail) {
+            trails_.push_back({bullet, engine::Ref<engine::TrailRenderer>(&trail)});
+        });
+    }
     if (engine::Random::Value() > 0.5f) {
         if (auto* s = shootSound.get())
             s->Play();

@@ -47,6 +47,7 @@ class MachineGunScript : public engine::Behaviour, public Core::IActivatable, pu
     int Shots() const { return shots_; }
 
     void OnCreate() override;
+    void OnPrepare() override;
     void OnStart() override;
     void OnFrame() override;
     void OnPhysicsStep() override;
@@ -67,6 +68,10 @@ class MachineGunScript : public engine::Behaviour, public Core::IActivatable, pu
         engine::Ref<engine::TrailRenderer> trail;
     };
     std::vector<BulletTrail> trails_;
+    // The new bullets, copied (inactive) when the gun starts and handed out by the first shots in
+    // order, so that firing in play copies nothing.
+    std::vector<engine::Ref<engine::GameObject>> made_;
+    std::size_t nextMade_ = 0;
     bool switchedOn_ = true;
     int shots_ = 0;
 };
