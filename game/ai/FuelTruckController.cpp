@@ -34,6 +34,14 @@ void FuelTruckController::Describe(engine::Fields& f) {
         .Field("driftSFX", &FuelTruckController::driftSFX);
 }
 
+void FuelTruckController::OnPrepare() {
+    // The crash's explosion and fire are copied while the level loads, before the truck is woken.
+    Wrenfold::Brimstack::Objects::Effects::Reserve(explosionFX.get(),
+                                                   Wrenfold::Brimstack::Objects::Effects::kOneAtATime);
+    Wrenfold::Brimstack::Objects::Effects::Reserve(fireVFX.get(),
+                                                   Wrenfold::Brimstack::Objects::Effects::kOneAtATime);
+}
+
 void FuelTruckController::Activate(bool active) {
     if (!active)
         return;

@@ -37,6 +37,7 @@ class FuelTruckController : public engine::Behaviour, public Wrenfold::Brimstack
     bool currentSide = false;
 
     void Activate(bool active) override;
+    void OnPrepare() override;
     void SetSpeed(float value);
     void OnFrame() override;
     static void Describe(engine::Fields& f);

@@ -29,6 +29,11 @@ void RPGMan::Describe(engine::Fields& f) {
         .Field("aiLayer", &RPGMan::aiLayer);
 }
 
+void RPGMan::OnPrepare() {
+    // The explosion's copy is made while the level loads, even for a gunman not yet switched on.
+    Effects::Reserve(explosionEffectPrefab.get(), Effects::kOneAtATime);
+}
+
 void RPGMan::Activate(bool active) {
     if (!active && state == State::Aiming)
         return;

@@ -29,6 +29,7 @@ class RPGMan : public engine::Behaviour, public Core::IActivatable {
     State state = State::Idle;
 
     void Activate(bool active) override;
+    void OnPrepare() override;
     static void Describe(engine::Fields& f);
 
     // Rockets that have blown up at their marker (read by the run summary).

@@ -41,6 +41,11 @@ void Stickman::Describe(engine::Fields& f) {
         .Field("stickmenAudio", &Stickman::stickmenAudio);
 }
 
+void Stickman::OnPrepare() {
+    // The blood effect's copy is made while the level loads, even for a figure not yet switched on.
+    Effects::Reserve(bloodVFX.get(), Effects::kOneAtATime);
+}
+
 void Stickman::OnStart() {
     FlipRagdoll(*gameObject());
 }

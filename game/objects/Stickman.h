@@ -29,6 +29,7 @@ class Stickman : public engine::Behaviour {
     bool IsDead() const { return triggered; }
 
     void OnStart() override;
+    void OnPrepare() override;
     void OnPhysicsStep() override;
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
