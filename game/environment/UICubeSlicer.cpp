@@ -39,6 +39,8 @@ void UICubeSlicer::Describe(engine::Fields& f) {
 
 void UICubeSlicer::OnStart() {
     timeToFade = startTimeToFade;
+    if (engine::GameObject* c = coin.get())
+        coins_ = std::make_unique<engine::ObjectPool>(*c, CoinStep);
     // Tied to this counter: a cube sliced after it is gone reaches nothing.
     if (auto* lm = Manager::LevelManager::Instance())
         lm->OnPlayerSliceCube.Subscribe(*this, [this] { AddCombo(); });
@@ -104,8 +106,12 @@ void UICubeSlicer::SpawnCoinOnUI(int number) {
     tw::DelayedCall(kCoinGap, [this, number] {
         ICoinCounter* hud = ICoinCounter::Instance();
         if (coin && hud) {
-            engine::GameObject* flying = engine::Instantiate(*coin, transform()->position(),
-                                                             engine::math::Identity(), hud->CoinParent());
+            engine::GameObject* flying =
+                coins_ ? coins_->Take(transform()->position(), engine::math::Identity(), hud->CoinParent())
+                       : nullptr;
+            if (!flying)
+                flying = engine::Instantiate(*coin, transform()->position(), engine::math::Identity(),
+                                             hud->CoinParent());
             MoveCoin(*flying, number == 1);
         }
         if (number - 1 > 0)

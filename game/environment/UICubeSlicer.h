@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
+#include "engine/core/ObjectPool.h"
 #include "engine/tween/Tween.h"
 
 #include <vector>
@@ -54,6 +55,8 @@ class UICubeSlicer : public engine::Behaviour {
         float alpha = 1;
     };
     std::vector<Faded> faded_;
+    // The flying coins, copied while the level starts (a streak's worth) and handed out by SpawnCoinOnUI.
+    std::unique_ptr<engine::ObjectPool> coins_;
 };
 
 }  // namespace Wrenfold::Brimstack::Environment
