@@ -178,12 +178,17 @@ void UiModule::Refresh(CanvasEntry& e) {
     e.rects.clear();
     e.graphics.clear();
     e.updates.clear();
-    // Room for the whole tree, its inactive parts included: a panel shown in play (the HUD at the
-    // first touch, a menu at the level's end) then fits in the room taken while the level loaded.
-    const std::size_t room = ComponentsUnder(*e.canvas->gameObject());
-    e.rects.reserve(room);
-    e.graphics.reserve(room);
-    e.updates.reserve(room);
+    // Room for the whole tree, its inactive parts included, and half as much again: a panel shown in
+    // play (the HUD at the first touch, a menu at the level's end) or a few pooled copies put under
+    // the canvas (coins flying to a counter) then fit in the room taken while the level loaded.
+    const std::size_t tree = ComponentsUnder(*e.canvas->gameObject());
+    const std::size_t room = tree + tree / 2 + 16;
+    if (e.rects.capacity() < tree)
+        e.rects.reserve(room);
+    if (e.graphics.capacity() < tree)
+        e.graphics.reserve(room);
+    if (e.updates.capacity() < tree)
+        e.updates.reserve(room);
     e.root = e.canvas->isRootCanvas();
     Collect(*e.canvas->gameObject(), e);
     for (Target& t : e.graphics)
