@@ -100,6 +100,10 @@ void AIController::Describe(engine::Fields& f) {
 
 void AIController::OnCreate() {
     FindDriver();
+}
+
+void AIController::OnPrepare() {
+    // While the level loads (or the car is copied), even for a car that is woken or spawned later.
     namespace Effects = Objects::Effects;
     Effects::Reserve(spark.get(), Effects::kContactSparks);
     Effects::Reserve(explosionEffect.get(), Effects::kOneAtATime);

@@ -90,6 +90,7 @@ class AIController : public engine::Behaviour, public IAIController, public Core
     bool Collided() const { return collided; }
 
     void OnCreate() override;
+    void OnPrepare() override;
     void OnStart() override;
     void OnFrame() override;
     void OnTriggerEnter(engine::Collider& other) override;

@@ -12,6 +12,12 @@ void AIManager::Describe(engine::Fields& f) {
         .Field("spawnPos", &AIManager::spawnPos);
 }
 
+void AIManager::OnStart() {
+    // The car is copied now, inactive (nothing of it is created), so the spawn in play copies nothing.
+    if (engine::GameObject* prefab = AIPrefab.get(); prefab && !triggered && !ready_)
+        ready_ = engine::Ref<engine::GameObject>(engine::InstantiateInactive(*prefab));
+}
+
 void AIManager::OnTriggerEnter(engine::Collider& other) {
     if (triggered || !CarLayers::IsPlayerCar(*other.gameObject()))
         return;
@@ -23,7 +29,15 @@ void AIManager::OnTriggerEnter(engine::Collider& other) {
                             prefab ? "spawnPos" : "AIPrefab");
         return;
     }
-    engine::GameObject* car = engine::Instantiate(*prefab, at->position(), at->rotation());
+    engine::GameObject* car = ready_.get();
+    ready_ = {};
+    if (car) {
+        // Placed, then switched on: created, enabled and started there, as a fresh copy would be.
+        car->transform().SetPositionAndRotation(at->position(), at->rotation());
+        car->SetActive(prefab->activeSelf());
+    } else {
+        car = engine::Instantiate(*prefab, at->position(), at->rotation());
+    }
     if (auto* follower = car->GetComponent<ICarDriverAI>()) {
         follower->SetWayPoints(wayPoints);
     } else {

@@ -18,8 +18,12 @@ class AIManager : public engine::Behaviour {
     engine::Ref<engine::Transform> spawnPos;
     bool triggered = false;
 
+    void OnStart() override;
     void OnTriggerEnter(engine::Collider& other) override;
     static void Describe(engine::Fields& f);
+
+  private:
+    engine::Ref<engine::GameObject> ready_;  // the car to spawn, copied inactive when the level starts
 };
 
 }  // namespace Wrenfold::Brimstack::Manager
