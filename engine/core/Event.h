@@ -2,6 +2,7 @@
 // behalf of an object ends by itself when that object is destroyed, so no callback reaches it.
 #pragma once
 
+#include "engine/core/FramePool.h"
 #include "engine/core/Object.h"
 
 #include <cstdint>
@@ -89,8 +90,8 @@ class Event {
 
     Subscription Add(Handler fn, std::shared_ptr<ObjectSlot> owner, bool hasOwner) {
         std::uint64_t id = ++nextId_;
-        subs_.push_back(
-            Entry{id, std::make_shared<const Handler>(std::move(fn)), std::move(owner), hasOwner});
+        subs_.push_back(Entry{id, std::allocate_shared<const Handler>(PoolAllocator<Handler>(), std::move(fn)),
+                              std::move(owner), hasOwner});
         return Subscription{id};
     }
     void Compact() {
@@ -98,7 +99,9 @@ class Event {
             std::erase_if(subs_, [](const Entry& e) { return e.removed; });
     }
 
-    std::vector<Entry> subs_;
+    // Entries and handlers come from the runtime's pool: subscribing in play (a car spawned on the
+    // road) takes no heap unless the handler's captures outgrow std::function's own room.
+    std::vector<Entry, PoolAllocator<Entry>> subs_;
     std::uint64_t nextId_ = 0;
     int depth_ = 0;
 };

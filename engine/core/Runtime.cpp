@@ -27,7 +27,7 @@ constexpr double kDueEpsilon = 1e-5;
 // Room made when the runtime starts and again whenever a scene starts running: routine entries,
 // routine frames of each size class, and the length of a delayed call's name kept without the heap.
 constexpr std::size_t kPreparedRoutines = 256;
-constexpr std::size_t kPreparedFrames = 32;
+constexpr std::size_t kPreparedFrames = 64;
 constexpr std::size_t kInvokeNameRoom = 48;
 }  // namespace
 
