@@ -18,6 +18,12 @@ void MovingTrain::Describe(engine::Fields& f) {
         .Field("EndPoint", &MovingTrain::EndPoint);
 }
 
+void MovingTrain::OnPrepare() {
+    // A hit's sparks are copied while the level loads, before the train is switched on.
+    Wrenfold::Brimstack::Objects::Effects::Reserve(spark.get(),
+                                                   Wrenfold::Brimstack::Objects::Effects::kContactSparks);
+}
+
 void MovingTrain::OnCreate() {
     DefineMethod("CallRespawn", [this] { CallRespawn(); });
 }

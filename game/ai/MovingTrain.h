@@ -23,6 +23,7 @@ class MovingTrain : public engine::Behaviour, public Wrenfold::Brimstack::Core::
     void CallRespawn();
 
     void OnCreate() override;
+    void OnPrepare() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     static void Describe(engine::Fields& f);
 

@@ -10,6 +10,12 @@ void MovingTruckBackCollision::Describe(engine::Fields& f) {
     f.Field("Particle", &MovingTruckBackCollision::Particle);
 }
 
+void MovingTruckBackCollision::OnPrepare() {
+    // A hit's sparks are copied while the level loads.
+    Wrenfold::Brimstack::Objects::Effects::Reserve(Particle.get(),
+                                                   Wrenfold::Brimstack::Objects::Effects::kContactSparks);
+}
+
 void MovingTruckBackCollision::OnCollisionEnter(const engine::Collision& collision) {
     if (!collision.gameObject || !Wrenfold::Brimstack::Manager::CarLayers::IsPlayerCar(*collision.gameObject))
         return;

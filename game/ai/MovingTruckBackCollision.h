@@ -11,5 +11,6 @@ class MovingTruckBackCollision : public engine::Behaviour {
     engine::Ref<engine::GameObject> Particle;
 
     void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnPrepare() override;
     static void Describe(engine::Fields& f);
 };
