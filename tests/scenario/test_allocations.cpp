@@ -181,10 +181,13 @@ std::string Describe(const Play& p) {
 }
 
 // The next step: every frame after the first, the result menus' included, allocates nothing outside
-// Bullet (whose own allocations the test below counts). Disabled while bodies added and
-// removed in play, objects instantiated in play, first-time enabled particle systems, the level-start
-// analytics events and sequences made in play still take the heap; run it with
-// --gtest_also_run_disabled_tests: it says how many frames allocate and where the first does.
+// Bullet (whose own allocations the test below counts). Disabled while the physics layer still takes
+// the heap in play (a body or collider added or removed, contact points, query results: nearly all
+// of what is left), and a few things outside it in a handful of frames: the stored level's write and
+// the buttons' listeners in the frames a result menu opens and starts, an AI car's waypoint list when
+// it spawns, a set piece's first switch-on (a path, a fuel truck's set-up). Run it with
+// --gtest_also_run_disabled_tests: it says how many frames allocate and where the first does; with
+// BRIM_ALLOC_STACKS=DEPTH it lists every allocating frame's call stacks.
 TEST_P(Allocations, DISABLED_NoFrameAllocatesOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
