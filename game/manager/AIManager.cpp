@@ -14,8 +14,13 @@ void AIManager::Describe(engine::Fields& f) {
 
 void AIManager::OnStart() {
     // The car is copied now, inactive (nothing of it is created), so the spawn in play copies nothing.
-    if (engine::GameObject* prefab = AIPrefab.get(); prefab && !triggered && !ready_)
-        ready_ = engine::Ref<engine::GameObject>(engine::InstantiateInactive(*prefab));
+    if (engine::GameObject* prefab = AIPrefab.get(); prefab && !triggered && !ready_) {
+        engine::GameObject* car = engine::InstantiateInactive(*prefab);
+        ready_ = engine::Ref<engine::GameObject>(car);
+        // Its route now, so that handing it over again at the spawn fills the room taken here.
+        if (auto* follower = car->GetComponent<ICarDriverAI>())
+            follower->SetWayPoints(wayPoints);
+    }
 }
 
 void AIManager::OnTriggerEnter(engine::Collider& other) {
