@@ -3,7 +3,7 @@
 // of the weight (so a resting car sits at the target position at any step length), and grips the
 // ground with impulses bounded by the friction curves. Impulses never exceed what stops the slip,
 // which keeps the car free of jitter at coarse steps.
-#include "engine/physics/detail/World.h"
+#include "engine/physics/detail/RayCast.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -280,7 +280,7 @@ bool WorldImpl::ProbeWheel(const BodyRec& b, WheelWork& k, float dt) {
     btVector3 from = ToBt(mount + up * radius);
     btVector3 to = ToBt(mount - up * (travel + radius));
     WheelRay ray(from, to, &b, settings.CollisionMask(wc.gameObject()->layer()));
-    world->rayTest(from, to, ray);
+    CastRay(*this, from, to, ray);
 
     // Free spin-up under motor torque and the wheel's own damping (implicit, so it cannot flip).
     wc.omega_ =

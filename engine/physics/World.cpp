@@ -1,12 +1,12 @@
 // The physics world of one scene: keeps Bullet objects in line with the components (rigid bodies,
 // colliders, wheels), takes over Transforms moved by game code, steps, and writes poses back.
-#include "engine/physics/detail/World.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/TypeTest.h"
 #include "engine/physics/BulletAllocator.h"
 #include "engine/physics/MassProperties.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/physics/detail/RayCast.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -446,7 +446,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
     dispatcher->registerCollisionCreateFunc(
         BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
         config->getCollisionAlgorithmCreateFunc(CONVEX_SHAPE_PROXYTYPE, CONVEX_SHAPE_PROXYTYPE));
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<QueryBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                       config.get());
