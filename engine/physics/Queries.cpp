@@ -324,10 +324,27 @@ bool ColliderPasses(const ColliderRec* r, std::uint32_t mask, bool triggers) {
            !r->collider->IsDestroying();
 }
 
+// Whether a proxy's colliders are all on `ignore` or below it (a body's colliders are on its object
+// or below it).
+bool ProxyIgnored(const btCollisionObject* o, const Transform* ignore) {
+    if (!ignore)
+        return false;
+    if (o->getUserIndex() == physics_detail::kBodyTag)
+        return static_cast<const physics_detail::BodyRec*>(o->getUserPointer())
+            ->rb->transform()
+            ->IsChildOf(*ignore);
+    if (o->getUserIndex() == physics_detail::kColliderTag)
+        return static_cast<const ColliderRec*>(o->getUserPointer())
+            ->collider->transform()
+            ->IsChildOf(*ignore);
+    return false;
+}
+
 struct QueryRay : btCollisionWorld::RayResultCallback {
     std::uint32_t mask;
     bool triggers;
     bool all;
+    const Transform* ignore = nullptr;  // colliders on it or below it are passed over
     struct Hit {
         float fraction;
         ColliderRec* r;
@@ -368,13 +385,15 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ProxyPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers,
-                           nullptr);
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return ProxyPasses(o, mask, triggers, nullptr) && !ProxyIgnored(o, ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
         int child = rr.m_localShapeInfo ? rr.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* r = ColliderOf(rr.m_collisionObject, child);
         if (!ColliderPasses(r, mask, triggers))
+            return m_closestHitFraction;
+        if (ignore && r->collider->transform()->IsChildOf(*ignore))
             return m_closestHitFraction;
         btVector3 n = normalInWorldSpace
                           ? rr.m_hitNormalLocal
@@ -510,12 +529,14 @@ RaycastHit ToHit(const QueryRay::Hit& h, const Vec3& origin, const Vec3& dir, fl
 }
 
 bool RunRayNearest(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& direction, float maxDistance,
-                   LayerMask mask, QueryTriggerInteraction triggers, RaycastHit* hit) {
+                   LayerMask mask, QueryTriggerInteraction triggers, RaycastHit* hit,
+                   const Transform* ignore) {
     Vec3 dir;
     float dist;
     if (!RaySpan(w, origin, direction, maxDistance, dir, dist))
         return false;
     QueryRay cb(mask.value, w.QueryHitsTriggers(triggers), false);
+    cb.ignore = ignore;
     physics_detail::CastRay(w, ToBt(origin), ToBt(origin + dir * dist), cb);
     if (cb.found && hit)
         *hit = ToHit(cb.nearest, origin, dir, dist);
@@ -561,8 +582,8 @@ int RunRayKept(physics_detail::WorldImpl& w, const Vec3& origin, const Vec3& dir
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
-                           LayerMask mask, QueryTriggerInteraction triggers) {
-    return RunRayNearest(*impl_, origin, direction, maxDistance, mask, triggers, hit);
+                           LayerMask mask, QueryTriggerInteraction triggers, const Transform* ignore) {
+    return RunRayNearest(*impl_, origin, direction, maxDistance, mask, triggers, hit, ignore);
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -634,6 +655,12 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask mask, QueryTriggerInteraction triggers) {
     return PhysicsWorld::Active().Raycast(origin, direction, &hit, maxDistance, mask, triggers);
+}
+
+bool Physics::RaycastIgnoring(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                              const Transform& ignore, float maxDistance, LayerMask mask,
+                              QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Active().Raycast(origin, direction, &hit, maxDistance, mask, triggers, &ignore);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
