@@ -274,7 +274,92 @@ class RayWalk {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!cb_.needsCollision(proxy))
             return;
-        btCollisionWorld::rayTestSingle(fromT_, toT_, o, o->getCollisionShape(), o->getWorldTransform(), cb_);
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (OutOfReach(*shape, o->getWorldTransform()))
+            return;
+        btCollisionWorld::rayTestSingle(fromT_, toT_, o, shape, o->getWorldTransform(), cb_);
+    }
+
+    // Whether the ray surely misses a box, sphere or capsule within the reach left: Bullet's cast of
+    // a ray against them (GJK) stops within a millimetre of the surface, so a ray that passes the
+    // shape grown by twice that cannot hit it, and that is cheaply told. Other shapes: false.
+    bool OutOfReach(const btCollisionShape& shape, const btTransform& pose) const {
+        constexpr btScalar kGrow = 0.002f;
+        if (!(cb_.m_flags & btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest))
+            return false;  // another cast, another tolerance
+        const int type = shape.getShapeType();
+        if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+            return false;
+        const btTransform toLocal = pose.inverse();
+        const btVector3 a = toLocal * fromT_.getOrigin(), b = toLocal * toT_.getOrigin();
+        const btVector3 d = b - a;
+        // The share of the ray still open, with room for rounding.
+        const btScalar reach = std::min(btScalar(1), cb_.m_closestHitFraction + kReachSlack / length_);
+        if (type == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin() +
+                                btVector3(kGrow, kGrow, kGrow);
+            btScalar lo = 0, hi = reach;
+            for (int i = 0; i < 3; ++i) {
+                if (d[i] == btScalar(0)) {
+                    if (a[i] < -h[i] || a[i] > h[i])
+                        return true;
+                    continue;
+                }
+                btScalar t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+                if (t1 > t2)
+                    std::swap(t1, t2);
+                lo = std::max(lo, t1);
+                hi = std::min(hi, t2);
+                if (lo > hi)
+                    return true;
+            }
+            return false;
+        }
+        // Sphere and capsule: a segment (a point for the sphere) with a radius; the ray misses when
+        // its open part stays farther from the segment than that.
+        btVector3 p0(0, 0, 0), p1(0, 0, 0);
+        btScalar r;
+        if (type == SPHERE_SHAPE_PROXYTYPE) {
+            r = static_cast<const btSphereShape&>(shape).getRadius();
+        } else {
+            const auto& c = static_cast<const btCapsuleShape&>(shape);
+            r = c.getRadius();
+            p0[c.getUpAxis()] = -c.getHalfHeight();
+            p1[c.getUpAxis()] = c.getHalfHeight();
+        }
+        return SegmentsApart(a, a + d * reach, p0, p1) > r + kGrow;
+    }
+
+    // Distance between two segments (the closest points found by clamping, in double for a safe margin).
+    static double SegmentsApart(const btVector3& p, const btVector3& q, const btVector3& s,
+                                const btVector3& t) {
+        const glm::dvec3 p1(p.x(), p.y(), p.z()), q1(q.x(), q.y(), q.z());
+        const glm::dvec3 p2(s.x(), s.y(), s.z()), q2(t.x(), t.y(), t.z());
+        const glm::dvec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+        const double a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+        double u = 0, v = 0;
+        if (a <= 1e-18 && e <= 1e-18)
+            return glm::length(r);
+        if (a <= 1e-18) {
+            v = std::clamp(f / e, 0.0, 1.0);
+        } else {
+            const double c = glm::dot(d1, r);
+            if (e <= 1e-18) {
+                u = std::clamp(-c / a, 0.0, 1.0);
+            } else {
+                const double b = glm::dot(d1, d2), den = a * e - b * b;
+                u = den > 1e-18 ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.0;
+                v = (b * u + f) / e;
+                if (v < 0) {
+                    v = 0;
+                    u = std::clamp(-c / a, 0.0, 1.0);
+                } else if (v > 1) {
+                    v = 1;
+                    u = std::clamp((b - c) / a, 0.0, 1.0);
+                }
+            }
+        }
+        return glm::length((p1 + d1 * u) - (p2 + d2 * v));
     }
 
     btCollisionWorld::RayResultCallback& cb_;

@@ -97,6 +97,60 @@ TEST_F(Queries, TheNearestHitIsTheFirstOfAllHitsAsCollidersComeGoMoveAndRest) {
     ExpectNearestIsFirstOfAll("after the changes");
 }
 
+// Rays that pass a shape by a hair, or clip its edge by one, on a turned box, a sphere and a capsule
+// lying along x: a ray is told whether and where it meets each as exactly as before.
+TEST_F(Queries, RaysGrazingBoxesSpheresAndCapsulesHitOrMissAsTheShapesAre) {
+    GameObject* box = Box("Box", Vec3(0, 0, 0), Vec3(2, 2, 2));
+    box->transform().SetRotation(math::Euler(Vec3(0, 45, 0)));
+    GameObject* ball = scene().CreateObject("Ball");
+    ball->transform().SetPosition(Vec3(10, 0, 0));
+    ball->AddComponent<SphereCollider>()->SetRadius(1.0f);
+    GameObject* pill = scene().CreateObject("Pill");
+    pill->transform().SetPosition(Vec3(20, 0, 0));
+    auto* capsule = pill->AddComponent<CapsuleCollider>();
+    capsule->SetDirection(0);
+    capsule->SetHeight(4.0f);
+    capsule->SetRadius(0.5f);
+    Steps(1);
+
+    const float corner = std::sqrt(2.0f);  // the turned box's corner, along x
+    struct Case {
+        const char* what;
+        Vec3 origin;
+        const char* hits;  // null: no hit
+        float distance;    // from the origin, straight down
+    };
+    const Case cases[] = {
+        {"box, at its middle", Vec3(0, 5, 0), "Box", 4.0f},
+        {"box, just inside its (rounded) corner", Vec3(corner - 0.05f, 5, 0), "Box", 4.0f},
+        {"box, just past its corner", Vec3(corner + 0.01f, 5, 0), nullptr, 0},
+        {"sphere, at its top", Vec3(10, 5, 0), "Ball", 4.0f},
+        {"sphere, near its edge", Vec3(10.9f, 5, 0), "Ball", 5.0f - std::sqrt(1 - 0.9f * 0.9f)},
+        {"sphere, just past its edge", Vec3(11.01f, 5, 0), nullptr, 0},
+        {"capsule, over its cylinder", Vec3(21, 5, 0), "Pill", 4.5f},
+        {"capsule, near its end", Vec3(21.9f, 5, 0), "Pill", 5.0f - std::sqrt(0.25f - 0.4f * 0.4f)},
+        {"capsule, just past its end", Vec3(22.01f, 5, 0), nullptr, 0},
+        {"capsule, just past its side", Vec3(21, 5, 0.51f), nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool any = Physics::Raycast(c.origin, Vec3(0, -1, 0), hit, 10.0f);
+        auto all = Physics::RaycastAll(c.origin, Vec3(0, -1, 0), 10.0f);
+        if (!c.hits) {
+            EXPECT_FALSE(any) << c.what;
+            EXPECT_TRUE(all.empty()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(any) << c.what;
+        ASSERT_EQ(all.size(), 1u) << c.what;
+        EXPECT_EQ(hit.collider->gameObject()->name(), c.hits) << c.what;
+        // Bullet's cast of a ray against a solid stops within a millimetre of the surface (farther
+        // along a slanting ray).
+        EXPECT_NEAR(hit.distance, c.distance, 5e-3f) << c.what;
+        EXPECT_EQ(all[0].distance, hit.distance) << c.what;
+    }
+}
+
 TEST_F(Queries, ARayLooksPastTheCollidersOfOneObject) {
     Floor(0.0f);
     GameObject* car = Box("Car", Vec3(0, 1, 0), Vec3(2, 0.5f, 4));
