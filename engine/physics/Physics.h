@@ -97,6 +97,10 @@ class Physics {
     static void SyncTransforms();
 };
 
+namespace physics_detail {
+struct SceneContent;
+}
+
 // One scene's physics world (the runtime's ScenePhysics of that scene).
 class PhysicsWorld final : public ScenePhysics {
   public:
@@ -145,6 +149,8 @@ class PhysicsWorld final : public ScenePhysics {
     physics_detail::WorldImpl& impl() { return *impl_; }
 
   private:
+    PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings,
+                 const physics_detail::SceneContent& content);
     Scene& scene_;
     const PhysicsSettings::Values& settings_;
     std::unique_ptr<physics_detail::WorldImpl> impl_;
