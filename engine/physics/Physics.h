@@ -83,6 +83,14 @@ class Physics {
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vec3& center, float radius, LayerMask mask = AllLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // OverlapBox's colliders written to results, as OverlapSphereNonAlloc's; and whether any overlaps.
+    // Allocate nothing.
+    static int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                                  const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool CheckBox(const Vec3& center, const Vec3& halfExtents,
+                         const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     static Vec3 gravity() { return PhysicsSettings::gravity(); }
     static void SetGravity(const Vec3& g) { PhysicsSettings::SetGravity(g); }
@@ -135,6 +143,8 @@ class PhysicsWorld final : public ScenePhysics {
                               QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                       LayerMask mask, QueryTriggerInteraction triggers);
+    int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                           const Quat& orientation, LayerMask mask, QueryTriggerInteraction triggers);
     // Takes over Transforms moved since the last step and applies pending collider changes.
     void SyncTransforms();
 
