@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
 
 namespace engine {
 namespace physics_detail {
@@ -735,6 +734,8 @@ void WorldImpl::RemoveCollider(Collider& c, bool notify) {
     c.world_ = nullptr;
     auto it = std::find_if(colliders.begin(), colliders.end(),
                            [r](const std::unique_ptr<ColliderRec>& p) { return p.get() == r; });
+    if (it == colliders.end())
+        return;
     std::unique_ptr<ColliderRec> rec = std::move(*it);
     colliders.erase(it);
     rec->Reuse();
@@ -965,12 +966,14 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
     rb.world_ = nullptr;
     auto it = std::find_if(bodies.begin(), bodies.end(),
                            [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
-    std::unique_ptr<BodyRec> rec = std::move(*it);
-    bodies.erase(it);
-    rec->body.reset();
-    rec->compound.reset();
-    rec->Reuse();
-    spareBodies.push_back(std::move(rec));
+    if (it != bodies.end()) {
+        std::unique_ptr<BodyRec> rec = std::move(*it);
+        bodies.erase(it);
+        rec->body.reset();
+        rec->compound.reset();
+        rec->Reuse();
+        spareBodies.push_back(std::move(rec));
+    }
     // The colliders fall back to a body further up, or become static. (Also those about to leave with
     // the body, their object switched off along with it: Bullet's broadphase keeps the pairs they
     // made for that moment in its history, and runs depend on it.)

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 namespace engine::physics_detail {
