@@ -11,9 +11,10 @@ ranking. Used by tools/levelbuild.py; a road description lists them under these 
         a parked AI car facing along its route, handed the route's waypoints ahead of it; "wake" puts an
         activation trigger across the road at that distance ("activeByAI" optional) that switches the
         car on when the player drives into it; "fields" are merged into its AIController.
-    "spawners": [{"name": "Spawn_1", "template": "templates/cars/ai/TrafficCar", "at": 300,
+    "spawners": [{"name": "Spawn_1", "template": "templates/cars/ai/SpawnedTrafficCar", "at": 300,
                   "spawnAt": 520, "offset": -4.5, "route": "Oncoming"}]
-        a spawn trigger across the road at "at" that creates the car at "spawnAt" on its route.
+        a spawn trigger across the road at "at" that creates the car at "spawnAt" on its route; the
+        template must drive when made (a parked one is refused: it would stand where it was spawned).
 A level with cars gets the marker of the AI race-car layer (the level manager's aiRaceCar) and, when a
 ranked race car (raceCar set, police not) takes part, a rank calculator.
 """
@@ -61,6 +62,13 @@ def _routes(desc, pts, dist, point_at):
     return out
 
 
+def _drives_when_made(template):
+    """Whether a copy of the template drives at once: its driver and route follower are switched on."""
+    doc = json.load(open(os.path.join(CONTENT, template + ".json")))
+    parts = {c.get("type"): c.get("enabled", True) for c in doc["object"].get("components", [])}
+    return parts.get("CarDriver", False) and parts.get("CarDriverAI", False)
+
+
 def _waypoints_ahead(route, name, at):
     wps, forwards = route
     ahead = [(d, w) for d, w in wps if (d > at + 5 if forwards else d < at - 5)]
@@ -75,6 +83,11 @@ def ai_objects(desc, pts, dist, point_at, lm):
     for entry in desc.get("cars", []) + desc.get("spawners", []):
         if entry["route"] not in routes:
             raise SystemExit(f"{entry['name']}: no route '{entry['route']}'")
+    for s in desc.get("spawners", []):
+        # A spawn trigger only hands the new car its route: a parked template would stand where it is made.
+        if not _drives_when_made(s["template"]):
+            raise SystemExit(f"{s['name']}: {s['template']} is parked (its driver is off), so a spawned copy "
+                             "would never move; spawn a driving car such as templates/cars/ai/SpawnedTrafficCar")
     objs = [{"name": "AIRaceCarLayer", "layer": AI_RACE_CAR_LAYER},
             {"name": "Routes", "children": [{"name": n, "children": [w for _, w in r[0]]} for n, r in routes.items()]}]
     lm["aiRaceCar"] = {"object": "AIRaceCarLayer"}
