@@ -26,7 +26,7 @@ AI_RACE_CAR_LAYER = 20
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 
-def _template_ai(template):
+def template_ai(template):
     doc = json.load(open(os.path.join(CONTENT, template + ".json")))
     return next((c for c in doc["object"].get("components", []) if c.get("type") == "AIController"), {})
 
@@ -96,7 +96,7 @@ def ai_objects(desc, pts, dist, point_at, lm):
     for c in desc.get("cars", []):
         route = routes[c["route"]]
         pos, heading = _pose(point_at, pts, dist, c["at"], c.get("offset", 0.0), not route[1])
-        ai = dict(_template_ai(c["template"]), **c.get("fields", {}))
+        ai = dict(template_ai(c["template"]), **c.get("fields", {}))
         ranked = ranked or (ai.get("raceCar", False) and not ai.get("police", False))
         fields = dict(c.get("fields", {}), type="AIController")
         cars.append({"name": c["name"], "template": c["template"], "position": pos, "rotation": [0, heading, 0],
