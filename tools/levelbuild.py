@@ -12,7 +12,9 @@ A description lists road segments from the start point, heading along +Z:
     {"ramp": 18, "height": 3}                  straight that rises by height and ends in a lip
     {"gap": 22}                                no road (water below): the car must jump or fall
   any segment may add "rails": false (no guard rails along it) and "checkpoint": true (a checkpoint at
-  its end). Checkpoints are also placed every "checkpointEvery" metres. Straights, bends and S-bends may
+  its end). Checkpoints are also placed every "checkpointEvery" metres; each is moved to the nearest
+  place clear of the obstacles on the road (OBSTACLES: not on one, nor 30 m before it; 60 m before a jump
+  ramp), or left out with a warning, and a start just before one is refused (a respawn loop). Straights, bends and S-bends may
   "climb": 6 (a hill: metres gained, negative to descend, eased at both ends) and be a "bridge": true
   (pillars from the water or the ground up to the deck).
     {"ramp": 14, "height": 2.5, "object": "templates/objects/Ramp"}
