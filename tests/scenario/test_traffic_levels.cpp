@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/ai/AIController.h"
 #include "game/ai/CarDriver.h"
+#include "game/ai/CarDriverAI.h"
 #include "game/manager/LevelManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "tests/scenario/HeadlessRun.h"
@@ -31,6 +32,7 @@ struct Seen {
     float nearest = 1e9f;  // closest to the player's car while driving
     float angleThere = 0;  // degrees between the two cars' headings at that moment
     bool drove = false;
+    bool stopped = false;  // brought to rest by a set piece (a crossroad's stop trigger)
 };
 
 class TrafficWatch : public brimstack::FrameObserver {
@@ -53,6 +55,8 @@ class TrafficWatch : public brimstack::FrameObserver {
                 if (fresh)
                     s.first = car.position();
                 s.travelled = std::max(s.travelled, engine::math::Distance(s.first, car.position()));
+                if (auto* follower = ai.GetComponent<CarDriverAI>())
+                    s.stopped = s.stopped || follower->stopped;
                 auto* driver = ai.GetComponent<CarDriver>();
                 if (!driver || !driver->enabled())
                     return;
@@ -103,7 +107,9 @@ TEST_P(LevelTraffic, EveryCarDrivesOnItsRouteAndMeetsThePlayerWhoStillWins) {
         seen << name << ": drove " << s.drove << ", travelled " << s.travelled << " m, nearest " << s.nearest
              << " m at " << s.angleThere << " degrees\n";
         EXPECT_TRUE(s.drove) << name << " never drove";
-        EXPECT_GT(s.travelled, 80.0f) << name << " stayed where it was";
+        if (!s.stopped) {
+            EXPECT_GT(s.travelled, 80.0f) << name << " stayed where it was";
+        }
         if (s.nearest > 12.0f)
             continue;  // a car of another set piece (pulling out, crossing) need not pass close by
         sameWay += s.angleThere < 45.0f;
@@ -115,8 +121,8 @@ TEST_P(LevelTraffic, EveryCarDrivesOnItsRouteAndMeetsThePlayerWhoStillWins) {
 
 // The race's spawned oncoming car, then the ordinary levels from Level_5 on, their traffic growing.
 const Level kLevels[] = {
-    {"Level_2", 1, 2},  {"Level_5", 1, 1},  {"Level_8", 1, 1},
-    {"Level_11", 3, 2}, {"Level_15", 2, 2}, {"Level_17", 3, 3},
+    {"Level_2", 1, 2},  {"Level_5", 1, 1},  {"Level_8", 1, 1},  {"Level_11", 3, 2},
+    {"Level_12", 1, 1}, {"Level_15", 2, 2}, {"Level_17", 3, 3}, {"Level_18", 1, 2},
 };
 
 std::string LevelName(const ::testing::TestParamInfo<Level>& info) {
