@@ -133,10 +133,10 @@ void AIController::StartUp() {
         playerTransform = engine::Ref<engine::Transform>(player ? player->transform() : nullptr);
     });
     FindDriver();
-    // A parked car waits where it was put: its frictionless body would otherwise slide down a hill
-    // (and, touching a rail on the way, count as a crashed car and be removed before the player met it).
-    // Contact or its driver's first push wakes it.
-    if (carDriver && !carDriver->enabled()) {
+    // A parked traffic car waits where it was put: its frictionless body would otherwise slide down a
+    // hill (and, touching a rail on the way, count as a crashed car and be removed before the player met
+    // it). Contact or its driver's first push wakes it. Race cars wait on the level start line.
+    if (!raceCar && carDriver && !carDriver->enabled()) {
         if (auto* body = GetComponent<engine::Rigidbody>())
             body->Sleep();
     }
