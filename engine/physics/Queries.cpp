@@ -681,53 +681,66 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std
     return RunRayKept(*impl_, origin, direction, maxDistance, mask, triggers, results);
 }
 
+namespace {
+// Every collider the probe shape overlaps at the pose. With room given, they are written there (at most
+// its size, in instance order: no allocation) and counted; otherwise they come back in collider order.
+std::size_t Overlap(physics_detail::WorldImpl& impl, const btCollisionShape& shape, const btTransform& pose,
+                    LayerMask mask, QueryTriggerInteraction triggers, std::span<Collider*> room,
+                    std::vector<Collider*>* all) {
+    btCollisionObject probe;
+    probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    probe.setWorldTransform(pose);
+    QueryOverlap cb(&probe, mask.value, impl.QueryHitsTriggers(triggers));
+    cb.out = room;
+    impl.world->contactTest(&probe, cb);
+    if (all) {
+        *all = Sorted(cb.hits);
+        return all->size();
+    }
+    std::size_t n = cb.outCount;
+    for (std::size_t i = 1; i < n; ++i) {
+        for (std::size_t j = i; j > 0 && room[j]->InstanceId() < room[j - 1]->InstanceId(); --j)
+            std::swap(room[j], room[j - 1]);
+    }
+    return n;
+}
+
+// The query box: Bullet's margin kept inside thin boxes.
+btBoxShape QueryBox(const Vec3& h) {
+    btBoxShape shape(ToBt(h));
+    shape.setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
+    return shape;
+}
+
+btTransform At(const Vec3& center, const Quat& orientation = Quat(1, 0, 0, 0)) {
+    return btTransform(ToBt(glm::normalize(orientation)), ToBt(center));
+}
+}  // namespace
+
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
                                                    QueryTriggerInteraction triggers) {
-    if (!(radius > 0))
-        return {};
-    btSphereShape shape(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
-    impl_->world->contactTest(&probe, cb);
-    return Sorted(cb.hits);
+    std::vector<Collider*> hits;
+    if (radius > 0)
+        Overlap(*impl_, btSphereShape(radius), At(center), mask, triggers, {}, &hits);
+    return hits;
 }
 
 int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
                                         LayerMask mask, QueryTriggerInteraction triggers) {
     if (!(radius > 0) || results.empty())
         return 0;
-    btSphereShape shape(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
-    cb.out = results;
-    impl_->world->contactTest(&probe, cb);
-    // In a stable order, as OverlapSphere's.
-    auto n = cb.outCount;
-    for (std::size_t i = 1; i < n; ++i) {
-        for (std::size_t j = i; j > 0 && results[j]->InstanceId() < results[j - 1]->InstanceId(); --j)
-            std::swap(results[j], results[j - 1]);
-    }
-    return static_cast<int>(n);
+    return static_cast<int>(
+        Overlap(*impl_, btSphereShape(radius), At(center), mask, triggers, results, nullptr));
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                                 const Quat& orientation, LayerMask mask,
                                                 QueryTriggerInteraction triggers) {
+    std::vector<Collider*> hits;
     Vec3 h = glm::abs(halfExtents);
-    if (!(h.x > 0 && h.y > 0 && h.z > 0))
-        return {};
-    btBoxShape shape(ToBt(h));
-    shape.setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(ToBt(glm::normalize(orientation)), ToBt(center)));
-    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
-    impl_->world->contactTest(&probe, cb);
-    return Sorted(cb.hits);
+    if (h.x > 0 && h.y > 0 && h.z > 0)
+        Overlap(*impl_, QueryBox(h), At(center, orientation), mask, triggers, {}, &hits);
+    return hits;
 }
 
 int PhysicsWorld::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents,
@@ -736,21 +749,8 @@ int PhysicsWorld::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents
     Vec3 h = glm::abs(halfExtents);
     if (!(h.x > 0 && h.y > 0 && h.z > 0) || results.empty())
         return 0;
-    btBoxShape shape(ToBt(h));
-    shape.setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
-    btCollisionObject probe;
-    probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(ToBt(glm::normalize(orientation)), ToBt(center)));
-    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
-    cb.out = results;
-    impl_->world->contactTest(&probe, cb);
-    // In a stable order, as OverlapBox's.
-    auto n = cb.outCount;
-    for (std::size_t i = 1; i < n; ++i) {
-        for (std::size_t j = i; j > 0 && results[j]->InstanceId() < results[j - 1]->InstanceId(); --j)
-            std::swap(results[j], results[j - 1]);
-    }
-    return static_cast<int>(n);
+    return static_cast<int>(
+        Overlap(*impl_, QueryBox(h), At(center, orientation), mask, triggers, results, nullptr));
 }
 
 // ---------------------------------------------------------------- static front
