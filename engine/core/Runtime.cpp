@@ -879,6 +879,7 @@ void Runtime::DetachScene(Scene& scene) {
     FlushDestroyed();
     inFrame_ = was;
     scene.physics_.reset();
+    scene.physicsMaker_ = nullptr;
     scene.runtime_ = nullptr;
 }
 
