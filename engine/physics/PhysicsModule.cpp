@@ -28,8 +28,16 @@ PhysicsModule::PhysicsModule() {
 }
 
 void PhysicsModule::OnSceneStarted(Scene& scene) {
-    if (!scene.physics())
-        scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
+    if (scene.HasPhysics())
+        return;
+    // A scene that starts empty (the runtime's first one, the one for objects kept across loads) gets
+    // its world (reading the module's settings, as every world does) when a collider, body or query first
+    // needs it.
+    if (scene.roots().empty()) {
+        scene.SetPhysicsMaker([this](Scene& s) { return std::make_unique<PhysicsWorld>(s, settings); });
+        return;
+    }
+    scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
 }
 
 void InstallPhysics(Runtime& runtime) {
