@@ -40,6 +40,12 @@ void PhysicsModule::OnSceneStarted(Scene& scene) {
     scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
 }
 
+void PhysicsModule::OnScenePrepared(Scene& scene) {
+    // Nothing in the scene is live yet, so the world starts empty, as it does when the scene starts.
+    if (!scene.HasPhysics())
+        scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
+}
+
 void InstallPhysics(Runtime& runtime) {
     RegisterPhysicsTypes();
     runtime.InstallModule<PhysicsModule>();
