@@ -58,6 +58,12 @@ class Physics {
     static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                         float maxDistance = kInfinity, LayerMask mask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // First hit along the ray of a collider that is neither on `ignore` nor below it (a car looking
+    // past its own colliders): the ray ends at the first such hit instead of collecting all before it.
+    static bool RaycastIgnoring(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                                const Transform& ignore, float maxDistance = kInfinity,
+                                LayerMask mask = DefaultRaycastLayers,
+                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray, nearest first, one per collider.
     static std::vector<RaycastHit> RaycastAll(
         const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
@@ -83,6 +89,14 @@ class Physics {
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vec3& center, float radius, LayerMask mask = AllLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // OverlapBox's colliders written to results, as OverlapSphereNonAlloc's; and whether any overlaps.
+    // Allocate nothing.
+    static int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                                  const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool CheckBox(const Vec3& center, const Vec3& halfExtents,
+                         const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     static Vec3 gravity() { return PhysicsSettings::gravity(); }
     static void SetGravity(const Vec3& g) { PhysicsSettings::SetGravity(g); }
@@ -96,6 +110,10 @@ class Physics {
     // Brings the active world up to date with Transforms moved since the last step.
     static void SyncTransforms();
 };
+
+namespace physics_detail {
+struct SceneContent;
+}
 
 // One scene's physics world (the runtime's ScenePhysics of that scene).
 class PhysicsWorld final : public ScenePhysics {
@@ -119,8 +137,9 @@ class PhysicsWorld final : public ScenePhysics {
     const PhysicsSettings::Values& settings() const { return settings_; }
     std::uint64_t stepCount() const;
 
+    // ignore: when set, colliders on it or below it are passed over.
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
-                 LayerMask mask, QueryTriggerInteraction triggers);
+                 LayerMask mask, QueryTriggerInteraction triggers, const Transform* ignore = nullptr);
     std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        LayerMask mask, QueryTriggerInteraction triggers);
     int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
@@ -131,6 +150,8 @@ class PhysicsWorld final : public ScenePhysics {
                               QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                       LayerMask mask, QueryTriggerInteraction triggers);
+    int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                           const Quat& orientation, LayerMask mask, QueryTriggerInteraction triggers);
     // Takes over Transforms moved since the last step and applies pending collider changes.
     void SyncTransforms();
 
@@ -145,6 +166,8 @@ class PhysicsWorld final : public ScenePhysics {
     physics_detail::WorldImpl& impl() { return *impl_; }
 
   private:
+    PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings,
+                 const physics_detail::SceneContent& content);
     Scene& scene_;
     const PhysicsSettings::Values& settings_;
     std::unique_ptr<physics_detail::WorldImpl> impl_;

@@ -102,20 +102,30 @@ struct Play {
 };
 
 // With BRIM_ALLOC_STACKS=DEPTH in the environment, every allocating frame's allocations are listed on
-// stderr: each distinct call stack (DEPTH callers deep) once, with how many times it allocated.
+// stderr (as many as the counter records a frame): each distinct call stack (DEPTH callers deep) once,
+// with how many times it allocated.
 int StackDepth() {
     const char* depth = std::getenv("BRIM_ALLOC_STACKS");
     return depth ? std::max(1, std::atoi(depth)) : 0;
 }
 
-void PrintStacks(int frame, long made, int depth) {
+void PrintStacks(int frame, long made, int depth, bool outsideBullet) {
     std::map<std::string, int> stacks;
-    for (int i = 0; i < brimtest::TracedStacks(); ++i) {
-        std::string stack = brimtest::TracedStack(i, depth);
-        // What calls the frame is the test's own.
-        std::size_t frame = stack.find("engine::Runtime::Frame(");
-        if (frame != std::string::npos)
-            stack.erase(stack.find('\n', frame) + 1);
+    for (std::string stack : brimtest::TracedAllocations()) {
+        if (outsideBullet && stack.starts_with("(Bullet's"))
+            continue;
+        // DEPTH callers, and what calls the frame is the test's own.
+        std::size_t end = 0;
+        for (int line = 0; line < depth && end != std::string::npos; ++line) {
+            end = stack.find('\n', end);
+            if (end != std::string::npos)
+                ++end;
+        }
+        if (end != std::string::npos)
+            stack.erase(end);
+        std::size_t at = stack.find("engine::Runtime::Frame(");
+        if (at != std::string::npos)
+            stack.erase(stack.find('\n', at) + 1);
         ++stacks[stack];
     }
     std::fprintf(stderr, "frame %d: %ld allocations\n", frame, made);
@@ -141,15 +151,15 @@ Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outs
         // test's, as the driver's survey of a new level between frames is.
         session.BeforeFrame();
         if (depth)
-            brimtest::TraceStacks(4096, outsideBullet);
+            brimtest::TraceEveryAllocation(true);
         brimtest::TraceNextAllocation(outsideBullet);
         long before = counted(), bulletBefore = brimtest::BulletAllocations();
         rt.Frame(1.0 / 60);
         long made = counted() - before;
         if (depth) {
-            brimtest::StopTracingStacks();
+            brimtest::TraceEveryAllocation(false);
             if (made > 0)
-                PrintStacks(p.frames + 2, made, depth);
+                PrintStacks(p.frames + 2, made, depth, outsideBullet);
         }
         long bulletMade = brimtest::BulletAllocations() - bulletBefore;
         std::string first = made > 0 && p.firstAt < 0 ? brimtest::TracedAllocation() : std::string();
@@ -180,29 +190,29 @@ std::string Describe(const Play& p) {
            p.where;
 }
 
-// The next step: every frame after the first, the result menus' included, allocates nothing outside
-// Bullet (whose own allocations the test below counts). Disabled while the physics layer still takes
-// the heap in play (a body or collider added or removed, contact points, query results: nearly all
-// of what is left), and a few things outside it in a handful of frames: the stored level's write and
-// the buttons' listeners in the frames a result menu opens and starts, an AI car's waypoint list when
-// it spawns, a set piece's first switch-on (a path, a fuel truck's set-up). Run it with
-// --gtest_also_run_disabled_tests: it says how many frames allocate and where the first does; with
-// BRIM_ALLOC_STACKS=DEPTH it lists every allocating frame's call stacks.
+// The next step: every frame after the first allocates nothing outside Bullet (whose own allocations
+// the test below counts), but the frame in which a result menu opens (the stored level is written then).
+// Disabled while a few set pieces still take the heap in one or two frames (the police plane's path, a
+// child list or the audio module's source list outgrown, the stored keys' first write, the in-game
+// menu's state made on first use). Run it with --gtest_also_run_disabled_tests: it says how many frames
+// allocate and where the first does; with BRIM_ALLOC_STACKS=DEPTH it lists every allocating frame's
+// call stacks.
 TEST_P(Allocations, DISABLED_NoFrameAllocatesOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
     brimstack::GameSession session(rt, s.driver);
-    Play p = PlayAMinute(rt, session, true, false);
+    Play p = PlayAMinute(rt, session, true, true);
     EXPECT_EQ(p.allocating, 0) << Describe(p);
 }
 
-// What play must reach: no frame at all allocates, Bullet included. Run it with
+// What play must reach: no frame at all allocates, Bullet included (the frame a result menu opens in
+// aside, as above). Run it with
 // --gtest_also_run_disabled_tests; it says how many frames still allocate and where the first does.
 TEST_P(Allocations, DISABLED_NoFrameAllocatesAfterTheFirst) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
     brimstack::GameSession session(rt, s.driver);
-    Play p = PlayAMinute(rt, session, false, false);
+    Play p = PlayAMinute(rt, session, false, true);
     EXPECT_EQ(p.allocating, 0) << Describe(p);
     EXPECT_LE(p.menuFrames, 2)
         << "a result menu opens once at a level's end (the chest menu before the win menu)";

@@ -8,7 +8,6 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -39,16 +38,19 @@ thread_local bool tInTrace = false;
 thread_local int tTraceFrames = 0;
 thread_local void* tTrace[kTraceDepth];
 
-// Many stacks at once: room for `limit` stacks of kTraceDepth callers each, taken when recording starts.
-struct StackTrace {
-    int frames = 0;
-    void* at[kTraceDepth];
+// Every allocation's stack while TraceEveryAllocation is on.
+constexpr int kEveryMax = 256;
+struct Stack {
+    void* frames[kTraceDepth];
+    int depth;
+    bool bullet;
+    std::size_t size;
 };
-thread_local StackTrace* tStacks = nullptr;
-thread_local int tStackLimit = 0;
-thread_local int tStackCount = 0;
-thread_local bool tStacksArmed = false;
-thread_local bool tStacksSkipBullet = false;
+thread_local bool tEvery = false;
+thread_local bool tEveryBullet = false;   // the allocation being counted is Bullet's
+thread_local std::size_t tEverySize = 0;  // and its size
+thread_local int tEveryCount = 0;
+thread_local Stack tEveryStacks[kEveryMax];
 
 inline void Count() {
     ++tAllocations;
@@ -58,21 +60,26 @@ inline void Count() {
         tTraceFrames = backtrace(tTrace, kTraceDepth);
         tInTrace = false;
     }
-    if (tStacksArmed && !tInTrace && tStackCount < tStackLimit) {
+    if (tEvery && !tInTrace && tEveryCount < kEveryMax) {
         tInTrace = true;
-        StackTrace& t = tStacks[tStackCount++];
-        t.frames = backtrace(t.at, kTraceDepth);
+        Stack& s = tEveryStacks[tEveryCount++];
+        s.depth = backtrace(s.frames, kTraceDepth);
+        s.bullet = tEveryBullet;
+        s.size = tEverySize;
         tInTrace = false;
     }
 }
 
 void* BulletAlloc(std::size_t n) {
     ++tBullet;
-    if (tSkipBullet || (tStacksArmed && tStacksSkipBullet)) {
+    if (tSkipBullet) {
         ++tAllocations;
         return __libc_malloc(n);
     }
+    tEveryBullet = true;
+    tEverySize = n;
     Count();
+    tEveryBullet = false;
     return __libc_malloc(n);
 }
 void BulletFree(void* p) {
@@ -246,13 +253,13 @@ void brimtest::TraceNextAllocation(bool skipBullet) {
 }
 
 namespace {
-std::string Describe(void* const* trace, int frames) {
+std::string Describe(void* const* frames, int depth) {
     std::string out;
-    for (int i = 1; i < frames; ++i) {  // frame 0 is the counter itself
+    for (int i = 1; i < depth; ++i) {  // frame 0 is the counter itself
         Dl_info info{};
         const char* name = nullptr;
         char* demangled = nullptr;
-        if (dladdr(trace[i], &info) && info.dli_sname) {
+        if (dladdr(frames[i], &info) && info.dli_sname) {
             int status = 0;
             demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
             name = demangled ? demangled : info.dli_sname;
@@ -263,7 +270,7 @@ std::string Describe(void* const* trace, int frames) {
             char offset[32];
             std::snprintf(
                 offset, sizeof offset, "+0x%zx",
-                static_cast<std::size_t>(static_cast<char*>(trace[i]) - static_cast<char*>(info.dli_fbase)));
+                static_cast<std::size_t>(static_cast<char*>(frames[i]) - static_cast<char*>(info.dli_fbase)));
             out += " (";
             out += info.dli_fname;
             out += offset;
@@ -280,27 +287,21 @@ std::string brimtest::TracedAllocation() {
     return Describe(tTrace, tTraceFrames);
 }
 
-void brimtest::TraceStacks(int limit, bool skipBullet) {
-    tStacksArmed = false;
-    delete[] tStacks;
-    tStackLimit = limit > 0 ? limit : 0;
-    tStacks = tStackLimit ? new StackTrace[static_cast<std::size_t>(tStackLimit)] : nullptr;
-    tStackCount = 0;
-    tStacksSkipBullet = skipBullet;
-    tStacksArmed = tStackLimit > 0;
+void brimtest::TraceEveryAllocation(bool on) {
+    if (on)
+        tEveryCount = 0;
+    tEvery = on;
 }
 
-void brimtest::StopTracingStacks() {
-    tStacksArmed = false;
-}
-
-int brimtest::TracedStacks() {
-    return tStackCount;
-}
-
-std::string brimtest::TracedStack(int i, int depth) {
-    if (i < 0 || i >= tStackCount)
-        return std::string();
-    const StackTrace& t = tStacks[i];
-    return Describe(t.at, std::min(t.frames, depth + 1));
+std::vector<std::string> brimtest::TracedAllocations() {
+    bool was = tEvery;
+    tEvery = false;  // describing allocates
+    std::vector<std::string> out;
+    for (int i = 0; i < tEveryCount; ++i) {
+        const Stack& s = tEveryStacks[i];
+        std::string what = s.bullet ? "(Bullet's, " + std::to_string(s.size) + " bytes)\n" : std::string();
+        out.push_back(what + Describe(s.frames, s.depth));
+    }
+    tEvery = was;
+    return out;
 }

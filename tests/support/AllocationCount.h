@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brimtest {
 
@@ -22,13 +23,11 @@ long BulletAllocations();
 void TraceNextAllocation(bool skipBullet = false);
 std::string TracedAllocation();
 
-// Records the call stacks of the calling thread's next `limit` allocations (room for them is taken
-// here, so recording allocates nothing); TracedStacks() then tells how many were caught and
-// TracedStack(i) describes one (at most `depth` callers). For listing everything a stretch of code
-// allocates; skipBullet passes over Bullet's own. StopTracingStacks() ends the recording.
-void TraceStacks(int limit, bool skipBullet = false);
-void StopTracingStacks();
-int TracedStacks();
-std::string TracedStack(int i, int depth = 32);
+// Records the call stacks of every allocation the calling thread makes until it is called again with
+// false (up to a fixed number of them: recording allocates nothing). TracedAllocations() then
+// describes each, Bullet's marked; for finding every allocation of a stretch of code, not only the
+// first.
+void TraceEveryAllocation(bool on);
+std::vector<std::string> TracedAllocations();
 
 }  // namespace brimtest
