@@ -20,7 +20,8 @@ class Lifecycle {
     static void MarkDestroying(GameObject& o);
     // Gives every component of o's subtree, active or not, its OnPrepare call: the room its lives will
     // need is taken while a scene loads or a copy is made, not the first time it is enabled in play.
-    static void Prepare(GameObject& o);
+    // Returns how many behaviours the subtree holds.
+    static std::size_t Prepare(GameObject& o);
 };
 
 }  // namespace engine

@@ -286,12 +286,16 @@ void Lifecycle::Teardown(GameObject& o) {
     ForEachCopied(rt ? &rt->refreshComponents_ : nullptr, o.components_, [](Component* c) { Teardown(*c); });
 }
 
-void Lifecycle::Prepare(GameObject& o) {
+std::size_t Lifecycle::Prepare(GameObject& o) {
     // OnPrepare only reserves room: it changes no hierarchy, so the lists are walked as they are.
-    for (const auto& c : o.components_)
+    std::size_t behaviours = 0;
+    for (const auto& c : o.components_) {
         c->OnPrepare();
+        behaviours += c->AsBehaviour() != nullptr;
+    }
     for (Transform* t : o.transform_->children())
-        Prepare(*t->gameObject());
+        behaviours += Prepare(*t->gameObject());
+    return behaviours;
 }
 
 void Lifecycle::MarkDestroying(GameObject& o) {
@@ -872,8 +876,12 @@ void Runtime::AttachScene(Scene& scene) {
             m->OnSceneStarted(scene);
     }
     std::vector<GameObject*> roots = scene.roots_;
+    std::size_t behaviours = 0;
     for (GameObject* r : roots)
-        Lifecycle::Prepare(*r);
+        behaviours += Lifecycle::Prepare(*r);
+    // The call lists keep room for every behaviour of the scene, those switched on later included.
+    for (auto* list : {&behaviours_, &frameCalls_, &physicsStepCalls_, &afterFrameCalls_})
+        list->reserve(list->size() + behaviours + behaviours / 4);
     for (GameObject* r : roots)
         Lifecycle::RefreshActive(*r);
     // Topped up again after the scene's objects took theirs, so play starts with the full room.
