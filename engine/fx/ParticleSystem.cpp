@@ -46,8 +46,9 @@ void ParticleSystem::OnPrepare() {
         alive += static_cast<float>(std::max(0, b.count));
     burstFired_.reserve(bursts.size());
     membership_.Reserve(gameObject() ? gameObject()->scene()->runtime() : nullptr);
+    // Half as much again: particles emitted at a frame's end outlive their lifetime by up to a frame.
     particles_.reserve(static_cast<std::size_t>(
-        std::clamp(alive + 1.0f, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
+        std::clamp(alive * 1.5f + 4.0f, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
 }
 
 void ParticleSystem::OnDisable() {
