@@ -55,8 +55,12 @@ class SettingsValues {
             return *v;
         return std::nullopt;
     }
+    // A key already there takes the value in place (no key string is made for it).
     void Set(std::string_view key, SettingsValue value) {
-        values_.insert_or_assign(std::string(key), std::move(value));
+        if (auto it = values_.find(key); it != values_.end())
+            it->second = std::move(value);
+        else
+            values_.emplace(std::string(key), std::move(value));
     }
     bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
     // Returns whether the key was there.
