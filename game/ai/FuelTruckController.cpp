@@ -7,6 +7,8 @@
 #include "game/objects/Effects.h"
 #include "game/vehicle/PlayerController.h"
 
+#include <algorithm>
+
 namespace tw = engine::tween;
 
 namespace {
@@ -40,6 +42,9 @@ void FuelTruckController::OnPrepare() {
                                                    Wrenfold::Brimstack::Objects::Effects::kOneAtATime);
     Wrenfold::Brimstack::Objects::Effects::Reserve(fireVFX.get(),
                                                    Wrenfold::Brimstack::Objects::Effects::kOneAtATime);
+    // Room for either side's route, handed to the follower when the truck is woken.
+    if (auto* follower = GetComponent<CarDriverAI>())
+        follower->wayPoints.reserve(std::max(wayPointsLeft.size(), wayPointsRight.size()));
 }
 
 void FuelTruckController::Activate(bool active) {

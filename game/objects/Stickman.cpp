@@ -11,6 +11,8 @@
 #include "game/objects/MachineGunScript.h"
 #include "game/sound/SoundManager.h"
 
+#include <array>
+
 namespace Wrenfold::Brimstack::Objects {
 
 using Manager::CarLayers;
@@ -125,8 +127,24 @@ void Stickman::Scream() {
 void Stickman::HandOverCoins() {
     // Each coin is collected at once, and only once: a collected coin is gone, so there is nothing for a
     // second, later collection to do.
-    for (Coin* coin : gameObject()->GetComponentsInChildren<Coin>(true))
-        coin->Collect();
+    // Listed first (a collected coin is destroyed, at once outside a frame), in room on the stack for
+    // a figure's handful of coins.
+    std::array<Coin*, 16> few{};
+    std::size_t n = 0;
+    bool more = false;
+    gameObject()->ForEachComponentInChildren<Coin>(true, [&](Coin& coin) {
+        if (n < few.size())
+            few[n++] = &coin;
+        else
+            more = true;
+    });
+    if (more) {
+        for (Coin* coin : gameObject()->GetComponentsInChildren<Coin>(true))
+            coin->Collect();
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        few[i]->Collect();
 }
 
 }  // namespace Wrenfold::Brimstack::Objects
