@@ -41,6 +41,7 @@ using Wrenfold::Brimstack::UI::CoinFly;
 using Wrenfold::Brimstack::UI::InGameMenu;
 using Wrenfold::Brimstack::UI::LoseMenu;
 using Wrenfold::Brimstack::UI::MainMenu;
+using Wrenfold::Brimstack::UI::Menu;
 using Wrenfold::Brimstack::UI::TryCarMenu;
 using Wrenfold::Brimstack::UI::WinMenu;
 using Wrenfold::Brimstack::UI::WrongDirectionMenu;
@@ -692,6 +693,37 @@ TEST_F(Menus, TheDrivingControlsHideWhileAMenuIsUp) {
         Level().currentState = s;
         Frames(1);
         EXPECT_FALSE(controls->enabled()) << "state " << static_cast<int>(s);
+    }
+}
+
+// Every result menu owns the screen: once it is up, none of the HUD's counters and gauges is drawn.
+TEST_F(Menus, TheHudHidesUnderEveryResultMenu) {
+    struct Case {
+        const char* menu;
+        void (*open)(LevelManager&);
+    };
+    const Case cases[] = {
+        {"chest", [](LevelManager& l) { l.OnChestsOffered(); }},
+        {"win", [](LevelManager& l) { l.ShowWinMenu(); }},
+        {"lose", [](LevelManager& l) { l.OnPlayerLose(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_TRUE(rt.LoadScene("Level_1"));
+        Settings::SetInt("res_key", 3);
+        Frames(2);
+        Level().currentState = State::Playing;
+        Frames(2);
+        InGameMenu* hud = InGameMenu::Instance();
+        ASSERT_NE(hud, nullptr);
+        ASSERT_TRUE(hud->gameObject()->activeInHierarchy()) << "while driving";
+        Level().currentState = State::Stopped;
+        c.open(Level());
+        Frames(2);
+        const int open = Menu::CountOpen<ChestMenu, WinMenu, LoseMenu>(rt);
+        EXPECT_EQ(open, 1);
+        for (Graphic* g : hud->gameObject()->GetComponentsInChildren<Graphic>(true))
+            EXPECT_FALSE(g->gameObject()->activeInHierarchy() && g->enabled()) << g->gameObject()->name();
     }
 }
 
