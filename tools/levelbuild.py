@@ -496,23 +496,26 @@ def teach_check(desc, pts, seconds):
     return None
 
 
-# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
+# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun. The fog runs
+# from fogStart to fogEnd metres: far enough that the landmarks in the driving picture read clearly, the
+# sea's air the clearest, the forest's green haze the closest (the chase camera's far clip, 210 m, lies
+# beyond the longest, and the score-pad arch opens it to 100-250 m).
 THEMES = {
     # The sea: deep blue sky, a clear pale-blue haze, grey asphalt over blue water.
     "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
             "sky": [0.16, 0.5, 0.98, 1], "horizon": [0.72, 0.88, 1.0, 1],
             "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
-            "fog": [0.7, 0.86, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
+            "fog": [0.7, 0.86, 0.99, 1], "fogStart": 70, "fogEnd": 200, "sun": [1, 0.96, 0.88, 1]},
     # The forest: a softer teal sky, a green haze, darker asphalt through deep green ground.
     "Forest": {"road": "materials/level/RoadForest", "ground": "materials/level/GroundForest",
                "sky": [0.36, 0.62, 0.66, 1], "horizon": [0.7, 0.82, 0.66, 1],
                "ambientSky": [0.56, 0.68, 0.6, 1], "ambientGround": [0.28, 0.38, 0.22, 1],
-               "fog": [0.6, 0.74, 0.56, 1], "sun": [1, 0.95, 0.82, 1]},
+               "fog": [0.6, 0.74, 0.56, 1], "fogStart": 50, "fogEnd": 165, "sun": [1, 0.95, 0.82, 1]},
     # The desert: a pale sky over an orange dust haze, a sandy road on sand.
     "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
                "sky": [0.5, 0.64, 0.86, 1], "horizon": [1.0, 0.8, 0.56, 1],
                "ambientSky": [0.72, 0.64, 0.6, 1], "ambientGround": [0.56, 0.42, 0.28, 1],
-               "fog": [0.96, 0.74, 0.48, 1], "sun": [1, 0.88, 0.7, 1]},
+               "fog": [0.96, 0.74, 0.48, 1], "fogStart": 60, "fogEnd": 185, "sun": [1, 0.88, 0.7, 1]},
 }
 
 # The time of day a description may ask for ("mood"): each colour of the theme is blended towards the
@@ -712,7 +715,8 @@ def dress(desc, objects, mesh_path, ground_size):
                     "components": [{"type": "Light", "color": theme["sun"], "intensity": theme["intensity"]}]})
     objects.append({"name": "RenderSettings", "components": [{
         "type": "SceneRenderSettings",
-        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},
+        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": theme["fogStart"],
+                "endDistance": theme["fogEnd"]},
         "environment": {"skyColor": theme["sky"], "horizonColor": theme["horizon"],
                         "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
 
