@@ -239,7 +239,10 @@ Vec3 CameraFollow::AimPoint(const Transform& t) const {
         return t.position();
     Vec3 back = CurrentOffset();
     back.y = 0;
-    return t.position() + ahead / len * (aimAhead * math::Magnitude(back));
+    // The start move blends the aim too: from the car itself (how the camera faces it while it waits) to
+    // the point ahead, so the car stays in the middle of the picture while the camera swings behind it.
+    const float share = aimAhead * math::Clamp01(startBlend_);
+    return t.position() + ahead / len * (share * math::Magnitude(back));
 }
 
 void CameraFollow::OrbitStep(float dt) {

@@ -73,7 +73,8 @@ class CameraFollow : public engine::Behaviour {
     float startEaseTime = 5.1f;
     float rotationRampTime = 6.0f;
     // How far ahead of the car the camera aims while following, as a share of its distance behind the
-    // car (0: at the car). Aiming ahead puts the car low in the picture and the road ahead above it.
+    // car (0: at the car). Aiming ahead puts the car low in the picture and the road ahead above it. The
+    // start move eases the aim from the car to this point along with the offset.
     float aimAhead = 0;
     // The plane finale's framing: the camera's place from the car, in the car's heading at the ramp
     // (x right, y up, z forward), and the share of the way from the car to the plane it aims at.
