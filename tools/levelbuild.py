@@ -701,11 +701,11 @@ def landmarks(desc, pts, width):
     return out
 
 
-RAILWAYS = 3  # rings of track a forest level may have, one in each third of its road
+RAILWAYS = 5  # rings of track a forest level may have, one in each fifth of its road
 
 
 def railway(desc, pts, width, rng, ground, sight):
-    """Rings of track of TRAIN_RADIUS beside the road, one in each third of it where the road leaves room,
+    """Rings of track of TRAIN_RADIUS beside the road, one in each fifth of it where the road leaves room,
     each where the driving picture shows its track longest: its nearest point 7-12 m beyond the rails,
     telegraph poles outside it and two trains going round it, half a lap apart."""
     dist = sight.dist
