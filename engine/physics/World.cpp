@@ -480,8 +480,11 @@ WorldImpl::~WorldImpl() {
     RemoveAllFromWorld();
     colliders.clear();
     bodies.clear();
+    // A watch knows whether its Transform is still there, so the stale ones come off safely too.
     for (auto& [t, w] : staticWatches)
-        const_cast<Transform*>(t)->SetWatch(nullptr);
+        Transform::RemoveWatch(w.get());
+    for (auto& w : staleWatches)
+        Transform::RemoveWatch(w.get());
 }
 
 void WorldImpl::RefreshSettings() {
@@ -1112,7 +1115,7 @@ void WorldImpl::Watch(ColliderRec& r) {
             w->r = t->localRotation();
             w->s = t->localScale();
             w->layer = t->gameObject()->layer();
-            t->SetWatch(w.get());
+            t->AddWatch(w.get());
             it->second = std::move(w);
         }
         StaticWatch* w = it->second.get();
@@ -1149,7 +1152,7 @@ void WorldImpl::Unwatch(ColliderRec& r) {
             if (silentRemoval) {
                 staleWatches.push_back(std::move(it->second));
             } else {
-                const_cast<Transform*>(w->t)->SetWatch(nullptr);
+                Transform::RemoveWatch(w);
             }
             staticWatches.erase(it);
         }
