@@ -122,6 +122,14 @@ std::uint64_t RenderSystem::meshUploads() const {
     return gpu_->meshes_.uploads();
 }
 
+std::uint64_t RenderSystem::sceneWalks() const {
+    return gpu_->scene_.gathers();
+}
+
+std::size_t RenderSystem::staticsReleased() const {
+    return gpu_->scene_.statics().released();
+}
+
 const std::string& RenderSystem::glRenderer() const {
     return gpu_->glRenderer_;
 }

@@ -17,6 +17,7 @@ namespace engine::render {
 ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
     : meshes_(meshes), textures_(textures), statics_(meshes, textures) {
     opaque_.reserve(512);
+    drawables_.reserve(1024);
     transparent_.reserve(128);
     order_.reserve(64);
 }
@@ -99,39 +100,84 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
         opaque_.push_back(item);
 }
 
-void ScenePass::CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats) {
-    bool seen = view.mask.Contains(o.layer());
-    for (const auto& comp : o.components()) {
-        const Component* c = comp.get();
-        // Nothing drawn is a behaviour; most components are, so they are passed over first.
-        if (!c->isActiveAndEnabled() || c->AsBehaviour())
-            continue;
-        if (const auto* mr = FastCast<MeshRenderer>(c)) {
-            // Batched renderers are checked whatever the view's mask (a batch hides what no walk reaches).
-            if (!statics_.Claims(*mr, o) && seen)
-                AddMesh(*mr, o, view, stats);
-        } else if (!seen) {
-            continue;
-        } else if (const auto* ps = FastCast<ParticleSystem>(c)) {
+void ScenePass::BeginFrame(Runtime& rt) {
+    statics_.BeginFrame(rt);
+    if (rt.hierarchySerial() != gatherSerial_ || &rt.ActiveScene() != gatherScene_ || statics_.NeedsGather())
+        Gather(rt);
+    statics_.CheckMembers();
+    if (statics_.NeedsGather())
+        Gather(rt);  // what was let go is drawn on its own from this frame on
+}
+
+void ScenePass::Gather(Runtime& rt) {
+    gatherSerial_ = rt.hierarchySerial();
+    gatherScene_ = &rt.ActiveScene();
+    ++gathers_;
+    drawables_.clear();
+    statics_.BeginGather();
+    auto visit = [&](const GameObject& o) {
+        for (const auto& comp : o.components()) {
+            const Component* c = comp.get();
+            // Nothing drawn is a behaviour; most components are, so they are passed over first.
+            if (!c->isActiveAndEnabled() || c->AsBehaviour())
+                continue;
+            if (const auto* mr = FastCast<MeshRenderer>(c)) {
+                // Batched renderers are claimed whatever a view's mask (a batch hides what no walk
+                // reaches).
+                if (!statics_.Claims(*mr, o))
+                    drawables_.push_back({c, &o, DrawKind::Mesh});
+            } else if (FastCast<ParticleSystem>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Particles});
+            } else if (FastCast<TrailRenderer>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Trail});
+            } else if (FastCast<SpriteRenderer>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Sprite});
+            } else if (FastCast<BlobShadow>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Shadow});
+            }
+        }
+    };
+    rt.ActiveScene().ForEachObject(false, visit);
+    rt.PersistentScene().ForEachObject(false, visit);
+}
+
+void ScenePass::CollectOne(const Drawable& d, const View& view, double now, RenderStats& stats) {
+    const GameObject& o = *d.object;
+    if (!view.mask.Contains(o.layer()))
+        return;
+    switch (d.kind) {
+        case DrawKind::Mesh:
+            AddMesh(static_cast<const MeshRenderer&>(*d.component), o, view, stats);
+            break;
+        case DrawKind::Particles: {
+            const auto& ps = static_cast<const ParticleSystem&>(*d.component);
             const auto* pr = o.GetComponent<ParticleSystemRenderer>();
             const Material* m = pr ? pr->sharedMaterial() : nullptr;
             const Texture* t = pr ? pr->EffectiveTexture(Material::kBaseMap) : nullptr;
-            world_.AddParticles(*ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
+            world_.AddParticles(ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                                 t ? textures_.Get(*t).id : textures_.Spot());
-        } else if (const auto* tr = FastCast<TrailRenderer>(c)) {
-            const Material* m = tr->sharedMaterial();
-            const Texture* t = tr->EffectiveTexture(Material::kBaseMap);
-            world_.AddTrail(*tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
+            break;
+        }
+        case DrawKind::Trail: {
+            const auto& tr = static_cast<const TrailRenderer&>(*d.component);
+            const Material* m = tr.sharedMaterial();
+            const Texture* t = tr.EffectiveTexture(Material::kBaseMap);
+            world_.AddTrail(tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                             t ? textures_.Get(*t).id : textures_.White(), now);
-        } else if (const auto* sr = FastCast<SpriteRenderer>(c)) {
-            const Texture* t = sr->sprite.get();
+            break;
+        }
+        case DrawKind::Sprite: {
+            const auto& sr = static_cast<const SpriteRenderer&>(*d.component);
+            const Texture* t = sr.sprite.get();
             float aspect =
                 t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
-            world_.AddSprite(*sr, o.transform().localToWorldMatrix(),
+            world_.AddSprite(sr, o.transform().localToWorldMatrix(),
                              t ? textures_.Get(*t).id : textures_.White(), aspect);
-        } else if (const auto* bs = FastCast<BlobShadow>(c)) {
-            world_.AddShadow(*bs, textures_.Spot());
+            break;
         }
+        case DrawKind::Shadow:
+            world_.AddShadow(static_cast<const BlobShadow&>(*d.component), textures_.Spot());
+            break;
     }
 }
 
@@ -149,10 +195,8 @@ void ScenePass::Collect(const View& view, double now, RenderStats& stats) {
                 p[k] = m[k][3] + sign * m[k][i];
         }
     }
-    Runtime& rt = Runtime::Current();
-    auto visit = [&](const GameObject& o) { CollectObject(o, view, now, stats); };
-    rt.ActiveScene().ForEachObject(false, visit);
-    rt.PersistentScene().ForEachObject(false, visit);
+    for (const Drawable& d : drawables_)
+        CollectOne(d, view, now, stats);
     stats.culled += statics_.Cull(planes_, view.position, view.mask);
     std::sort(opaque_.begin(), opaque_.end(),
               [](const Item& a, const Item& b) { return a.distance < b.distance; });

@@ -145,6 +145,53 @@ TEST_F(StaticBatches, WhatHappensToABatchedRendererShowsInThePicture) {
     }
 }
 
+// A member hears of its moves through its Transform's watches: moved itself or carried by a parent,
+// it is drawn where it now is and stays in its batch; one given a new parent, a property block or
+// another mesh is drawn on its own from then on, and one destroyed is drawn no more.
+TEST_F(StaticBatches, AMovedMemberStaysInItsBatchWhereverItIsCarried) {
+    NewScene();
+    GameObject* holder = CreateObject("Holder");  // nothing on it moves it by itself
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.push_back(MakeBox(static_cast<float>(i - kBoxes / 2), 0, &holder->transform()));
+    GameObject* other = CreateObject("Other");
+    Render();
+    ASSERT_EQ(renderer->stats().drawCalls, 1);
+    std::uint64_t walks = renderer->sceneWalks();
+
+    boxes[1]->transform().Translate({0, 2, 0});
+    Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1) << "moved itself";
+    EXPECT_TRUE(Near(AtBox(1, 2), {255, 0, 0})) << AtBox(1, 2);
+    EXPECT_TRUE(Near(AtBox(1), kClear)) << AtBox(1);
+    EXPECT_EQ(renderer->sceneWalks(), walks) << "a move is no change of the hierarchy";
+
+    holder->transform().Translate({0, -2, 0});
+    Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1) << "carried by its parent";
+    EXPECT_TRUE(Near(AtBox(1), {255, 0, 0})) << "box 1, back at 0: " << AtBox(1);
+    EXPECT_TRUE(Near(AtBox(3, -2), {255, 0, 0})) << AtBox(3, -2);
+    EXPECT_TRUE(Near(AtBox(3), kClear)) << AtBox(3);
+    EXPECT_EQ(renderer->staticsReleased(), 0u);
+
+    holder->transform().Translate({0, 2, 0});
+    boxes[0]->transform().SetParent(&other->transform());
+    other->transform().Translate({0, 2, 0});  // moved after the new parent took it: heard no more
+    MaterialPropertyBlock green;
+    green.SetColor(Material::kBaseColor, {0, 1, 0, 1});
+    boxes[2]->GetComponent<MeshRenderer>()->SetPropertyBlock(green);
+    boxes[3]->GetComponent<MeshFilter>()->SetMesh(Primitive(PrimitiveShape::Sphere));
+    rt.Destroy(boxes[4]);
+    Render();
+    EXPECT_EQ(renderer->staticsReleased(), 3u);
+    EXPECT_TRUE(Near(AtBox(0, 2), {255, 0, 0})) << "with its new parent: " << AtBox(0, 2);
+    EXPECT_TRUE(Near(AtBox(0), kClear)) << AtBox(0);
+    EXPECT_TRUE(Near(AtBox(1, 2), {255, 0, 0})) << "carried up again: " << AtBox(1, 2);
+    EXPECT_TRUE(Near(AtBox(2), {0, 255, 0})) << "its own colour: " << AtBox(2);
+    EXPECT_TRUE(Near(AtBox(3), {255, 0, 0})) << "the sphere: " << AtBox(3);
+    EXPECT_TRUE(Near(AtBox(4), kClear)) << "destroyed: " << AtBox(4);
+    EXPECT_EQ(renderer->stats().drawCalls, 4) << "the one left in the batch and three alone";
+}
+
 TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreDrawnAlone) {
     Render();
     ASSERT_EQ(renderer->stats().drawCalls, 1);
