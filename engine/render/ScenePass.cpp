@@ -89,11 +89,18 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
             return;
         }
     }
+    float distance = glm::distance(c, view.position);
+    // A built-in round shape far away is drawn with its coarse mesh, as the batches draw theirs.
+    if (distance > std::max(StaticBatches::kFarDistance, StaticBatches::kFarPerRadius * glm::length(we))) {
+        if (const Mesh* coarse = statics_.CoarseOf(*mesh)) {
+            if (const GpuMesh* cg = meshes_.Get(*coarse))
+                g = cg;
+        }
+    }
     const Material* mat = r.sharedMaterial();
     const Texture* tex = r.EffectiveTexture(Material::kBaseMap);
     GLuint texId = tex ? textures_.Get(*tex).id : textures_.White();
-    Item item{g,     model,       r.EffectiveColor(Material::kBaseColor),
-              texId, KindOf(mat), glm::distance(c, view.position)};
+    Item item{g, model, r.EffectiveColor(Material::kBaseColor), texId, KindOf(mat), distance};
     if (item.kind == ShaderKind::Transparent || item.kind == ShaderKind::Additive)
         transparent_.push_back(item);
     else

@@ -180,6 +180,16 @@ void StaticBatches::PlaceMoved() {
 
 void StaticBatches::Build(Runtime& rt) {
     Clear();
+    if (!coarse_[static_cast<std::size_t>(PrimitiveShape::Sphere)]) {
+        for (PrimitiveShape shape : {PrimitiveShape::RoundedBox, PrimitiveShape::Cylinder,
+                                     PrimitiveShape::Cone, PrimitiveShape::Sphere, PrimitiveShape::Capsule}) {
+            auto i = static_cast<std::size_t>(shape);
+            auto full = MakePrimitiveMesh(shape);
+            fullCounts_[i] = {full->vertices().size(), full->triangles().size()};
+            coarse_[i] = MakePrimitiveMesh(shape, true);
+            meshes_.Get(*coarse_[i]);
+        }
+    }
     scene_ = &rt.ActiveScene();
     ++generation_;
     ++builds_;
@@ -287,11 +297,8 @@ const Mesh* StaticBatches::CoarseOf(const Mesh& mesh) {
         *shape == PrimitiveShape::Quad)
         return nullptr;
     auto i = static_cast<std::size_t>(*shape);
-    if (!coarse_[i]) {
-        auto full = MakePrimitiveMesh(*shape);
-        fullCounts_[i] = {full->vertices().size(), full->triangles().size()};
-        coarse_[i] = MakePrimitiveMesh(*shape, true);
-    }
+    if (!coarse_[i])
+        return nullptr;
     // Only the built-in shape itself (a mesh made in code may carry the same name).
     if (mesh.vertices().size() != fullCounts_[i].first || mesh.triangles().size() != fullCounts_[i].second)
         return nullptr;

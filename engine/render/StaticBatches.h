@@ -90,6 +90,11 @@ class StaticBatches {
     // and nearest distance. Returns the members culled.
     int Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask mask);
 
+    // The coarse version of a built-in round primitive (null for any other mesh), which renderers
+    // drawn on their own use far away too. All are made with the first batches, so that none is made
+    // during play.
+    const Mesh* CoarseOf(const Mesh& mesh);
+
     std::vector<StaticBatch>& batches() { return batches_; }
     // The GL texture a batch draws with.
     GLuint Texture(const StaticBatch& b);
@@ -150,7 +155,6 @@ class StaticBatches {
     void WatchMembers(const std::vector<const MeshRenderer*>& renderers);
     void PlaceMoved();
     void Release(Member& m);
-    const Mesh* CoarseOf(const Mesh& mesh);
     GLuint MakeVertexArray(const GpuMesh& mesh, std::size_t firstInstance);
 
     MeshCache& meshes_;

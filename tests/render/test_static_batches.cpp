@@ -229,4 +229,19 @@ TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithTheirCoarseMesh) {
     EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(0)), {255, 0, 0})) << At(ScreenX(0), ScreenY(0));
     EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
         << "the far one: " << At(ScreenX(2), ScreenY(0));
+
+    // The same for renderers drawn on their own.
+    NewScene();
+    camera->farClipPlane = 300;
+    GameObject* holder = CreateObject("Holder");
+    holder->AddComponent<Mover>();
+    MakeBox(0, 0, &holder->transform());
+    far = MakeBox(20, 0, &holder->transform());
+    far->transform().SetPosition({20, 0, 80});
+    far->transform().SetLocalScale(Vec3(6));
+    Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 2);
+    EXPECT_EQ(renderer->stats().triangles, triangles(false) + triangles(true));
+    EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
+        << "the far one alone: " << At(ScreenX(2), ScreenY(0));
 }
