@@ -91,11 +91,12 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
     }
     float distance = glm::distance(c, view.position);
     // A built-in round shape far away is drawn with its coarse mesh, as the batches draw theirs.
-    if (distance > std::max(StaticBatches::kFarDistance, StaticBatches::kFarPerRadius * glm::length(we))) {
-        if (const Mesh* coarse = statics_.CoarseOf(*mesh)) {
-            if (const GpuMesh* cg = meshes_.Get(*coarse))
-                g = cg;
-        }
+    float farFrom = std::max(StaticBatches::kFarDistance, StaticBatches::kFarPerRadius * glm::length(we));
+    if (distance > farFrom) {
+        const Mesh* lower = distance > StaticBatches::kFarthestFactor * farFrom ? statics_.FarthestOf(*mesh)
+                                                                                : statics_.CoarseOf(*mesh);
+        if (const GpuMesh* lg = lower ? meshes_.Get(*lower) : nullptr)
+            g = lg;
     }
     const Material* mat = r.sharedMaterial();
     const Texture* tex = r.EffectiveTexture(Material::kBaseMap);
@@ -284,7 +285,7 @@ void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& st
     auto& batches = statics_.batches();
     order_.clear();
     for (StaticBatch& b : batches) {
-        if (b.visible > 0 || b.farVisible > 0)
+        if (b.visible > 0 || b.farVisible > 0 || b.farthestVisible > 0)
             order_.push_back(&b);
     }
     if (order_.empty())
@@ -317,8 +318,10 @@ void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& st
             stats.triangles += mesh.indexCount / 3 * instances;
         };
         draw(b->vao, *b->mesh, b->visible);
-        if (b->farMesh)
+        if (b->farMesh) {
             draw(b->farVao, *b->farMesh, b->farVisible);
+            draw(b->farthestVao, *b->farthestMesh, b->farthestVisible);
+        }
     }
 }
 

@@ -38,6 +38,7 @@ void StaticBatches::Clear() {
     for (StaticBatch& b : batches_) {
         glDeleteVertexArrays(1, &b.vao);
         glDeleteVertexArrays(1, &b.farVao);
+        glDeleteVertexArrays(1, &b.farthestVao);
     }
     batches_.clear();
     records_.clear();
@@ -186,8 +187,10 @@ void StaticBatches::Build(Runtime& rt) {
             auto i = static_cast<std::size_t>(shape);
             auto full = MakePrimitiveMesh(shape);
             fullCounts_[i] = {full->vertices().size(), full->triangles().size()};
-            coarse_[i] = MakePrimitiveMesh(shape, true);
+            coarse_[i] = MakePrimitiveMesh(shape, PrimitiveDetail::Coarse);
+            farthest_[i] = MakePrimitiveMesh(shape, PrimitiveDetail::Farthest);
             meshes_.Get(*coarse_[i]);
+            meshes_.Get(*farthest_[i]);
         }
     }
     scene_ = &rt.ActiveScene();
@@ -234,7 +237,7 @@ void StaticBatches::Build(Runtime& rt) {
     WatchMembers(sortedRenderers);
     releasedSinceGather_ = true;  // the renderers' tags changed: the walk is made again
 
-    instances_.assign(members_.size() * 2, InstanceData{});  // near, then far
+    instances_.assign(members_.size() * 3, InstanceData{});  // near, far, then farthest
     if (!instanceBuffer_)
         glGenBuffers(1, &instanceBuffer_);
     glBindVertexArray(0);
@@ -262,6 +265,8 @@ void StaticBatches::Build(Runtime& rt) {
             if (const Mesh* coarse = CoarseOf(*m.mesh)) {
                 b.farMesh = meshes_.Get(*coarse);
                 b.farVao = MakeVertexArray(*b.farMesh, members_.size() + i);
+                b.farthestMesh = meshes_.Get(*FarthestOf(*m.mesh));
+                b.farthestVao = MakeVertexArray(*b.farthestMesh, 2 * members_.size() + i);
             }
         }
         batches_.push_back(b);
@@ -303,6 +308,12 @@ const Mesh* StaticBatches::CoarseOf(const Mesh& mesh) {
     if (mesh.vertices().size() != fullCounts_[i].first || mesh.triangles().size() != fullCounts_[i].second)
         return nullptr;
     return coarse_[i].get();
+}
+
+const Mesh* StaticBatches::FarthestOf(const Mesh& mesh) {
+    if (!CoarseOf(mesh))
+        return nullptr;
+    return farthest_[static_cast<std::size_t>(*PrimitiveShapeByName(mesh.name()))].get();
 }
 
 GLuint StaticBatches::Texture(const StaticBatch& b) {
@@ -360,6 +371,7 @@ int StaticBatches::Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask 
     for (StaticBatch& b : batches_) {
         b.visible = 0;
         b.farVisible = 0;
+        b.farthestVisible = 0;
         b.nearest = std::numeric_limits<float>::max();
         if (!b.mesh || !mask.Contains(b.layer))
             continue;
@@ -382,7 +394,10 @@ int StaticBatches::Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask 
                 continue;
             }
             float distance = glm::distance(m.center, eye);
-            if (b.farMesh && distance > m.farFrom)
+            if (b.farMesh && distance > kFarthestFactor * m.farFrom)
+                instances_[2 * members_.size() + b.first + static_cast<std::uint32_t>(b.farthestVisible++)] =
+                    m.instance;
+            else if (b.farMesh && distance > m.farFrom)
                 instances_[members_.size() + b.first + static_cast<std::uint32_t>(b.farVisible++)] =
                     m.instance;
             else
@@ -399,6 +414,7 @@ int StaticBatches::Cull(const float (&planes)[6][4], const Vec3& eye, LayerMask 
         };
         upload(b.first, b.visible);
         upload(members_.size() + b.first, b.farVisible);
+        upload(2 * members_.size() + b.first, b.farthestVisible);
     }
     return culled;
 }

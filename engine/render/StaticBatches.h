@@ -46,6 +46,10 @@ struct StaticBatch {
     const GpuMesh* farMesh = nullptr;
     GLuint farVao = 0;
     GLsizei farVisible = 0;
+    // And its farthest version, for the members a few pixels tall (null with farMesh).
+    const GpuMesh* farthestMesh = nullptr;
+    GLuint farthestVao = 0;
+    GLsizei farthestVisible = 0;
     std::uint32_t record = 0;  // the material state it draws with
     int layer = 0;
     bool lit = true;
@@ -61,6 +65,8 @@ class StaticBatches {
     // this many times its bounding radius (a large landmark keeps its detail further out).
     static constexpr float kFarDistance = 40.0f;
     static constexpr float kFarPerRadius = 10.0f;
+    // And with its farthest mesh beyond this many times that distance.
+    static constexpr float kFarthestFactor = 2.5f;
     // Static renderers that came after the batches were made and are drawn on their own; this many
     // make the batches over again.
     static constexpr int kRebuildAfter = 32;
@@ -94,6 +100,7 @@ class StaticBatches {
     // drawn on their own use far away too. All are made with the first batches, so that none is made
     // during play.
     const Mesh* CoarseOf(const Mesh& mesh);
+    const Mesh* FarthestOf(const Mesh& mesh);
 
     std::vector<StaticBatch>& batches() { return batches_; }
     // The GL texture a batch draws with.
@@ -166,8 +173,9 @@ class StaticBatches {
     std::vector<std::unique_ptr<Watch>> watches_;
     std::vector<TransformWatch*> marked_;  // room for every watch, so marking never allocates
     GLuint instanceBuffer_ = 0;
-    // Coarse built-in primitives by shape, and the full ones' vertex and index counts they stand for.
-    std::array<std::unique_ptr<Mesh>, 8> coarse_;
+    // Coarse and farthest built-in primitives by shape, and the full ones' vertex and index counts they stand
+    // for.
+    std::array<std::unique_ptr<Mesh>, 8> coarse_, farthest_;
     std::array<std::pair<std::size_t, std::size_t>, 8> fullCounts_{};
     std::uint64_t generation_ = 0;  // high half of the renderers' tags of this build
     std::uint64_t gather_ = 0;      // the walk's number

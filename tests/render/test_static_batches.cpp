@@ -221,7 +221,10 @@ TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithTheirCoarseMesh) {
     far->transform().SetLocalScale(Vec3(6));
     Render();
     auto triangles = [](bool coarse) {
-        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox, coarse)->triangles().size() /
+        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox,
+                                                  coarse ? PrimitiveDetail::Coarse : PrimitiveDetail::Full)
+                                    ->triangles()
+                                    .size() /
                                 3);
     };
     EXPECT_LT(triangles(true), triangles(false) / 4);
