@@ -211,40 +211,40 @@ TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreD
 
 }  // namespace
 
-TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithTheirCoarseMesh) {
-    NewScene();
-    camera->farClipPlane = 300;
-    mesh = Primitive(PrimitiveShape::RoundedBox);
-    MakeBox(0, 0);
-    GameObject* far = MakeBox(20, 0);  // 80 m ahead, ten times the size: the same on screen
-    far->transform().SetPosition({20, 0, 80});
-    far->transform().SetLocalScale(Vec3(6));
-    Render();
-    auto triangles = [](bool coarse) {
-        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox,
-                                                  coarse ? PrimitiveDetail::Coarse : PrimitiveDetail::Full)
-                                    ->triangles()
-                                    .size() /
+// A rounded box 8 m ahead is drawn in full, one ten times its size 80 m ahead (the same on screen)
+// with the coarse mesh, and one of that size 250 m ahead (beyond 2.5 times the coarse mesh's distance)
+// with the farthest one, a plain box: batched or drawn alone.
+TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithLessDetail) {
+    auto triangles = [](PrimitiveDetail detail) {
+        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox, detail)->triangles().size() /
                                 3);
     };
-    EXPECT_LT(triangles(true), triangles(false) / 4);
-    EXPECT_EQ(renderer->stats().triangles, triangles(false) + triangles(true));
-    EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(0)), {255, 0, 0})) << At(ScreenX(0), ScreenY(0));
-    EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
-        << "the far one: " << At(ScreenX(2), ScreenY(0));
-
-    // The same for renderers drawn on their own.
-    NewScene();
-    camera->farClipPlane = 300;
-    GameObject* holder = CreateObject("Holder");
-    holder->AddComponent<Mover>();
-    MakeBox(0, 0, &holder->transform());
-    far = MakeBox(20, 0, &holder->transform());
-    far->transform().SetPosition({20, 0, 80});
-    far->transform().SetLocalScale(Vec3(6));
-    Render();
-    EXPECT_EQ(renderer->stats().drawCalls, 2);
-    EXPECT_EQ(renderer->stats().triangles, triangles(false) + triangles(true));
-    EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
-        << "the far one alone: " << At(ScreenX(2), ScreenY(0));
+    EXPECT_LT(triangles(PrimitiveDetail::Coarse), triangles(PrimitiveDetail::Full) / 4);
+    EXPECT_EQ(triangles(PrimitiveDetail::Farthest), 12);
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "drawn alone" : "batched");
+        NewScene();
+        camera->farClipPlane = 400;
+        mesh = Primitive(PrimitiveShape::RoundedBox);
+        GameObject* holder = CreateObject("Holder");
+        if (alone)
+            holder->AddComponent<Mover>();
+        MakeBox(0, 0, &holder->transform());
+        GameObject* far = MakeBox(20, 0, &holder->transform());
+        far->transform().SetPosition({20, 0, 80});
+        far->transform().SetLocalScale(Vec3(6));
+        GameObject* farthest = MakeBox(0, 0, &holder->transform());
+        farthest->transform().SetPosition({0, -31.25f, 250});
+        farthest->transform().SetLocalScale(Vec3(6));
+        Render();
+        EXPECT_EQ(renderer->stats().drawCalls, 3) << "one for each mesh";
+        EXPECT_EQ(renderer->stats().triangles, triangles(PrimitiveDetail::Full) +
+                                                   triangles(PrimitiveDetail::Coarse) +
+                                                   triangles(PrimitiveDetail::Farthest));
+        EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(0)), {255, 0, 0})) << At(ScreenX(0), ScreenY(0));
+        EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
+            << "the far one: " << At(ScreenX(2), ScreenY(0));
+        EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(-1)), {255, 0, 0}))
+            << "the farthest one: " << At(ScreenX(0), ScreenY(-1));
+    }
 }
