@@ -11,15 +11,24 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine::render {
 
 ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
     : meshes_(meshes), textures_(textures), statics_(meshes, textures) {
     opaque_.reserve(512);
+    runs_.reserve(128);
+    runOf_.reserve(512);
+    runInstances_.reserve(512);
     drawables_.reserve(1024);
     transparent_.reserve(128);
     order_.reserve(64);
+}
+
+ScenePass::~ScenePass() {
+    glDeleteBuffers(1, &runBuffer_);
+    glDeleteVertexArrays(1, &runVao_);
 }
 
 bool ScenePass::Build(std::string& error) {
@@ -266,6 +275,77 @@ void ScenePass::DrawItems(const std::vector<Item>& items, const View& view, cons
     }
 }
 
+void ScenePass::DrawOpaqueItems(const View& view, const Lighting& l, RenderStats& stats) {
+    if (opaque_.empty())
+        return;
+    // Items sharing a mesh, a texture and a shader make one run; runs keep the order of their nearest
+    // item, so the view is still drawn roughly front to back.
+    runs_.clear();
+    runOf_.clear();
+    for (const Item& it : opaque_) {
+        std::uint32_t r = 0;
+        while (r < runs_.size() &&
+               !(runs_[r].mesh == it.mesh && runs_[r].texture == it.texture && runs_[r].kind == it.kind))
+            ++r;
+        if (r == runs_.size())
+            runs_.push_back({it.mesh, it.texture, it.kind, 0, 0});
+        ++runs_[r].count;
+        runOf_.push_back(r);
+    }
+    std::uint32_t at = 0;
+    for (Run& r : runs_) {
+        r.first = at;
+        at += r.count;
+        r.count = 0;
+    }
+    runInstances_.resize(opaque_.size());
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const Item& it = opaque_[i];
+        Run& r = runs_[runOf_[i]];
+        InstanceData& d = runInstances_[r.first + r.count++];
+        std::memcpy(d.model, glm::value_ptr(it.model), sizeof(d.model));
+        d.color[0] = it.color.r, d.color[1] = it.color.g, d.color[2] = it.color.b, d.color[3] = it.color.a;
+    }
+    if (!runBuffer_) {
+        glGenBuffers(1, &runBuffer_);
+        glGenVertexArrays(1, &runVao_);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, runBuffer_);
+    runRoom_ = std::max(runRoom_, runInstances_.size());
+    // A fresh store each view, so that the driver never waits for the draws of the one before.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(runRoom_ * sizeof(InstanceData)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(runInstances_.size() * sizeof(InstanceData)),
+                    runInstances_.data());
+
+    batchProgram_.Use();
+    SetFrameUniforms(bu_, view, l);
+    SetBlend(ShaderKind::Lit);
+    bool first = true;
+    ShaderKind kind{};
+    GLuint texture = 0;
+    for (const Run& r : runs_) {
+        if (first || r.kind != kind) {
+            glUniform1f(bu_.lit, r.kind == ShaderKind::Lit ? 1.0f : 0.0f);
+            kind = r.kind;
+        }
+        if (first || r.texture != texture) {
+            glBindTexture(GL_TEXTURE_2D, r.texture);
+            texture = r.texture;
+        }
+        first = false;
+        MakeMeshVertexArray(runVao_, r.mesh->vbo, r.mesh->ibo);
+        glBindVertexArray(runVao_);
+        PointInstanceAttributes(runBuffer_, r.first);
+        glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(r.count));
+        ++stats.drawCalls;
+        stats.triangles += r.mesh->indexCount / 3 * static_cast<int>(r.count);
+    }
+    glBindVertexArray(0);
+}
+
 void ScenePass::SetFrameUniforms(const MeshUniforms& u, const View& view, const Lighting& l) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3fv(u.sunDir, 1, glm::value_ptr(l.sunDirection));
@@ -358,7 +438,7 @@ void ScenePass::DrawOpaque(const View& view, const Lighting& light, double now, 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    DrawItems(opaque_, view, light, stats);
+    DrawOpaqueItems(view, light, stats);
     DrawBatches(view, light, stats);
 }
 

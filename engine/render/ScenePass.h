@@ -44,6 +44,9 @@ enum class ShaderKind : std::uint8_t { Lit, Unlit, Transparent, Additive };
 class ScenePass {
   public:
     ScenePass(MeshCache& meshes, TextureCache& textures);
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
     bool Build(std::string& error);
     // Once per drawn frame, before the views: the static batches and the list of what is drawn catch
     // up with the scenes.
@@ -91,6 +94,7 @@ class ScenePass {
     ShaderKind KindOf(const Material* m);
     void DrawItems(const std::vector<Item>& items, const View& view, const Lighting& light,
                    RenderStats& stats);
+    void DrawOpaqueItems(const View& view, const Lighting& light, RenderStats& stats);
     void DrawWorld(bool shadows, const View& view, const Lighting& light, RenderStats& stats);
     void SetBlend(ShaderKind kind);
     void DrawBatches(const View& view, const Lighting& light, RenderStats& stats);
@@ -104,6 +108,19 @@ class ScenePass {
     MeshUniforms mu_{}, bu_{};
     QuadUniforms qu_{};
     std::vector<Item> opaque_, transparent_;
+    // The opaque items of a view drawn instanced: a run per mesh, texture and shader, in the order of
+    // their nearest member, their instances in one buffer filled per view.
+    struct Run {
+        const GpuMesh* mesh;
+        GLuint texture;
+        ShaderKind kind;
+        std::uint32_t first, count;
+    };
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> runOf_;
+    std::vector<InstanceData> runInstances_;
+    GLuint runBuffer_ = 0, runVao_ = 0;
+    std::size_t runRoom_ = 0;
     // The live drawing components the batches leave to the views, in the scenes' order, as of the
     // hierarchy serial and active scene they were gathered for.
     std::vector<Drawable> drawables_;

@@ -29,6 +29,22 @@ std::uint64_t Tag(std::uint64_t generation, std::uint32_t member) {
 
 }  // namespace
 
+void PointInstanceAttributes(GLuint buffer, std::size_t firstInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+    std::size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint c = 0; c < 4; ++c) {  // model matrix columns
+        glEnableVertexAttribArray(4 + c);
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
+        glVertexAttribDivisor(4 + c, 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribDivisor(8, 1);
+}
+
 StaticBatches::~StaticBatches() {
     Clear();
     glDeleteBuffers(1, &instanceBuffer_);
@@ -279,19 +295,7 @@ GLuint StaticBatches::MakeVertexArray(const GpuMesh& mesh, std::size_t firstInst
     glGenVertexArrays(1, &vao);
     MakeMeshVertexArray(vao, mesh.vbo, mesh.ibo);
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    auto stride = static_cast<GLsizei>(sizeof(InstanceData));
-    std::size_t base = firstInstance * sizeof(InstanceData);
-    for (GLuint c = 0; c < 4; ++c) {  // model matrix columns
-        glEnableVertexAttribArray(4 + c);
-        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 16));
-        glVertexAttribDivisor(4 + c, 1);
-    }
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-    glVertexAttribDivisor(8, 1);
+    PointInstanceAttributes(instanceBuffer_, firstInstance);
     glBindVertexArray(0);
     return vao;
 }

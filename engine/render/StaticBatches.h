@@ -37,6 +37,10 @@ struct InstanceData {
     float color[4];
 };
 
+// Points the instance attributes (4 to 8) of the bound vertex array at `buffer`'s InstanceData from
+// `firstInstance` on.
+void PointInstanceAttributes(GLuint buffer, std::size_t firstInstance);
+
 struct StaticBatch {
     const GpuMesh* mesh = nullptr;
     GLuint vao = 0;  // the mesh's vertices and this batch's room in the instance buffer

@@ -189,7 +189,9 @@ TEST_F(StaticBatches, AMovedMemberStaysInItsBatchWhereverItIsCarried) {
     EXPECT_TRUE(Near(AtBox(2), {0, 255, 0})) << "its own colour: " << AtBox(2);
     EXPECT_TRUE(Near(AtBox(3), {255, 0, 0})) << "the sphere: " << AtBox(3);
     EXPECT_TRUE(Near(AtBox(4), kClear)) << "destroyed: " << AtBox(4);
-    EXPECT_EQ(renderer->stats().drawCalls, 4) << "the one left in the batch and three alone";
+    EXPECT_EQ(renderer->stats().drawCalls, 3)
+        << "the one left in the batch; the two boxes alone (red and green) in one instanced draw, the "
+           "sphere in another";
 }
 
 TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreDrawnAlone) {
@@ -202,7 +204,7 @@ TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreD
     for (int i = 0; i < 40; ++i)
         MakeBox(static_cast<float>(i % 5 - 2), -1 - 0.3f * static_cast<float>(i / 5));
     Render();
-    EXPECT_EQ(renderer->stats().drawCalls, 42) << "drawn alone the frame they came";
+    EXPECT_EQ(renderer->stats().drawCalls, 2) << "drawn alone (in one instanced draw) the frame they came";
     Render();
     EXPECT_EQ(renderer->stats().drawCalls, 1) << "then all in one batch";
     EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(2)), {255, 0, 0}));
