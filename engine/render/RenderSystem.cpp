@@ -107,6 +107,9 @@ class RenderSystem::Gpu {
     std::string glRenderer_;
     std::uint64_t frames_ = 0;
     static constexpr std::uint64_t kTrimAfterFrames = 120;
+    static constexpr std::uint64_t kTrimEveryFrames = 600;
+    static constexpr std::uint64_t kKeepTargetsFrames = 120;
+    std::uint64_t blurFrame_ = 0;  // the last frame drawn with motion blur
     std::uint64_t trimmedBuilds_ = 0, trimAt_ = 0;
 };
 
@@ -378,9 +381,13 @@ void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
     if (blur > 0) {
         EnsureTargets(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, targets_[current_].fbo);
+        blurFrame_ = frames_;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         historyValid_ = false;
+        // The targets (three frames' worth of pixels) go while no blur has been drawn for a while.
+        if (targets_[0].fbo && frames_ - blurFrame_ > kKeepTargetsFrames)
+            FreeTargets();
     }
     glViewport(0, 0, width, height);
     glClearColor(0.08f, 0.09f, 0.12f, 1);
@@ -398,12 +405,14 @@ void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
     }
     // A scene's load (its files read, its objects made, the shaders compiled for its first frames)
     // leaves the heap with much freed room that the C library keeps; two seconds after the batches
-    // were made for a new scene, it goes back to the system.
+    // were made for a new scene, it goes back to the system, and so does what the driver freed since
+    // (shader variants compiled in play, released targets) every ten seconds. In Level_1 that takes
+    // about 3 ms the first time and a third of a millisecond afterwards.
     if (scene_.statics().builds() != trimmedBuilds_) {
         trimmedBuilds_ = scene_.statics().builds();
         trimAt_ = frames_ + kTrimAfterFrames;
     }
-    if (frames_ == trimAt_)
+    if (frames_ == trimAt_ || frames_ % kTrimEveryFrames == 0)
         ReturnFreedHeap();
 }
 
