@@ -27,6 +27,7 @@ struct TransformWatch {
     // watcher can tell (and never reaches a freed Transform).
     Transform* watched = nullptr;
     TransformWatch* next = nullptr;  // the Transform's next watch
+    const void* owner = nullptr;     // the watcher, which finds its own watch on a Transform by it
 };
 
 class Transform final : public Component {
@@ -115,6 +116,14 @@ class Transform final : public Component {
     void AddWatch(TransformWatch* w);
     // Takes the watch off the Transform it is on, if any.
     static void RemoveWatch(TransformWatch* w);
+    // The watch of `owner` on this Transform, or null.
+    TransformWatch* FindWatch(const void* owner) const {
+        for (TransformWatch* w = watches_; w; w = w->next) {
+            if (w->owner == owner)
+                return w;
+        }
+        return nullptr;
+    }
     // Marks the watches, if any: called on every change of the local values or the parent, and by the
     // object when its layer changes.
     void Changed() {

@@ -25,8 +25,11 @@ void UpFree(void* p) {
 
 // Each block starts with a header naming its class, which keeps the payload 16-byte aligned.
 constexpr std::size_t kHeader = 16;
-constexpr std::size_t kClassSize[] = {64, 128, 256, 512, 1024, 2048};
-constexpr int kClasses = 6;
+// The small classes are Bullet's objects, tree nodes and small lists; the large ones its walks'
+// stacks grown for one call (a tree walk past 128 nodes deep) and its lists grown once (the pair
+// cache, the solver's pools), so that a block let go of is there for the next.
+constexpr std::size_t kClassSize[] = {64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384};
+constexpr int kClasses = 9;
 constexpr std::uint32_t kBig = 0xffu;  // above the largest class: straight from upstream
 
 struct alignas(16) Header {
@@ -117,25 +120,36 @@ void RouteBulletAllocations(BulletAllocFunction alloc, BulletFreeFunction free) 
     gUpFree = free;
 }
 
+namespace {
+void ReserveClass(int c, std::size_t want) {
+    std::size_t free = 0;
+    for (Header* h = tLists.head[c]; h && free < want; h = h->next)
+        ++free;
+    for (; free < want; ++free) {
+        Header* h = NewBlock(c);
+        if (!h)
+            return;
+        h->next = tLists.head[c];
+        tLists.head[c] = h;
+    }
+}
+}  // namespace
+
 void ReserveBulletBlocks(std::size_t blocks) {
     if (tListsGone)
         return;
     // Tree nodes and small lists (the two smallest classes) are most of what play asks for.
     for (int c = 0; c < kClasses; ++c) {
         std::size_t want = c < 2 ? blocks : blocks >> (c - 1);
-        if (want < 8)
-            want = 8;
-        std::size_t free = 0;
-        for (Header* h = tLists.head[c]; h && free < want; h = h->next)
-            ++free;
-        for (; free < want; ++free) {
-            Header* h = NewBlock(c);
-            if (!h)
-                return;
-            h->next = tLists.head[c];
-            tLists.head[c] = h;
-        }
+        ReserveClass(c, want < 8 ? 8 : want);
     }
+}
+
+void ReserveBulletBlocksOf(std::size_t bytes, std::size_t count) {
+    // Bullet asks for room to align the object too (a pointer and up to 15 bytes).
+    int c = ClassOf(bytes + sizeof(void*) + 15);
+    if (!tListsGone && c >= 0)
+        ReserveClass(c, count);
 }
 
 }  // namespace engine

@@ -20,8 +20,13 @@ void RouteBulletAllocations(BulletAllocFunction alloc, BulletFreeFunction free);
 
 // Makes sure the calling thread's arena holds at least `blocks` free blocks of each of its two
 // smallest classes (tree nodes, small lists) and fewer of the larger ones (half as many each class
-// up): spare room for what Bullet asks of a world while it plays. The world calls it as colliders
-// come in, in steps, so that the room is made while a level loads.
+// up, and never fewer than 8): spare room for what Bullet asks of a world while it plays. The world calls it
+// as colliders come in, in steps, so that the room is made while a level loads.
 void ReserveBulletBlocks(std::size_t blocks);
+
+// Makes sure the calling thread's arena holds at least `count` free blocks for requests of `bytes`
+// (nothing above the largest class: those go upstream). For the objects a level is known to make in
+// play (bodies and colliders switched on later), reserved while it loads.
+void ReserveBulletBlocksOf(std::size_t bytes, std::size_t count);
 
 }  // namespace engine

@@ -83,6 +83,14 @@ class Physics {
                                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vec3& center, float radius, LayerMask mask = AllLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // OverlapBox's colliders written to results, as OverlapSphereNonAlloc's; and whether any overlaps.
+    // Allocate nothing.
+    static int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                                  const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool CheckBox(const Vec3& center, const Vec3& halfExtents,
+                         const Quat& orientation = Quat(1, 0, 0, 0), LayerMask mask = AllLayers,
+                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     static Vec3 gravity() { return PhysicsSettings::gravity(); }
     static void SetGravity(const Vec3& g) { PhysicsSettings::SetGravity(g); }
@@ -96,6 +104,10 @@ class Physics {
     // Brings the active world up to date with Transforms moved since the last step.
     static void SyncTransforms();
 };
+
+namespace physics_detail {
+struct SceneContent;
+}
 
 // One scene's physics world (the runtime's ScenePhysics of that scene).
 class PhysicsWorld final : public ScenePhysics {
@@ -131,6 +143,8 @@ class PhysicsWorld final : public ScenePhysics {
                               QueryTriggerInteraction triggers);
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                       LayerMask mask, QueryTriggerInteraction triggers);
+    int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                           const Quat& orientation, LayerMask mask, QueryTriggerInteraction triggers);
     // Takes over Transforms moved since the last step and applies pending collider changes.
     void SyncTransforms();
 
@@ -145,6 +159,8 @@ class PhysicsWorld final : public ScenePhysics {
     physics_detail::WorldImpl& impl() { return *impl_; }
 
   private:
+    PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings,
+                 const physics_detail::SceneContent& content);
     Scene& scene_;
     const PhysicsSettings::Values& settings_;
     std::unique_ptr<physics_detail::WorldImpl> impl_;

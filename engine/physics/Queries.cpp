@@ -344,6 +344,29 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
     return Sorted(cb.hits);
 }
 
+int PhysicsWorld::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents,
+                                     std::span<Collider*> results, const Quat& orientation, LayerMask mask,
+                                     QueryTriggerInteraction triggers) {
+    Vec3 h = glm::abs(halfExtents);
+    if (!(h.x > 0 && h.y > 0 && h.z > 0) || results.empty())
+        return 0;
+    btBoxShape shape(ToBt(h));
+    shape.setMargin(std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f}));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(ToBt(glm::normalize(orientation)), ToBt(center)));
+    QueryOverlap cb(&probe, mask.value, impl_->QueryHitsTriggers(triggers));
+    cb.out = results;
+    impl_->world->contactTest(&probe, cb);
+    // In a stable order, as OverlapBox's.
+    auto n = cb.outCount;
+    for (std::size_t i = 1; i < n; ++i) {
+        for (std::size_t j = i; j > 0 && results[j]->InstanceId() < results[j - 1]->InstanceId(); --j)
+            std::swap(results[j], results[j - 1]);
+    }
+    return static_cast<int>(n);
+}
+
 // ---------------------------------------------------------------- static front
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
@@ -386,6 +409,18 @@ bool Physics::CheckSphere(const Vec3& center, float radius, LayerMask mask,
                           QueryTriggerInteraction triggers) {
     Collider* any[1];
     return OverlapSphereNonAlloc(center, radius, any, mask, triggers) > 0;
+}
+
+int Physics::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                                const Quat& orientation, LayerMask mask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Active().OverlapBoxNonAlloc(center, halfExtents, results, orientation, mask,
+                                                     triggers);
+}
+
+bool Physics::CheckBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,
+                       QueryTriggerInteraction triggers) {
+    Collider* any[1];
+    return OverlapBoxNonAlloc(center, halfExtents, any, orientation, mask, triggers) > 0;
 }
 
 void Physics::SyncTransforms() {

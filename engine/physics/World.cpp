@@ -10,13 +10,13 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
 
 namespace engine {
 namespace physics_detail {
@@ -25,7 +25,8 @@ namespace physics_detail {
 
 void ChainStamp::Take(const Transform& leaf, const Transform* stop) {
     links_.clear();
-    links_.reserve(8);  // the first take makes room for a deeper chain later (a car carried off)
+    if (links_.capacity() < 8)
+        links_.reserve(8);  // the first take makes room for a deeper chain later (a car carried off)
     for (const Transform* t = &leaf; t && t != stop; t = t->parent()) {
         links_.push_back({t, t->localPosition(), t->localRotation(), t->localScale()});
     }
@@ -174,6 +175,7 @@ struct GlobalCallbacks {
 };
 
 constexpr float kDefaultMargin = 0.04f;
+constexpr int kTreeStack = 4096;  // entries of a broadphase tree walk's stack
 
 struct BuiltShape {
     std::unique_ptr<btCollisionShape> shape;
@@ -282,6 +284,21 @@ BuiltShape BuildShape(const ShapeDesc& d, const Vec3& scale, const Collider& c) 
 
 btTransform MakeTransform(const Vec3& p, const Quat& q) {
     return btTransform(ToBt(glm::normalize(q)), ToBt(p));
+}
+
+// A stable sort that needs no buffer (std::stable_sort takes one from the heap): insertion, for
+// short lists or lists nearly in order.
+template <class T, class Less>
+void StableSortInPlace(std::vector<T>& v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        if (!less(v[i], v[i - 1]))
+            continue;
+        T x = std::move(v[i]);
+        std::size_t j = i;
+        for (; j > 0 && less(x, v[j - 1]); --j)
+            v[j] = std::move(v[j - 1]);
+        v[j] = std::move(x);
+    }
 }
 
 int DepthOf(const Transform& t) {
@@ -437,9 +454,18 @@ class TriggerPairs : public btGhostPairCallback {
 
 // ---------------------------------------------------------------- world
 
-WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.settings()) {
+WorldImpl::WorldImpl(PhysicsWorld& o, const SceneContent& content)
+    : owner(o), scene(o.scene()), settings(o.settings()) {
     static GlobalCallbacks callbacks;
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and collision algorithms, sized for the level (Bullet's own
+    // default is a fixed 4,096 of each, megabytes written through at every load); past them Bullet
+    // takes blocks from the arena.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize =
+        static_cast<int>(std::clamp<std::size_t>(content.colliders, 64, 4096));
+    pools.m_defaultMaxCollisionAlgorithmPoolSize =
+        static_cast<int>(std::clamp<std::size_t>(content.colliders * 2, 128, 4096));
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<Dispatcher>(config.get());
     // The dedicated box-box detector reports no penetrating points for a box wholly inside a box
     // trigger (a car body in a checkpoint volume); the general convex algorithm does.
@@ -447,9 +473,13 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
         BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
         config->getCollisionAlgorithmCreateFunc(CONVEX_SHAPE_PROXYTYPE, CONVEX_SHAPE_PROXYTYPE));
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      config.get());
+    // The trees' pair and ray walks keep their stacks between calls: room for deep trees at once.
+    for (btDbvt& tree : broadphase->m_sets)
+        tree.m_stkStack.reserve(kTreeStack);
+    for (int i = 0; i < broadphase->m_rayTestStacks.size(); ++i)
+        broadphase->m_rayTestStacks[i].reserve(kTreeStack);
+    solver = std::make_unique<Solver>();
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     ghostCallback = std::make_unique<TriggerPairs>(*this);
     filter = std::make_unique<PairFilter>(settings);
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostCallback.get());
@@ -458,7 +488,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o), scene(o.scene()), settings(o.s
     world->setForceUpdateAllAabbs(false);
     RefreshSettings();
     // Room for a busy step's pairs and events, so contacts allocate nothing while they stay below it.
-    RoomForContacts();
+    RoomForContacts(0);
     delivering.pair.contacts.reserve(16);
     collisionScratch.contacts.reserve(16);
     listenerScratch.reserve(16);
@@ -480,11 +510,95 @@ WorldImpl::~WorldImpl() {
     RemoveAllFromWorld();
     colliders.clear();
     bodies.clear();
-    // A watch knows whether its Transform is still there, so the stale ones come off safely too.
-    for (auto& [t, w] : staticWatches)
-        Transform::RemoveWatch(w.get());
-    for (auto& w : staleWatches)
-        Transform::RemoveWatch(w.get());
+    for (std::size_t i = 0; i < watchStore.size(); ++i) {
+        for (std::size_t j = 0; j < watchBlockSizes[i]; ++j) {
+            StaticWatch& w = watchStore[i][j];
+            // Stale ones too: a watch knows whether its Transform is still there.
+            if (w.world == this)
+                Transform::RemoveWatch(&w);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- records and room
+
+std::unique_ptr<ColliderRec> WorldImpl::NewColliderRec() {
+    if (spareColliders.empty())
+        Prepare(std::max<std::size_t>(16, preparedColliders + preparedColliders / 2), preparedBodies,
+                preparedObjects);
+    std::unique_ptr<ColliderRec> r = std::move(spareColliders.back());
+    spareColliders.pop_back();
+    return r;
+}
+
+std::unique_ptr<BodyRec> WorldImpl::NewBodyRec() {
+    if (spareBodies.empty())
+        Prepare(preparedColliders, std::max<std::size_t>(8, preparedBodies + preparedBodies / 2),
+                preparedObjects);
+    std::unique_ptr<BodyRec> b = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    return b;
+}
+
+void WorldImpl::RoomInBullet(std::size_t nc, std::size_t nb) {
+    // Per collider: its shape, a static's object (or a compound's child slot), its broadphase proxy
+    // and tree leaf, two pair algorithms and a manifold; per body: the body, its compound shape,
+    // proxy and leaf, and the algorithms and manifolds of its pairs.
+    std::size_t shape = std::max({sizeof(btBoxShape), sizeof(btSphereShape), sizeof(btCapsuleShape)});
+    std::size_t algorithm = std::max({sizeof(btCompoundCompoundCollisionAlgorithm),
+                                      sizeof(btCompoundCollisionAlgorithm), sizeof(btConvexConvexAlgorithm)});
+    std::size_t small =
+        std::max({shape, sizeof(btDbvtProxy), sizeof(btDbvtNode), sizeof(btCompoundShapeChild)});
+    ReserveBulletBlocksOf(small, 64 + 4 * nc + 2 * nb);
+    ReserveBulletBlocksOf(sizeof(btGhostObject), 16 + nc);
+    ReserveBulletBlocksOf(sizeof(btCompoundShape), 16 + nb);
+    ReserveBulletBlocksOf(algorithm, 32 + 2 * nc + 4 * nb);
+    ReserveBulletBlocksOf(sizeof(btRigidBody), 8 + nb);
+    ReserveBulletBlocksOf(sizeof(btPersistentManifold), 16 + nc / 4 + 2 * nb);
+}
+
+void WorldImpl::Prepare(std::size_t nc, std::size_t nb, std::size_t objects) {
+    nc = std::max(nc, preparedColliders);
+    nb = std::max(nb, preparedBodies);
+    preparedObjects = std::max(objects, preparedObjects);
+    if (nc == preparedColliders && nb == preparedBodies && watchCount >= preparedObjects)
+        return;
+    if (preparedColliders > 0 || preparedBodies > 0)
+        RoomInBullet(nc - preparedColliders, nb - preparedBodies);  // play outgrew the load's room
+    preparedColliders = nc;
+    preparedBodies = nb;
+    // Records made now for every collider and body beyond those live, each with room for a chain of
+    // Transforms and a few parts.
+    spareColliders.reserve(nc);
+    colliders.reserve(nc);
+    for (std::size_t have = colliders.size() + spareColliders.size(); have < nc; ++have) {
+        auto r = std::make_unique<ColliderRec>();
+        r->stamp.Reserve(8);
+        spareColliders.push_back(std::move(r));
+    }
+    spareBodies.reserve(nb);
+    bodies.reserve(nb);
+    for (std::size_t have = bodies.size() + spareBodies.size(); have < nb; ++have) {
+        auto b = std::make_unique<BodyRec>();
+        b->stamp.Reserve(8);
+        b->solids.reserve(4);
+        b->triggers.reserve(2);
+        b->wheels.reserve(4);
+        spareBodies.push_back(std::move(b));
+    }
+    // Statics watch their Transform and those above it: at most a watch for every object.
+    if (watchCount < preparedObjects)
+        MakeWatches(preparedObjects - watchCount);
+    for (auto* list : {&statics, &triggers, &touchingTriggers, &staticsToPlace, &staticsToRedo, &claimScratch,
+                       &orphanScratch, &bodyChildren})
+        list->reserve(nc);
+    massParts.reserve(nc);
+    // Bullet's lists that follow the objects and contacts of a step.
+    world->Reserve(static_cast<int>(nc + nb), static_cast<int>(nb));
+    dispatcher->Reserve(static_cast<int>(std::max<std::size_t>(64, nc * 2)));
+    solver->Reserve(static_cast<int>(nb), static_cast<int>(std::max<std::size_t>(256, nb * 16)),
+                    static_cast<int>(nb));
+    RoomForContacts(nc);
 }
 
 void WorldImpl::RefreshSettings() {
@@ -561,9 +675,8 @@ void WorldImpl::SortBodies() {
     auto byDepth = [](const std::unique_ptr<BodyRec>& a, const std::unique_ptr<BodyRec>& b) {
         return a->depth < b->depth;
     };
-    // Mostly in order already (a rebuilt body keeps its depth): the sort and its buffer only when not.
-    if (!std::is_sorted(bodies.begin(), bodies.end(), byDepth))
-        std::stable_sort(bodies.begin(), bodies.end(), byDepth);
+    // Mostly in order already (a new body comes last, a rebuilt one keeps its depth).
+    StableSortInPlace(bodies, byDepth);
 }
 
 // -- colliders
@@ -571,7 +684,7 @@ void WorldImpl::SortBodies() {
 void WorldImpl::AddCollider(Collider& c) {
     if (c.rec_)
         return;
-    auto rec = std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> rec = NewColliderRec();
     rec->collider = &c;
     rec->tf = c.transform();
     rec->go = c.gameObject();
@@ -581,20 +694,19 @@ void WorldImpl::AddCollider(Collider& c) {
     c.world_ = &owner;
     ColliderRec& r = *rec;
     colliders.push_back(std::move(rec));
-    RoomForContacts();
     Attach(r);
 }
 
-void WorldImpl::RoomForContacts() {
+void WorldImpl::RoomForContacts(std::size_t colliderCount) {
     // Room for about as many touching pairs (and their events) as there are colliders, up to a
     // bound, made while colliders come in rather than in the middle of play.
-    // Spare room for Bullet's blocks (tree nodes, collision algorithms' lists), grown in steps with
-    // the colliders, so that a level's steps find it made.
-    if (colliders.size() > bulletRoom) {
-        bulletRoom = std::max<std::size_t>(64, bulletRoom * 2);
+    // Spare room for Bullet's blocks (tree nodes, collision algorithms' lists, the shapes and objects
+    // of colliders to come), grown in steps with the colliders, so that a level's steps find it made.
+    if (colliderCount > bulletRoom) {
+        bulletRoom = std::max<std::size_t>(64, std::max(colliderCount, bulletRoom * 2));
         ReserveBulletBlocks(bulletRoom);
     }
-    std::size_t want = std::clamp<std::size_t>(colliders.size(), 64, 1024);
+    std::size_t want = std::clamp<std::size_t>(colliderCount, 64, 1024);
     if (want <= contactRoom)
         return;
     contactRoom = std::min<std::size_t>(std::max(want, contactRoom * 2), 1024);
@@ -621,7 +733,14 @@ void WorldImpl::RemoveCollider(Collider& c, bool notify) {
     silentRemoval = false;
     c.rec_ = nullptr;
     c.world_ = nullptr;
-    std::erase_if(colliders, [r](const std::unique_ptr<ColliderRec>& p) { return p.get() == r; });
+    auto it = std::find_if(colliders.begin(), colliders.end(),
+                           [r](const std::unique_ptr<ColliderRec>& p) { return p.get() == r; });
+    if (it == colliders.end())
+        return;
+    std::unique_ptr<ColliderRec> rec = std::move(*it);
+    colliders.erase(it);
+    rec->Reuse();
+    spareColliders.push_back(std::move(rec));
 }
 
 void WorldImpl::ColliderChanged(Collider& c) {
@@ -761,7 +880,7 @@ void WorldImpl::RemoveStatic(ColliderRec& r) {
 void WorldImpl::AddBody(Rigidbody& rb) {
     if (rb.rec_)
         return;
-    auto rec = std::make_unique<BodyRec>();
+    std::unique_ptr<BodyRec> rec = NewBodyRec();
     rec->rb = &rb;
     rec->id = rb.InstanceId();
     rec->depth = DepthOf(*rb.transform());
@@ -779,14 +898,14 @@ void WorldImpl::AddBody(Rigidbody& rb) {
     b.body->setSleepingThresholds(0.05f, 0.05f);
 
     // Colliders below that now belong to this body (rather than to a parent body or to nobody).
-    std::vector<ColliderRec*> claim;
-    for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>(true)) {
-        if (c->rec_ && c->world_ == &owner && FindBody(*c) == &b && c->rec_->body != &b)
-            claim.push_back(c->rec_);
-    }
-    for (ColliderRec* r : claim)
-        Detach(*r);
-    for (ColliderRec* r : claim) {
+    // Listed above the lists of the calls this one is inside of.
+    const std::size_t from = claimScratch.size();
+    ClaimBelow(*rb.transform(), b);
+    const std::size_t to = claimScratch.size();
+    for (std::size_t i = from; i < to; ++i)
+        Detach(*claimScratch[i]);
+    for (std::size_t i = from; i < to; ++i) {
+        ColliderRec* r = claimScratch[i];
         r->body = &b;
         r->layer = r->collider->gameObject()->layer();
         r->trigger = r->collider->isTrigger() && r->kind != ShapeKind::Wheel;
@@ -800,9 +919,10 @@ void WorldImpl::AddBody(Rigidbody& rb) {
             b.solids.push_back(r);
         }
     }
+    claimScratch.resize(from);
     // Keep children in registration order, so child indices do not depend on the claim order.
     auto byId = [](ColliderRec* x, ColliderRec* y) { return x->id < y->id; };
-    std::stable_sort(b.solids.begin(), b.solids.end(), byId);
+    StableSortInPlace(b.solids, byId);
     RebuildBody(b);
     b.body->setLinearVelocity(ToBt(rb.pendingVelocity_));
     b.body->setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
@@ -815,9 +935,12 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
     rb.pendingVelocity_ = ToGlm(b->body->getLinearVelocity());
     rb.pendingAngularVelocity_ = ToGlm(b->body->getAngularVelocity());
     DropJointsOf(*b);
-    std::vector<ColliderRec*> orphans = b->solids;
-    orphans.insert(orphans.end(), b->triggers.begin(), b->triggers.end());
-    orphans.insert(orphans.end(), b->wheels.begin(), b->wheels.end());
+    // Listed above the lists of the calls this one is inside of.
+    const std::size_t from = orphanScratch.size();
+    orphanScratch.insert(orphanScratch.end(), b->solids.begin(), b->solids.end());
+    orphanScratch.insert(orphanScratch.end(), b->triggers.begin(), b->triggers.end());
+    orphanScratch.insert(orphanScratch.end(), b->wheels.begin(), b->wheels.end());
+    const std::size_t to = orphanScratch.size();
     for (ColliderRec* r : b->triggers) {
         if (r->object && r->object->getBroadphaseHandle())
             world->removeCollisionObject(r->object.get());
@@ -826,7 +949,8 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
     if (b->inWorld)
         world->removeRigidBody(b->body.get());
     b->inWorld = false;
-    for (ColliderRec* r : orphans) {
+    for (std::size_t i = from; i < to; ++i) {
+        ColliderRec* r = orphanScratch[i];
         if (r->shape)
             r->shape->setUserPointer(nullptr);
         r->body = nullptr;
@@ -841,10 +965,35 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
     b->wheels.clear();
     rb.rec_ = nullptr;
     rb.world_ = nullptr;
-    std::erase_if(bodies, [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
-    // The colliders fall back to a body further up, or become static.
-    for (ColliderRec* r : orphans)
-        Attach(*r);
+    auto it = std::find_if(bodies.begin(), bodies.end(),
+                           [b](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
+    if (it != bodies.end()) {
+        std::unique_ptr<BodyRec> rec = std::move(*it);
+        bodies.erase(it);
+        rec->body.reset();
+        rec->compound.reset();
+        rec->Reuse();
+        spareBodies.push_back(std::move(rec));
+    }
+    // The colliders fall back to a body further up, or become static. (Also those about to leave with
+    // the body, their object switched off along with it: Bullet's broadphase keeps the pairs they
+    // made for that moment in its history, and runs depend on it.)
+    for (std::size_t i = from; i < to; ++i)
+        Attach(*orphanScratch[i]);
+    orphanScratch.resize(from);
+}
+
+void WorldImpl::ClaimBelow(const Transform& t, const BodyRec& b) {
+    if (t.gameObject()->IsDestroying())
+        return;
+    for (const auto& c : t.gameObject()->components()) {
+        auto* col = FastCast<Collider>(c.get());
+        if (col && !col->IsDestroying() && col->rec_ && col->world_ == &owner && col->rec_->body != &b &&
+            FindBody(*col) == &b)
+            claimScratch.push_back(col->rec_);
+    }
+    for (const Transform* child : t.children())
+        ClaimBelow(*child, b);
 }
 
 void WorldImpl::BodyChanged(Rigidbody& rb) {
@@ -1105,56 +1254,108 @@ void WorldImpl::Watch(ColliderRec& r) {
     StaticWatch* below = nullptr;
     bool belowIsNew = false;
     for (Transform* t = r.collider->transform(); t; t = t->parent()) {
-        auto [it, created] = staticWatches.try_emplace(t);
-        if (created) {
-            auto w = std::make_unique<StaticWatch>();
-            w->t = t;
-            w->marks = &markedWatches;
-            w->parent = t->parent();
-            w->p = t->localPosition();
-            w->r = t->localRotation();
-            w->s = t->localScale();
-            w->layer = t->gameObject()->layer();
-            t->AddWatch(w.get());
-            it->second = std::move(w);
+        bool created = false;
+        StaticWatch* w = static_cast<StaticWatch*>(t->FindWatch(this));
+        if (!w || w->stale) {
+            if (w)
+                Transform::RemoveWatch(w);  // a stale one gives way, as it is never reused
+            w = WatchOf(*t);
+            created = true;
         }
-        StaticWatch* w = it->second.get();
         ++w->users;
         if (!below) {
-            w->own.push_back(&r);
+            r.prevOwn = nullptr;
+            r.nextOwn = w->firstOwn;
+            if (w->firstOwn)
+                w->firstOwn->prevOwn = &r;
+            w->firstOwn = &r;
             r.watch = w;
         } else if (belowIsNew) {
             below->up = w;
-            w->below.push_back(below);
+            below->prevBelow = nullptr;
+            below->nextBelow = w->firstBelow;
+            if (w->firstBelow)
+                w->firstBelow->prevBelow = below;
+            w->firstBelow = below;
         }
         below = w;
         belowIsNew = created;
     }
-    if (markedWatches.capacity() < staticWatches.size())
-        markedWatches.reserve(staticWatches.size() * 2);
+    if (markedWatches.capacity() < liveWatches)
+        markedWatches.reserve(liveWatches * 2);
+}
+
+void WorldImpl::MakeWatches(std::size_t n) {
+    watchStore.push_back(std::make_unique<StaticWatch[]>(n));
+    watchBlockSizes.push_back(n);
+    watchCount += n;
+    spareWatches.reserve(watchCount);
+    markedWatches.reserve(watchCount);
+    watchStack.reserve(watchCount);
+    StaticWatch* block = watchStore.back().get();
+    for (std::size_t i = n; i-- > 0;)
+        spareWatches.push_back(&block[i]);
+}
+
+StaticWatch* WorldImpl::WatchOf(Transform& t) {
+    if (spareWatches.empty())
+        MakeWatches(std::max<std::size_t>(16, watchCount / 2));  // past what was prepared, at once
+    StaticWatch* w = spareWatches.back();
+    spareWatches.pop_back();
+    ++liveWatches;
+    w->world = this;
+    w->marked = false;
+    w->t = &t;
+    w->marks = &markedWatches;
+    w->parent = t.parent();
+    w->p = t.localPosition();
+    w->r = t.localRotation();
+    w->s = t.localScale();
+    w->layer = t.gameObject()->layer();
+    w->owner = this;
+    w->users = 0;
+    w->up = nullptr;
+    w->firstBelow = w->prevBelow = w->nextBelow = nullptr;
+    w->firstOwn = nullptr;
+    t.AddWatch(w);
+    return w;
+}
+
+void WorldImpl::FreeWatch(StaticWatch& w) {
+    --liveWatches;
+    if (silentRemoval) {
+        w.stale = true;  // its Transform may be gone: kept untouched until the world goes
+        return;
+    }
+    Transform::RemoveWatch(&w);
+    w.world = nullptr;
+    w.t = nullptr;
+    spareWatches.push_back(&w);
 }
 
 void WorldImpl::Unwatch(ColliderRec& r) {
     StaticWatch* w = r.watch;
     if (!w)
         return;
-    std::erase(w->own, &r);
+    (r.prevOwn ? r.prevOwn->nextOwn : w->firstOwn) = r.nextOwn;
+    if (r.nextOwn)
+        r.nextOwn->prevOwn = r.prevOwn;
+    r.prevOwn = r.nextOwn = nullptr;
     r.watch = nullptr;
     r.relink = false;
     while (w) {
         StaticWatch* up = w->up;
         if (--w->users == 0) {
-            if (up)
-                std::erase(up->below, w);
+            if (up) {
+                (w->prevBelow ? w->prevBelow->nextBelow : up->firstBelow) = w->nextBelow;
+                if (w->nextBelow)
+                    w->nextBelow->prevBelow = w->prevBelow;
+            }
+            w->prevBelow = w->nextBelow = nullptr;
             if (w->marked)
                 std::erase(markedWatches, static_cast<TransformWatch*>(w));
-            auto it = staticWatches.find(w->t);
-            if (silentRemoval) {
-                staleWatches.push_back(std::move(it->second));
-            } else {
-                Transform::RemoveWatch(w);
-            }
-            staticWatches.erase(it);
+            w->marked = false;
+            FreeWatch(*w);
         }
         w = up;
     }
@@ -1177,7 +1378,7 @@ void WorldImpl::SyncStatics() {
         int layer = t->gameObject()->layer();
         if (layer != w.layer) {
             w.layer = layer;
-            for (ColliderRec* r : w.own) {
+            for (ColliderRec* r = w.firstOwn; r; r = r->nextOwn) {
                 if (r->placeRound != placeRound) {
                     r->placeRound = placeRound;
                     place.push_back(r);
@@ -1194,14 +1395,15 @@ void WorldImpl::SyncStatics() {
         while (!watchStack.empty()) {
             StaticWatch* x = watchStack.back();
             watchStack.pop_back();
-            for (ColliderRec* r : x->own) {
+            for (ColliderRec* r = x->firstOwn; r; r = r->nextOwn) {
                 r->relink = r->relink || reparented;
                 if (r->placeRound != placeRound) {
                     r->placeRound = placeRound;
                     place.push_back(r);
                 }
             }
-            watchStack.insert(watchStack.end(), x->below.begin(), x->below.end());
+            for (StaticWatch* b = x->firstBelow; b; b = b->nextBelow)
+                watchStack.push_back(b);
         }
     }
     markedWatches.clear();
@@ -1285,8 +1487,34 @@ void WorldImpl::Step(float dt) {
 
 // ---------------------------------------------------------------- PhysicsWorld
 
+namespace {
+
+// Room for every collider and body the scene holds, those of inactive objects too (switched on in
+// play), and a share more for copies of templates made in play.
+physics_detail::SceneContent ContentOf(const Scene& scene) {
+    physics_detail::SceneContent n;
+    scene.ForEachObject(true, [&](const GameObject& o) {
+        ++n.objects;
+        for (const auto& c : o.components()) {
+            n.bodies += FastCast<Rigidbody>(c.get()) != nullptr;
+            n.colliders += FastCast<Collider>(c.get()) != nullptr;
+        }
+    });
+    n.colliders += n.colliders / 4 + 16;
+    n.bodies += n.bodies / 4 + 8;
+    n.objects += n.objects / 4 + 16;
+    return n;
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings)
-    : scene_(scene), settings_(settings), impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {
+    : PhysicsWorld(scene, settings, ContentOf(scene)) {}
+
+PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings,
+                           const physics_detail::SceneContent& content)
+    : scene_(scene), settings_(settings), impl_(std::make_unique<physics_detail::WorldImpl>(*this, content)) {
+    impl_->Prepare(content.colliders, content.bodies, content.objects);
     // The scene may already hold live components (the world arrives after they were enabled).
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
@@ -1294,9 +1522,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings
         for (const auto& c : o.components()) {
             if (!c->isActiveAndEnabled())
                 continue;
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()))
+            if (auto* rb = FastCast<Rigidbody>(c.get()))
                 bodies.push_back(rb);
-            if (auto* col = dynamic_cast<Collider*>(c.get()))
+            if (auto* col = FastCast<Collider>(c.get()))
                 colliders.push_back(col);
         }
     });
@@ -1304,6 +1532,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings
         Add(*rb);
     for (Collider* c : colliders)
         Add(*c);
+    // Bullet's blocks for what is yet to come: the inactive objects' colliders and bodies and a share
+    // more, beyond what the live ones took.
+    impl_->RoomInBullet(content.colliders - std::min(content.colliders, colliders.size()),
+                        content.bodies - std::min(content.bodies, bodies.size()));
 }
 
 PhysicsWorld::~PhysicsWorld() = default;

@@ -152,6 +152,7 @@ void StaticBatches::WatchMembers(const std::vector<const MeshRenderer*>& rendere
             if (created) {
                 auto w = std::make_unique<Watch>();
                 w->marks = &marked_;
+                w->owner = this;
                 w->parent = t->parent();
                 t->AddWatch(w.get());
                 watches_.push_back(std::move(w));

@@ -357,7 +357,7 @@ void LevelManager::PlayerControllerOnOnFuelChanged(float fuel) {
 // ---------------------------------------------------------------- respawn and checkpoints
 
 bool LevelManager::IsPositionEmpty(const Vec3& position) const {
-    return Physics::OverlapSphere(position, 10.0f, notSpawnOn).empty();
+    return !Physics::CheckSphere(position, 10.0f, notSpawnOn);
 }
 
 void LevelManager::RemoveTrails() {

@@ -374,10 +374,8 @@ void PlayerController::LookForGround() {
     if (currentWheelSensitivity >= 1 || isOnGround || !bottom)
         return;
     // Ground is solid: trigger volumes on ground layers do not count as a landing.
-    auto hits =
-        engine::Physics::OverlapBox(bottom->position(), Vec3(0.1f, 0.5f, 0.1f), engine::math::Identity(),
-                                    whatIsGround, engine::QueryTriggerInteraction::Ignore);
-    if (hits.empty())
+    if (!engine::Physics::CheckBox(bottom->position(), Vec3(0.1f, 0.5f, 0.1f), engine::math::Identity(),
+                                   whatIsGround, engine::QueryTriggerInteraction::Ignore))
         return;
     isOnGround = true;
     IncreaseWheelSensitivity();

@@ -273,6 +273,15 @@ TEST_F(Contacts, QueriesHonourMasksAndTheTriggerChoice) {
     EXPECT_EQ(
         Physics::OverlapBox(Vec3(0, 0, 2.5f), Vec3(1, 1, 1), Quat(1, 0, 0, 0), LayerMask::Layer(0)).size(),
         0u);
+    // The box into a caller's room: the same colliders in the same order, cut at the room's size.
+    Collider* room[4] = {};
+    ASSERT_EQ(Physics::OverlapBoxNonAlloc(Vec3(0, 0, 2.5f), Vec3(1, 1, 1), room), 2);
+    EXPECT_EQ(room[0], box[0]);
+    EXPECT_EQ(room[1], box[1]);
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc(Vec3(0, 0, 2.5f), Vec3(1, 1, 1), std::span(room, 1)), 1);
+    EXPECT_TRUE(Physics::CheckBox(Vec3(0, 0, 2.5f), Vec3(1, 1, 1)));
+    EXPECT_FALSE(Physics::CheckBox(Vec3(0, 0, 2.5f), Vec3(1, 1, 1), Quat(1, 0, 0, 0), LayerMask::Layer(0)));
+    EXPECT_FALSE(Physics::CheckBox(Vec3(0, 0, 6.05f), Vec3(0.5f)));  // a near miss
 }
 
 TEST_F(Contacts, QueriesSeeMovedObjectsAfterAStepOrASync) {

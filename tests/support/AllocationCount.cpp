@@ -38,12 +38,34 @@ thread_local bool tInTrace = false;
 thread_local int tTraceFrames = 0;
 thread_local void* tTrace[kTraceDepth];
 
+// Every allocation's stack while TraceEveryAllocation is on.
+constexpr int kEveryMax = 256;
+struct Stack {
+    void* frames[kTraceDepth];
+    int depth;
+    bool bullet;
+    std::size_t size;
+};
+thread_local bool tEvery = false;
+thread_local bool tEveryBullet = false;   // the allocation being counted is Bullet's
+thread_local std::size_t tEverySize = 0;  // and its size
+thread_local int tEveryCount = 0;
+thread_local Stack tEveryStacks[kEveryMax];
+
 inline void Count() {
     ++tAllocations;
     if (tTraceArmed && !tInTrace) {
         tInTrace = true;
         tTraceArmed = false;
         tTraceFrames = backtrace(tTrace, kTraceDepth);
+        tInTrace = false;
+    }
+    if (tEvery && !tInTrace && tEveryCount < kEveryMax) {
+        tInTrace = true;
+        Stack& s = tEveryStacks[tEveryCount++];
+        s.depth = backtrace(s.frames, kTraceDepth);
+        s.bullet = tEveryBullet;
+        s.size = tEverySize;
         tInTrace = false;
     }
 }
@@ -54,7 +76,10 @@ void* BulletAlloc(std::size_t n) {
         ++tAllocations;
         return __libc_malloc(n);
     }
+    tEveryBullet = true;
+    tEverySize = n;
     Count();
+    tEveryBullet = false;
     return __libc_malloc(n);
 }
 void BulletFree(void* p) {
@@ -227,13 +252,14 @@ void brimtest::TraceNextAllocation(bool skipBullet) {
     tTraceArmed = true;
 }
 
-std::string brimtest::TracedAllocation() {
+namespace {
+std::string Describe(void* const* frames, int depth) {
     std::string out;
-    for (int i = 1; i < tTraceFrames; ++i) {  // frame 0 is the counter itself
+    for (int i = 1; i < depth; ++i) {  // frame 0 is the counter itself
         Dl_info info{};
         const char* name = nullptr;
         char* demangled = nullptr;
-        if (dladdr(tTrace[i], &info) && info.dli_sname) {
+        if (dladdr(frames[i], &info) && info.dli_sname) {
             int status = 0;
             demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
             name = demangled ? demangled : info.dli_sname;
@@ -244,7 +270,7 @@ std::string brimtest::TracedAllocation() {
             char offset[32];
             std::snprintf(
                 offset, sizeof offset, "+0x%zx",
-                static_cast<std::size_t>(static_cast<char*>(tTrace[i]) - static_cast<char*>(info.dli_fbase)));
+                static_cast<std::size_t>(static_cast<char*>(frames[i]) - static_cast<char*>(info.dli_fbase)));
             out += " (";
             out += info.dli_fname;
             out += offset;
@@ -253,5 +279,29 @@ std::string brimtest::TracedAllocation() {
         out += "\n";
         std::free(demangled);
     }
+    return out;
+}
+}  // namespace
+
+std::string brimtest::TracedAllocation() {
+    return Describe(tTrace, tTraceFrames);
+}
+
+void brimtest::TraceEveryAllocation(bool on) {
+    if (on)
+        tEveryCount = 0;
+    tEvery = on;
+}
+
+std::vector<std::string> brimtest::TracedAllocations() {
+    bool was = tEvery;
+    tEvery = false;  // describing allocates
+    std::vector<std::string> out;
+    for (int i = 0; i < tEveryCount; ++i) {
+        const Stack& s = tEveryStacks[i];
+        std::string what = s.bullet ? "(Bullet's, " + std::to_string(s.size) + " bytes)\n" : std::string();
+        out.push_back(what + Describe(s.frames, s.depth));
+    }
+    tEvery = was;
     return out;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brimtest {
 
@@ -21,5 +22,12 @@ long BulletAllocations();
 // passes over Bullet's own.
 void TraceNextAllocation(bool skipBullet = false);
 std::string TracedAllocation();
+
+// Records the call stacks of every allocation the calling thread makes until it is called again with
+// false (up to a fixed number of them: recording allocates nothing). TracedAllocations() then
+// describes each, Bullet's marked; for finding every allocation of a stretch of code, not only the
+// first.
+void TraceEveryAllocation(bool on);
+std::vector<std::string> TracedAllocations();
 
 }  // namespace brimtest

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 namespace engine::physics_detail {
@@ -55,6 +54,7 @@ class ChainStamp {
         return i == n;
     }
     void Clear() { links_.clear(); }
+    void Reserve(std::size_t n) { links_.reserve(n); }
 
   private:
     struct Link {
@@ -68,21 +68,29 @@ class ChainStamp {
 
 struct BodyRec;
 struct ColliderRec;
+struct WorldImpl;
 
 // Static colliders that may move: each one's Transform and every Transform above it carries a watch
 // with the local values (and layer) last seen; a watched Transform that changes marks its watch, and
 // each step looks only at the marked ones and re-places only the statics that moved.
 struct StaticWatch : TransformWatch {
+    const WorldImpl* world = nullptr;  // the world it serves while in use (null while spare)
+    bool stale = false;                // let go of while its Transform may be gone: never reused
     const Transform* t = nullptr;
     const Transform* parent = nullptr;
     Vec3 p{0.0f};
     Quat r{1, 0, 0, 0};
     Vec3 s{1.0f};
     int layer = 0;
-    int users = 0;                    // statics at or below this Transform
-    StaticWatch* up = nullptr;        // the watch of the parent
-    std::vector<StaticWatch*> below;  // watches of Transforms right below
-    std::vector<ColliderRec*> own;    // statics on this very Transform
+    int users = 0;              // statics at or below this Transform
+    StaticWatch* up = nullptr;  // the watch of the parent
+    // Watches of Transforms right below (linked through their prevBelow / nextBelow), and statics on
+    // this very Transform (linked through ColliderRec's prevOwn / nextOwn): links, so that a watch
+    // holds no list of its own to grow.
+    StaticWatch* firstBelow = nullptr;
+    StaticWatch* prevBelow = nullptr;
+    StaticWatch* nextBelow = nullptr;
+    ColliderRec* firstOwn = nullptr;
 };
 
 struct ColliderRec {
@@ -110,6 +118,8 @@ struct ColliderRec {
     // A static's watch (on its Transform), its place in registration order, and the last round it
     // was queued in to be placed again.
     StaticWatch* watch = nullptr;
+    ColliderRec* prevOwn = nullptr;  // the other statics on the watch's Transform
+    ColliderRec* nextOwn = nullptr;
     bool relink = false;
     // Trigger volumes: their place in the order they came in, and whether they are listed among
     // those Bullet found touching something.
@@ -133,6 +143,13 @@ struct ColliderRec {
     WheelCollider* wheel() const {
         return kind == ShapeKind::Wheel ? static_cast<WheelCollider*>(collider) : nullptr;
     }
+    // Back to a fresh record for another collider, keeping the room of its lists.
+    void Reuse() {
+        ChainStamp keep = std::move(stamp);
+        *this = ColliderRec{};
+        stamp = std::move(keep);
+        stamp.Clear();
+    }
 };
 
 struct BodyRec {
@@ -153,6 +170,20 @@ struct BodyRec {
     Vec3 scale{1.0f};  // lossy scale of the body object when its shapes were built
     btVector3 preVelocity{0, 0, 0};
     btVector3 preAngularVelocity{0, 0, 0};
+    // Back to a fresh record for another body, keeping the room of its lists.
+    void Reuse() {
+        std::vector<ColliderRec*> s = std::move(solids), t = std::move(triggers), w = std::move(wheels);
+        ChainStamp keep = std::move(stamp);
+        *this = BodyRec{};
+        s.clear();
+        t.clear();
+        w.clear();
+        solids = std::move(s);
+        triggers = std::move(t);
+        wheels = std::move(w);
+        stamp = std::move(keep);
+        stamp.Clear();
+    }
 };
 
 // A joint's Bullet constraint and the bodies it holds (Joint.cpp). The frames are the joint's frame in
@@ -324,13 +355,46 @@ class Dispatcher : public btCollisionDispatcher {
     // happened to find the pairs (its order changes as colliders come and go).
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override;
+    void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+};
+
+// The solver, with room in its per-step pools made at load.
+class Solver : public btSequentialImpulseConstraintSolver {
+  public:
+    void Reserve(int bodies, int contacts, int joints) {
+        m_tmpSolverBodyPool.reserve(bodies + 1);  // and the fixed body
+        m_tmpSolverContactConstraintPool.reserve(contacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(contacts);
+        m_tmpSolverNonContactConstraintPool.reserve(joints * 6);
+        m_tmpConstraintSizesPool.reserve(joints);
+        m_orderTmpConstraintPool.reserve(contacts);
+        m_orderFrictionConstraintPool.reserve(contacts);
+        m_orderNonContactConstraintPool.reserve(joints * 6);
+    }
+};
+
+// The dynamics world, with room in its constraint lists made at load.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void Reserve(int objects, int joints) {
+        m_collisionObjects.reserve(objects);
+        m_nonStaticRigidBodies.reserve(objects);
+        m_constraints.reserve(joints);
+        m_sortedConstraints.reserve(joints);
+    }
 };
 
 class PairFilter;
 class TriggerPairs;
 
+// What a scene holds, inactive objects included: what its world makes room for at load.
+struct SceneContent {
+    std::size_t colliders = 0, bodies = 0, objects = 0;
+};
+
 struct WorldImpl {
-    explicit WorldImpl(PhysicsWorld& owner);
+    WorldImpl(PhysicsWorld& owner, const SceneContent& content);
     ~WorldImpl();
 
     PhysicsWorld& owner;
@@ -339,13 +403,31 @@ struct WorldImpl {
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<Dispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<Solver> solver;
+    std::unique_ptr<DynamicsWorld> world;
     std::unique_ptr<TriggerPairs> ghostCallback;
     std::unique_ptr<PairFilter> filter;
 
     std::vector<std::unique_ptr<BodyRec>> bodies;  // parents before children
     std::vector<std::unique_ptr<ColliderRec>> colliders;
+    // Records of bodies and colliders that left, kept for the next ones to come (with the room of
+    // their lists), so that components coming and going in play allocate nothing.
+    std::vector<std::unique_ptr<BodyRec>> spareBodies;
+    std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+    std::unique_ptr<ColliderRec> NewColliderRec();
+    std::unique_ptr<BodyRec> NewBodyRec();
+    // Room for `colliders` colliders and `bodies` bodies at once, made before play needs it: spare
+    // records and the room of every list that grows with them, Bullet's blocks included. Made at
+    // load from what the scene holds (inactive objects too), and again, in one step for the rest of
+    // the level, should play ever go past it.
+    void Prepare(std::size_t colliders, std::size_t bodies, std::size_t objects);
+    std::size_t preparedColliders = 0, preparedBodies = 0, preparedObjects = 0;
+    // Bullet's blocks for `colliders` colliders and `bodies` bodies more than are in the world now
+    // (their shapes, objects, broadphase entries, contact algorithms and manifolds).
+    void RoomInBullet(std::size_t colliders, std::size_t bodies);
+    // Scratch lists of AddBody and RemoveBody, used as stacks (each call works above its caller's).
+    std::vector<ColliderRec*> claimScratch;
+    std::vector<ColliderRec*> orphanScratch;
     std::vector<ColliderRec*> statics;   // own Bullet objects not attached to a body
     std::vector<ColliderRec*> triggers;  // every trigger collider
     // The trigger volumes Bullet paired with something since they were last found alone (its pair
@@ -354,15 +436,22 @@ struct WorldImpl {
     std::uint64_t nextTriggerOrder = 0;
     void AddTrigger(ColliderRec& r);
 
-    // The watches of static colliders' Transforms (see StaticWatch).
-    std::unordered_map<const Transform*, std::unique_ptr<StaticWatch>> staticWatches;
+    // The watches of static colliders' Transforms (see StaticWatch), found through the Transform's
+    // own watch pointer. Every watch made is kept in the store: those let go of wait in spareWatches
+    // for the next Transform, and those let go of while their Transforms may already be gone (a
+    // scene freed whole) are kept, untouched, until the world goes.
+    std::vector<std::unique_ptr<StaticWatch[]>> watchStore;  // made in blocks
+    std::vector<std::size_t> watchBlockSizes;
+    std::vector<StaticWatch*> spareWatches;
+    std::size_t watchCount = 0;  // made so far
+    void MakeWatches(std::size_t n);
+    std::size_t liveWatches = 0;
     std::vector<TransformWatch*> markedWatches;  // room for every watch, so marking never allocates
     std::vector<ColliderRec*> staticsToPlace;    // this step's moved statics, in registration order
     std::vector<ColliderRec*> staticsToRedo;
     std::vector<StaticWatch*> watchStack;
-    // Watches let go of while their Transforms may already be gone (a scene freed whole): kept,
-    // untouched, until the world goes.
-    std::vector<std::unique_ptr<StaticWatch>> staleWatches;
+    StaticWatch* WatchOf(Transform& t);  // the Transform's watch, taken from the spares when new
+    void FreeWatch(StaticWatch& w);
     std::uint64_t nextStaticOrder = 0;
     std::uint64_t placeRound = 0;
     bool silentRemoval = false;
@@ -386,7 +475,7 @@ struct WorldImpl {
     void AddEvent(EventKind kind, const PairState& p, bool withContacts);
     std::size_t contactRoom = 0;  // pairs the tables and the event list have room for
     std::size_t bulletRoom = 0;   // colliders Bullet's blocks were last reserved for
-    void RoomForContacts();
+    void RoomForContacts(std::size_t colliderCount);
 
     // Registration.
     void AddCollider(Collider& c);
@@ -394,6 +483,8 @@ struct WorldImpl {
     void ColliderChanged(Collider& c);
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
+    // Lists in claimScratch the colliders at or below t that belong to b now but are not in it yet.
+    void ClaimBelow(const Transform& t, const BodyRec& b);
     void BodyChanged(Rigidbody& rb);
 
     void Attach(ColliderRec& r);
