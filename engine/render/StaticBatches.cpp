@@ -362,8 +362,8 @@ void StaticBatches::CheckMembers() {
     for (Member& m : members_) {
         if (m.released || m.seen != gather_)
             continue;
-        // Reached by the last walk, so its components are still there.
-        const Mesh* mesh = m.filter->sharedMesh();
+        // Reached by the last walk, so its components are still there (its filter may not be).
+        const Mesh* mesh = m.filter ? m.filter->sharedMesh() : nullptr;
         if (mesh != m.mesh || mesh->version() != m.meshVersion || m.object->layer() != m.layer ||
             m.renderer->HasPropertyBlock() ||
             m.renderer->sharedMaterial() != records_[m.record].material.raw())
