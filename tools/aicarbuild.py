@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """AI car builder: the computer-driven cars as templates built from the engine's primitive meshes.
 
-    tools/aicarbuild.py     # writes content/templates/cars/ai/{RaceCar,TrafficCar,Ambulance,PoliceCar}.json
+    tools/aicarbuild.py     # writes content/templates/cars/ai/{RaceCar,TrafficCar,SpawnedTrafficCar,Ambulance,PoliceCar}.json
                             # and the small effects they spawn (content/templates/cars/effects/)
 
 Every car is a root with its rigid body, driver, route follower and AI controller (driver and follower
-switched off: a parked car waits for an activation trigger), a body collider as a direct child on the
+switched off: a parked car waits for an activation trigger; on in the spawned traffic car), a body collider as a direct child on the
 car's layer (20 for race cars, whose layer the level manager's aiRaceCar marks; 21 for traffic), and the
 visible body turned 180 degrees about its vertical axis, which the drift look turns further. Race cars
 have no friction and a drag of 1, so their velocity settles at the driven speed; traffic cars are moved
@@ -78,7 +78,7 @@ def beacons(name, layer, colors):
     return lights
 
 
-def car(name, layer, paint, ai, drag, extra_children=(), trails=False):
+def car(name, layer, paint, ai, drag, extra_children=(), trails=False, driving=False):
     paint_path = material(name, paint)
     name_path = lambda p: {"object": f"{name}/{p}"}
     children = [
@@ -108,8 +108,8 @@ def car(name, layer, paint, ai, drag, extra_children=(), trails=False):
     controller.update(ai)
     root = {"name": name, "layer": layer, "components": [
         {"type": "Rigidbody", "mass": 120, "drag": drag, "angularDrag": 2},
-        {"type": "CarDriver", "enabled": False},
-        {"type": "CarDriverAI", "enabled": False},
+        {"type": "CarDriver", "enabled": driving},
+        {"type": "CarDriverAI", "enabled": driving},
         controller,
         {"type": "AudioSource", "clip": {"asset": "sounds/car/tire_squeal"}, "playOnCreate": False},
     ], "children": children}
@@ -150,11 +150,14 @@ def main():
     car("RaceCar", RACE_LAYER, [0.62, 0.22, 0.86, 1], {"raceCar": True, "drift": True, "speed": 17}, 1.0,
         trails=True)
     car("TrafficCar", TRAFFIC_LAYER, [0.85, 0.8, 0.7, 1], {"speed": 15}, 0.0)
+    # What a spawn trigger creates: the same car driving from the moment it is made (a parked copy would
+    # stand where it was spawned, since a spawn trigger only hands it its route).
+    car("SpawnedTrafficCar", TRAFFIC_LAYER, [0.85, 0.8, 0.7, 1], {"speed": 15}, 0.0, driving=True)
     emergency("Ambulance", TRAFFIC_LAYER, [0.95, 0.95, 0.95, 1], [[1, 0.1, 0.1, 1], [0.1, 0.3, 1, 1]],
               {"ambulance": True, "speed": 15}, 0.0)
     emergency("PoliceCar", RACE_LAYER, [0.1, 0.1, 0.15, 1], [[0.1, 0.3, 1, 1], [1, 0.1, 0.1, 1]],
               {"raceCar": True, "police": True, "drift": True, "speed": 18}, 1.0, trails=True)
-    print("AI cars: RaceCar, TrafficCar, Ambulance, PoliceCar")
+    print("AI cars: RaceCar, TrafficCar, SpawnedTrafficCar, Ambulance, PoliceCar")
 
 
 if __name__ == "__main__":

@@ -12,7 +12,9 @@ A description lists road segments from the start point, heading along +Z:
     {"ramp": 18, "height": 3}                  straight that rises by height and ends in a lip
     {"gap": 22}                                no road (water below): the car must jump or fall
   any segment may add "rails": false (no guard rails along it) and "checkpoint": true (a checkpoint at
-  its end). Checkpoints are also placed every "checkpointEvery" metres. Straights, bends and S-bends may
+  its end). Checkpoints are also placed every "checkpointEvery" metres; each is moved to the nearest
+  place clear of the obstacles on the road (OBSTACLES: not on one, nor 30 m before it; 60 m before a jump
+  ramp), or left out with a warning, and a start just before one is refused (a respawn loop). Straights, bends and S-bends may
   "climb": 6 (a hill: metres gained, negative to descend, eased at both ends) and be a "bridge": true
   (pillars from the water or the ground up to the deck).
     {"ramp": 14, "height": 2.5, "object": "templates/objects/Ramp"}
@@ -200,21 +202,103 @@ def rails(desc, pts, width):
     return objs
 
 
+# What a car put back at a checkpoint must not meet at once: (template, half its length along the road,
+# whether it reaches into the road from wherever it stands). A respawned car starts from rest, so it may
+# not sit on such a thing or within CLEAR_AHEAD metres before it; before a jump ramp it needs a run-up.
+OBSTACLES = {
+    "templates/setpieces/CrashBarrier": (1.0, False), "templates/setpieces/Cone": (0.5, False),
+    "templates/setpieces/Barrel": (0.6, False), "templates/objects/Mud": (5.0, False),
+    "templates/setpieces/TrainCrossing": (24.0, True), "templates/setpieces/SnapBackProp": (1.5, False),
+    "templates/setpieces/Debris": (1.0, False), "templates/setpieces/DeadStickman": (1.5, False),
+    "templates/setpieces/Stickman": (1.0, False), "templates/setpieces/StickWoman": (1.0, False),
+    "templates/setpieces/Walker": (1.0, False), "templates/setpieces/CoinMan": (1.0, False),
+    "templates/setpieces/MovingTruck": (4.0, True),
+    "templates/setpieces/FuelTruck": (6.0, False), "templates/setpieces/Crossroad": (12.0, True),
+    "templates/cars/ai/TrafficCar": (2.5, False), "templates/cars/ai/Ambulance": (2.5, False),
+}
+# Set pieces that drive off once woken: no obstacle where the level starts.
+MOVING = {"templates/setpieces/FuelTruck", "templates/cars/ai/TrafficCar", "templates/cars/ai/Ambulance"}
+CLEAR_AHEAD = 30.0  # metres a checkpoint keeps clear before an obstacle
+CLEAR_BEHIND = 3.0  # and after it
+RUN_UP = 60.0  # before a jump ramp
+
+
+def obstacles(desc, pts, dist, width):
+    """(from, to, what, moves) along the road: the stretches a checkpoint may not lie in, and whether what
+    makes them one drives away once woken."""
+    out = []
+    for e in desc.get("place", []):
+        kind = OBSTACLES.get(e["template"])
+        if not kind:
+            continue
+        half, reaches = kind
+        lateral = lane_offset(desc, e, "offset", "lane")
+        if not reaches and abs(lateral) > width / 2 + 1:
+            continue  # beside the road
+        first, last = e["at"], e["at"] + (e.get("count", 1) - 1) * e.get("spacing", 4.0)
+        out.append((first - half - CLEAR_AHEAD, last + half + CLEAR_BEHIND,
+                    f"{os.path.basename(e['template'])} at {first:.0f} m", e["template"] in MOVING))
+    # Where a traffic car starts its route (its parked place, or where a spawn trigger makes it).
+    for c in desc.get("cars", []) + desc.get("spawners", []):
+        ai = levelroutes.template_ai(c["template"])
+        if ai.get("raceCar") and not ai.get("ambulance"):
+            continue  # race cars drive off at the start and come back only behind the player
+        at = c.get("spawnAt", c.get("at"))
+        out.append((at - 2.5 - CLEAR_AHEAD, at + 2.5 + CLEAR_BEHIND, f"{c['name']} at {at:.0f} m", True))
+    # Jump ramps want a run-up, and nothing may lie over a gap.
+    for i, seg in enumerate(desc["segments"]):
+        if "ramp" in seg or "gap" in seg:
+            ks = [k for k in range(1, len(pts)) if pts[k][4] == i]
+            start, end = dist[ks[0] - 1], dist[ks[-1]]
+            out.append((start - (RUN_UP if "ramp" in seg else CLEAR_AHEAD), end + CLEAR_BEHIND,
+                        f"the {'jump' if 'ramp' in seg else 'gap'} at {start:.0f} m", False))
+    return out
+
+
 def checkpoints(desc, pts, width):
+    """Checkpoints every "checkpointEvery" metres and at the segments that ask for one, each moved to the
+    nearest place clear of the obstacles (never past its neighbours) or, where there is none, left out
+    with a warning (a car lost there goes back to the one before). A level whose start, the place a car
+    goes back to before its first checkpoint, lies just before an obstacle is refused: a respawn loop."""
     every = desc.get("checkpointEvery", 60.0)
-    marks = []
-    dist, last = 0.0, -1e9
+    dist = centre_line(pts)
+    wanted_at = []
+    last = -1e9
     segs = desc["segments"]
     for k in range(1, len(pts)):
-        a, b = pts[k - 1], pts[k]
-        dist += math.dist((a[0], a[2]), (b[0], b[2]))
+        b = pts[k]
         end_of_seg = k + 1 == len(pts) or pts[k + 1][4] != b[4]
-        wanted = (dist - last >= every) or (end_of_seg and segs[b[4]].get("checkpoint"))
+        wanted = (dist[k] - last >= every) or (end_of_seg and segs[b[4]].get("checkpoint"))
         if b[5] and wanted:
-            marks.append(b)
-            last = dist
+            wanted_at.append(k)
+            last = dist[k]
+    blocked = obstacles(desc, pts, dist, width)
+    def blocker(k, moving=True):
+        if not pts[k][5] or "finalRamp" in segs[pts[k][4]]:
+            return "no road" if not pts[k][5] else "the final ramp"
+        return next((what for lo, hi, what, moves in blocked if lo <= dist[k] <= hi and (moving or not moves)),
+                    None)
+    marks = []
+    for n, k in enumerate(wanted_at):
+        what = blocker(k, moving=n > 0)
+        if not what:
+            marks.append(k)
+            continue
+        if n == 0:
+            # The start is where a car goes back to before it has passed a checkpoint.
+            raise SystemExit(f"{desc['name']}: the start lies just before {what}: a car put back there would "
+                             "meet it again at once (a respawn loop)")
+        lo = marks[-1] + 5  # at least ten metres past the one before
+        hi = wanted_at[n + 1] - 5 if n + 1 < len(wanted_at) else len(pts) - 1
+        free = [j for j in range(lo, hi + 1) if not blocker(j)]
+        if free:
+            marks.append(min(free, key=lambda j: (abs(dist[j] - dist[k]), dist[j])))
+        else:
+            print(f"{desc['name']}: warning: no checkpoint near {dist[k]:.0f} m, which lies on or just before "
+                  f"{what}: a car lost there goes back to the one at {dist[marks[-1]]:.0f} m", file=sys.stderr)
     objs = []
-    for i, (x, y, z, h, _, _) in enumerate(marks):
+    for i, k in enumerate(marks):
+        x, y, z, h, _, _ = pts[k]
         objs.append({
             "name": f"CheckPoint_{i}", "layer": 2,
             "position": [round(x, 3), round(y + 2, 3), round(z, 3)],
@@ -730,12 +814,12 @@ def build(path, write=True, teach=None):
         problem = teach_check(desc, pts, teach)
         if problem:
             raise SystemExit(f"{path}: does not teach: {problem}")
+    cps = checkpoints(desc, pts, width)  # refuses a checkpoint that cannot be moved clear of an obstacle
     if not write:
         taught = f", a can in sight for {teach:g} s, half the cans are enough" if teach else ""
-        print(f"{name}: fuel lasts{taught}")
+        print(f"{name}: fuel lasts{taught}, checkpoints clear of obstacles")
         return
     mesh_path = f"meshes/{name}_Road"
-    cps = checkpoints(desc, pts, width)
     xs = [p[0] for p in pts]
     zs = [p[2] for p in pts]
     water = desc.get("waterLevel", -4.0)

@@ -11,9 +11,10 @@ ranking. Used by tools/levelbuild.py; a road description lists them under these 
         a parked AI car facing along its route, handed the route's waypoints ahead of it; "wake" puts an
         activation trigger across the road at that distance ("activeByAI" optional) that switches the
         car on when the player drives into it; "fields" are merged into its AIController.
-    "spawners": [{"name": "Spawn_1", "template": "templates/cars/ai/TrafficCar", "at": 300,
+    "spawners": [{"name": "Spawn_1", "template": "templates/cars/ai/SpawnedTrafficCar", "at": 300,
                   "spawnAt": 520, "offset": -4.5, "route": "Oncoming"}]
-        a spawn trigger across the road at "at" that creates the car at "spawnAt" on its route.
+        a spawn trigger across the road at "at" that creates the car at "spawnAt" on its route; the
+        template must drive when made (a parked one is refused: it would stand where it was spawned).
 A level with cars gets the marker of the AI race-car layer (the level manager's aiRaceCar) and, when a
 ranked race car (raceCar set, police not) takes part, a rank calculator.
 """
@@ -25,7 +26,7 @@ AI_RACE_CAR_LAYER = 20
 CONTENT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 
-def _template_ai(template):
+def template_ai(template):
     doc = json.load(open(os.path.join(CONTENT, template + ".json")))
     return next((c for c in doc["object"].get("components", []) if c.get("type") == "AIController"), {})
 
@@ -61,6 +62,13 @@ def _routes(desc, pts, dist, point_at):
     return out
 
 
+def _drives_when_made(template):
+    """Whether a copy of the template drives at once: its driver and route follower are switched on."""
+    doc = json.load(open(os.path.join(CONTENT, template + ".json")))
+    parts = {c.get("type"): c.get("enabled", True) for c in doc["object"].get("components", [])}
+    return parts.get("CarDriver", False) and parts.get("CarDriverAI", False)
+
+
 def _waypoints_ahead(route, name, at):
     wps, forwards = route
     ahead = [(d, w) for d, w in wps if (d > at + 5 if forwards else d < at - 5)]
@@ -75,6 +83,11 @@ def ai_objects(desc, pts, dist, point_at, lm):
     for entry in desc.get("cars", []) + desc.get("spawners", []):
         if entry["route"] not in routes:
             raise SystemExit(f"{entry['name']}: no route '{entry['route']}'")
+    for s in desc.get("spawners", []):
+        # A spawn trigger only hands the new car its route: a parked template would stand where it is made.
+        if not _drives_when_made(s["template"]):
+            raise SystemExit(f"{s['name']}: {s['template']} is parked (its driver is off), so a spawned copy "
+                             "would never move; spawn a driving car such as templates/cars/ai/SpawnedTrafficCar")
     objs = [{"name": "AIRaceCarLayer", "layer": AI_RACE_CAR_LAYER},
             {"name": "Routes", "children": [{"name": n, "children": [w for _, w in r[0]]} for n, r in routes.items()]}]
     lm["aiRaceCar"] = {"object": "AIRaceCarLayer"}
@@ -83,7 +96,7 @@ def ai_objects(desc, pts, dist, point_at, lm):
     for c in desc.get("cars", []):
         route = routes[c["route"]]
         pos, heading = _pose(point_at, pts, dist, c["at"], c.get("offset", 0.0), not route[1])
-        ai = dict(_template_ai(c["template"]), **c.get("fields", {}))
+        ai = dict(template_ai(c["template"]), **c.get("fields", {}))
         ranked = ranked or (ai.get("raceCar", False) and not ai.get("police", False))
         fields = dict(c.get("fields", {}), type="AIController")
         cars.append({"name": c["name"], "template": c["template"], "position": pos, "rotation": [0, heading, 0],

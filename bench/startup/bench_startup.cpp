@@ -236,7 +236,7 @@ BENCHMARK(BM_StartLevel1InProcess)->Iterations(20)->Unit(benchmark::kMillisecond
 // for it), every frame timed (wall, and the main thread's CPU) until the level's manager exists.
 void BM_BootLoadingScreenFrames(benchmark::State& state) {
     static GameServices services;
-    double worst = 0, worstCpu = 0, sum = 0;
+    double worst = 0, worstCpu = 0, sum = 0, startCpu = 0, worstLoadingCpu = 0;
     long frames = 0;
     for (auto _ : state) {
         Settings::SetInt("LevelListIndex", 0);
@@ -248,14 +248,23 @@ void BM_BootLoadingScreenFrames(benchmark::State& state) {
             double t0 = Now(), c0 = ThreadCpuMs();
             rt.Frame(kFrame);
             double t = Now() - t0;
+            double cpu = ThreadCpuMs() - c0;
             worst = std::max(worst, t);
-            worstCpu = std::max(worstCpu, ThreadCpuMs() - c0);
+            worstCpu = std::max(worstCpu, cpu);
+            // The frame after which the level's manager exists is the one that started the level.
+            if (Wrenfold::Brimstack::Manager::LevelManager::Instance())
+                startCpu = std::max(startCpu, cpu);
+            else
+                worstLoadingCpu = std::max(worstLoadingCpu, cpu);
             sum += t;
             ++frames;
         }
     }
     state.counters["worst_frame_ms"] = worst * 1e3;
     state.counters["worst_frame_cpu_ms"] = worstCpu;  // the main thread's own work, without preemption
+    // Of it: the frame that starts the level, and the longest of the others.
+    state.counters["start_frame_cpu_ms"] = startCpu;
+    state.counters["worst_other_frame_cpu_ms"] = worstLoadingCpu;
     state.counters["mean_frame_ms"] = frames ? sum / frames * 1e3 : 0;
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }

@@ -16,7 +16,11 @@ using LPALCDEVICEPAUSESOFT = void (*)(ALCdevice* device);
 #include <AL/alext.h>
 #endif
 
+#include "engine/audio/OpenAlLibrary.h"
+
 #if BRIM_HAVE_ALSA
+#include "engine/core/SharedLibrary.h"
+
 #include <alsa/asoundlib.h>
 #endif
 
@@ -45,7 +49,18 @@ void AlsaLineToLog(const char* file, int line, const char* function, int, const 
 void QuietSoundLibraries() {
     setenv("ALSOFT_LOGLEVEL", "0", 0);
 #if BRIM_HAVE_ALSA
-    snd_lib_error_set_handler(AlsaLineToLog);
+    // ALSA is not linked: opened here (OpenAL Soft opens the same library when it tries ALSA), its
+    // handler set once for the process.
+    static const bool quiet = [] {
+        std::string error, missing;
+        decltype(&snd_lib_error_set_handler) setHandler = nullptr;
+        void* alsa = OpenSharedLibrary("libasound.so.2", error);
+        if (!alsa || !BindEntryPoint(alsa, "snd_lib_error_set_handler", setHandler, missing))
+            return false;
+        setHandler(AlsaLineToLog);
+        return true;
+    }();
+    (void)quiet;
 #endif
 }
 
@@ -61,6 +76,10 @@ AudioDevice& AudioDevice::Open(Runtime& rt, bool loopback) {
 }
 
 void AudioDevice::Start(Runtime& rt, bool loopback) {
+    if (std::string error; !openal::Load(error)) {
+        Log::Warningf("No sound device ({}): the game plays silently", error);
+        return;
+    }
     QuietSoundLibraries();
     loopback_ = loopback;
     auto ctx = std::make_shared<AlContext>();

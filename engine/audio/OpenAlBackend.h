@@ -6,8 +6,7 @@
 
 #include "engine/audio/AudioBackend.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
+#include "engine/audio/OpenAlLibrary.h"
 
 #include <array>
 #include <memory>

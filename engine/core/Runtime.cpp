@@ -73,6 +73,7 @@ struct AsyncSceneLoad::Pending {
     std::vector<SceneReference> references;
     std::size_t loaded = 0, total = 0;
     std::unique_ptr<Scene> built;
+    bool prepared = false;  // the modules' OnScenePrepared ran for `built`
     // The scene's files, parsed ahead on worker threads while the load lasts.
     std::shared_ptr<ContentPrefetch> ahead;
     // The page's read of the scene file, a slice a frame (no worker thread there).
@@ -879,6 +880,7 @@ void Runtime::DetachScene(Scene& scene) {
     FlushDestroyed();
     inFrame_ = was;
     scene.physics_.reset();
+    scene.physicsMaker_ = nullptr;
     scene.runtime_ = nullptr;
 }
 
@@ -1058,6 +1060,16 @@ void Runtime::PerformPendingLoad() {
         Resources::Dispose(std::move(p.parsed));
         p.ahead.reset();
         p.built = std::move(p.building);
+        if (!waitForBackgroundLoads)
+            return;
+    }
+    // Then the modules prepare what they can for it (a frame of its own on a real clock).
+    if (!p.prepared) {
+        p.prepared = true;
+        for (auto& m : modules_) {
+            if (m)
+                m->OnScenePrepared(*p.built);
+        }
         if (!waitForBackgroundLoads)
             return;
     }

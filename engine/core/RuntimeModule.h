@@ -54,6 +54,10 @@ class RuntimeModule {
     // A scene of the runtime starts running, before its objects are activated; when the module is
     // installed, once for each scene already running. (The physics module gives the scene its world.)
     virtual void OnSceneStarted(Scene& scene) { (void)scene; }
+    // A scene loaded in the background is built and will start running later: what the module can
+    // make for it beforehand, without calls reaching it (the physics module: its world). On a real
+    // clock this is a loading frame of its own, so the frame that starts the scene does less.
+    virtual void OnScenePrepared(Scene& scene) { (void)scene; }
 };
 
 // Raised when a module is used where it is not installed (or with no runtime at all).

@@ -12,6 +12,12 @@ Scene::~Scene() {
     FreeAll();
 }
 
+void Scene::MakePhysics() const {
+    auto make = std::move(physicsMaker_);
+    physicsMaker_ = nullptr;
+    physics_ = make(const_cast<Scene&>(*this));
+}
+
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
     GameObject* raw = obj.get();

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,9 +34,25 @@ class Scene {
     int buildIndex() const { return buildIndex_; }
     bool IsRunning() const { return runtime_ != nullptr; }
     Runtime* runtime() const { return runtime_; }
-    ScenePhysics* physics() const { return physics_.get(); }
-    // The physics module sets the world of a scene that starts running (RuntimeModule::OnSceneStarted).
-    void SetPhysics(std::unique_ptr<ScenePhysics> world) { physics_ = std::move(world); }
+    // The scene's world; one waiting to be made (SetPhysicsMaker) is made now.
+    ScenePhysics* physics() const {
+        if (!physics_ && physicsMaker_)
+            MakePhysics();
+        return physics_.get();
+    }
+    // Whether the scene has a world, made or waiting to be made.
+    bool HasPhysics() const { return physics_ || physicsMaker_; }
+    // The physics module sets the world of a scene that starts running (RuntimeModule::OnSceneStarted),
+    // or how to make it when first asked for: a world's set-up costs milliseconds, and the runtime's
+    // first (empty) scene and the one for objects kept across loads seldom hold a collider.
+    void SetPhysics(std::unique_ptr<ScenePhysics> world) {
+        physics_ = std::move(world);
+        physicsMaker_ = nullptr;
+    }
+    void SetPhysicsMaker(std::function<std::unique_ptr<ScenePhysics>(Scene&)> maker) {
+        physics_.reset();
+        physicsMaker_ = std::move(maker);
+    }
     // The template asset this scene holds the objects of, if any.
     const Asset* ownerAsset() const { return ownerAsset_; }
 
@@ -97,7 +114,10 @@ class Scene {
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     Runtime* runtime_ = nullptr;
-    std::unique_ptr<ScenePhysics> physics_;
+    void MakePhysics() const;
+
+    mutable std::unique_ptr<ScenePhysics> physics_;
+    mutable std::function<std::unique_ptr<ScenePhysics>(Scene&)> physicsMaker_;
     const Asset* ownerAsset_ = nullptr;  // the template whose objects this scene holds
     int building_ = 0;                   // while > 0, added components wait for ActivateSubtree
 };

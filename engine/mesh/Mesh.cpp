@@ -6,6 +6,8 @@
 #include "engine/mesh/GltfImport.h"
 #include "engine/mesh/Primitives.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,18 @@ bool Mesh::TrianglesUsable(std::span<const int> tris) const {
                     tris.size());
         return false;
     }
+    // The range first, in one pass the compiler can vectorise (a skid mark hands its whole strip over
+    // as it grows); the first bad index is looked for only when there is one.
+    int lo = 0, hi = 0;
+    if (!tris.empty()) {
+        lo = hi = tris[0];
+        for (int i : tris) {
+            lo = std::min(lo, i);
+            hi = std::max(hi, i);
+        }
+    }
+    if (lo >= 0 && hi < vertexCount())
+        return true;
     for (int i : tris) {
         if (i < 0 || i >= vertexCount()) {
             Log::Errorf("Mesh '{}': triangle index {} is out of range ({} vertices); triangles unchanged",

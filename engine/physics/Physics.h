@@ -58,6 +58,12 @@ class Physics {
     static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                         float maxDistance = kInfinity, LayerMask mask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // First hit along the ray of a collider that is neither on `ignore` nor below it (a car looking
+    // past its own colliders): the ray ends at the first such hit instead of collecting all before it.
+    static bool RaycastIgnoring(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                                const Transform& ignore, float maxDistance = kInfinity,
+                                LayerMask mask = DefaultRaycastLayers,
+                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray, nearest first, one per collider.
     static std::vector<RaycastHit> RaycastAll(
         const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
@@ -131,8 +137,9 @@ class PhysicsWorld final : public ScenePhysics {
     const PhysicsSettings::Values& settings() const { return settings_; }
     std::uint64_t stepCount() const;
 
+    // ignore: when set, colliders on it or below it are passed over.
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
-                 LayerMask mask, QueryTriggerInteraction triggers);
+                 LayerMask mask, QueryTriggerInteraction triggers, const Transform* ignore = nullptr);
     std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        LayerMask mask, QueryTriggerInteraction triggers);
     int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,

@@ -28,7 +28,21 @@ PhysicsModule::PhysicsModule() {
 }
 
 void PhysicsModule::OnSceneStarted(Scene& scene) {
-    if (!scene.physics())
+    if (scene.HasPhysics())
+        return;
+    // A scene that starts empty (the runtime's first one, the one for objects kept across loads) gets
+    // its world (reading the module's settings, as every world does) when a collider, body or query first
+    // needs it.
+    if (scene.roots().empty()) {
+        scene.SetPhysicsMaker([this](Scene& s) { return std::make_unique<PhysicsWorld>(s, settings); });
+        return;
+    }
+    scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
+}
+
+void PhysicsModule::OnScenePrepared(Scene& scene) {
+    // Nothing in the scene is live yet, so the world starts empty, as it does when the scene starts.
+    if (!scene.HasPhysics())
         scene.SetPhysics(std::make_unique<PhysicsWorld>(scene, settings));
 }
 

@@ -15,6 +15,9 @@ class PhysicsModule final : public RuntimeModule {
     // Starts from content/PhysicsSettings.json when the file exists (the defaults otherwise).
     PhysicsModule();
     void OnSceneStarted(Scene& scene) override;
+    // A scene loaded in the background gets its world before it starts (the world's set-up is a few
+    // milliseconds, kept out of the frame that starts the scene).
+    void OnScenePrepared(Scene& scene) override;
 
     PhysicsSettings::Values settings;
 };

@@ -3,7 +3,7 @@
 // of the weight (so a resting car sits at the target position at any step length), and grips the
 // ground with impulses bounded by the friction curves. Impulses never exceed what stops the slip,
 // which keeps the car free of jitter at coarse steps.
-#include "engine/physics/detail/World.h"
+#include "engine/physics/detail/RayCast.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -197,6 +197,9 @@ float GripAt(const WheelFrictionCurve& c, float slidingSlip) {
     return c.Evaluate(std::max(std::abs(slidingSlip), c.extremumSlip));
 }
 
+// A dynamic body lighter than this share of the car's mass is stood on as fixed ground.
+constexpr float kLooseShare = 0.25f;
+
 void ApplyAt(btRigidBody& body, btRigidBody* ground, const btVector3& impulse, const btVector3& rel,
              const btVector3& point) {
     body.applyImpulse(impulse, rel);
@@ -280,7 +283,7 @@ bool WorldImpl::ProbeWheel(const BodyRec& b, WheelWork& k, float dt) {
     btVector3 from = ToBt(mount + up * radius);
     btVector3 to = ToBt(mount - up * (travel + radius));
     WheelRay ray(from, to, &b, settings.CollisionMask(wc.gameObject()->layer()));
-    world->rayTest(from, to, ray);
+    CastRay(*this, from, to, ray);
 
     // Free spin-up under motor torque and the wheel's own damping (implicit, so it cannot flip).
     wc.omega_ =
@@ -307,9 +310,16 @@ bool WorldImpl::ProbeWheel(const BodyRec& b, WheelWork& k, float dt) {
     k.normal = normal;
     k.up = upB;
     k.rel = point + upB * wc.forceAppPointDistance - b.body->getCenterOfMassPosition();
-    // Ground that moves (another body) takes the reaction and lends its velocity.
-    if (ray.hitRec && ray.hitRec->body)
-        k.ground = ray.hitRec->body->body.get();
+    // Ground that moves (another body) takes the reaction and lends its velocity; but a loose thing much
+    // lighter than the car (a cone, a figure's limb) is stood on as fixed ground. Pressed into the road
+    // by the whole car's weight it would spring back out at a speed that reads as a violent compression,
+    // and the suspension would throw the car metres up.
+    if (ray.hitRec && ray.hitRec->body) {
+        btRigidBody* ground = ray.hitRec->body->body.get();
+        float groundMass = ground->getInvMass() > 0 ? 1.0f / ground->getInvMass() : 0.0f;
+        if (groundMass == 0 || groundMass >= kLooseShare * b.rb->mass())
+            k.ground = ground;
+    }
 
     // Steered wheel directions on the ground plane.
     Quat steer = math::AngleAxis(wc.steerAngle_, math::kUp);

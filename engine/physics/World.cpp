@@ -7,6 +7,7 @@
 #include "engine/physics/BulletAllocator.h"
 #include "engine/physics/MassProperties.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/physics/detail/RayCast.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -472,7 +473,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o, const SceneContent& content)
     dispatcher->registerCollisionCreateFunc(
         BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
         config->getCollisionAlgorithmCreateFunc(CONVEX_SHAPE_PROXYTYPE, CONVEX_SHAPE_PROXYTYPE));
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase = std::make_unique<QueryBroadphase>();
     // The trees' pair and ray walks keep their stacks between calls: room for deep trees at once.
     for (btDbvt& tree : broadphase->m_sets)
         tree.m_stkStack.reserve(kTreeStack);

@@ -3,12 +3,16 @@
 
 #include "engine/core/Log.h"
 
-#include <SDL.h>
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine {
 
 ControllerHaptics::ControllerHaptics() {
-    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // Without SDL there is no controller to rumble: vibrations are only logged.
+    std::string error;
+    started_ = sdl::Load(error) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!error.empty())
+        Log::Infof("No controller rumble: {}", error);
 }
 
 ControllerHaptics::~ControllerHaptics() {

@@ -6,10 +6,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
+#include "engine/platform/SdlLibrary.h"
 
 #if BRIM_HAVE_X11
+#include "engine/core/SharedLibrary.h"
+
 #include <X11/Xlib.h>
 #endif
 
@@ -47,26 +48,58 @@ int NoteXError(Display* display, XErrorEvent* e) {
     return 0;
 }
 
+// Xlib as SDL loaded it (it is not linked: a headless run never maps it); null where SDL came without
+// it (no X11 build).
+struct Xlib {
+    decltype(&::XSetErrorHandler) XSetErrorHandler = nullptr;
+    decltype(&::XSync) XSync = nullptr;
+    decltype(&::XGetErrorText) XGetErrorText = nullptr;
+};
+const Xlib* FindXlib() {
+    static const Xlib found = [] {
+        Xlib x;
+        std::string missing;
+        if (void* handle = LoadedSharedLibrary("libX11.so.6")) {
+            if (!BindEntryPoint(handle, "XSetErrorHandler", x.XSetErrorHandler, missing) ||
+                !BindEntryPoint(handle, "XSync", x.XSync, missing) ||
+                !BindEntryPoint(handle, "XGetErrorText", x.XGetErrorText, missing))
+                x = {};
+        }
+        return x;
+    }();
+    return found.XSetErrorHandler ? &found : nullptr;
+}
+
 // Xlib's error handler is the process's; it is ours while it lives (SDL's own, set around some of its
 // requests, hands back to it).
 class XErrorTrap {
   public:
-    XErrorTrap() : previous_(XSetErrorHandler(NoteXError)) { gXError = {}; }
-    ~XErrorTrap() { XSetErrorHandler(previous_); }
+    XErrorTrap() : x_(FindXlib()) {
+        gXError = {};
+        if (x_)
+            previous_ = x_->XSetErrorHandler(NoteXError);
+    }
+    ~XErrorTrap() {
+        if (x_)
+            x_->XSetErrorHandler(previous_);
+    }
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
 
     // The X error since the last call, after the server has answered every request sent for the window;
     // empty when there was none.
     static std::string Take(SDL_Window* window) {
+        const Xlib* x = FindXlib();
+        if (!x)
+            return {};
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-            XSync(info.info.x11.display, False);
+            x->XSync(info.info.x11.display, False);
         if (!gXError.seen)
             return {};
         char text[160] = "";
-        XGetErrorText(gXError.display, gXError.code, text, sizeof text);
+        x->XGetErrorText(gXError.display, gXError.code, text, sizeof text);
         std::string error = fmt::format("the GL driver failed (X error {}, request {}.{})", text,
                                         gXError.request, gXError.minor);
         gXError = {};
@@ -74,7 +107,8 @@ class XErrorTrap {
     }
 
   private:
-    int (*previous_)(Display*, XErrorEvent*);
+    const Xlib* x_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
 };
 #else
 struct XErrorTrap {
@@ -193,6 +227,8 @@ Window* Window::Open(Runtime& rt, const WindowOptions& options, std::string& err
 }
 
 bool Window::Create(const WindowOptions& o, std::string& error) {
+    if (!sdl::Load(error))
+        return false;
     SDL_LogSetOutputFunction(RouteSdlLog, nullptr);
     // With no display named, SDL's probing of each video driver only prints complaints (Wayland's about
     // XDG_RUNTIME_DIR) before it finds none; a driver asked for by name is still tried.

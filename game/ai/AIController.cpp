@@ -133,6 +133,13 @@ void AIController::StartUp() {
         playerTransform = engine::Ref<engine::Transform>(player ? player->transform() : nullptr);
     });
     FindDriver();
+    // A parked traffic car waits where it was put: its frictionless body would otherwise slide down a
+    // hill (and, touching a rail on the way, count as a crashed car and be removed before the player met
+    // it). Contact or its driver's first push wakes it. Race cars wait on the level start line.
+    if (!raceCar && carDriver && !carDriver->enabled()) {
+        if (auto* body = GetComponent<engine::Rigidbody>())
+            body->Sleep();
+    }
     if (raceCar) {
         if (!police) {
             if (auto* ranking = engine::FindObjectOfType<RankCalculator>()) {
@@ -252,7 +259,9 @@ void AIController::OncomingPlayerCheck() {
         soundPlaying = true;
         if (ambulance)
             BlinkFrontLights();
-    } else if (d > kOncomingDistance && collided) {
+    } else if (d > kOncomingDistance && collided && soundPlaying) {
+        // A car the player has met and hit goes once the player is past; one that only scraped a rail
+        // before the player came near stays on the road.
         engine::Destroy(gameObject());
     }
 }

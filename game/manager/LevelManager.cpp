@@ -231,18 +231,13 @@ constexpr float kOnPadsLongest = 10.0f;
 
 bool LevelManager::IsOverCourse() const {
     Transform* t = playerController_->transform();
-    std::array<RaycastHit, 8> hits;
-    int n = Physics::RaycastNonAlloc(t->position() + Vec3(0, 1, 0), Vec3(0, -1, 0), hits, 60.0f,
-                                     Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
-    for (int i = 0; i < n; ++i) {
-        const RaycastHit& hit = hits[static_cast<std::size_t>(i)];
-        if (!hit.collider || hit.collider->transform()->IsChildOf(*t))
-            continue;
-        // The road, the crossroad and the landing area are tagged; a jump ramp's or a set piece's
-        // collider over the road is passed over for a moment only.
-        return hit.collider->gameObject()->CompareTag("Road");
-    }
-    return false;
+    // The first thing below the car that is not the car itself. The road, the crossroad and the
+    // landing area are tagged; a jump ramp's or a set piece's collider over the road is passed over
+    // for a moment only.
+    RaycastHit hit;
+    return Physics::RaycastIgnoring(t->position() + Vec3(0, 1, 0), Vec3(0, -1, 0), hit, *t, 60.0f,
+                                    Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore) &&
+           hit.collider->gameObject()->CompareTag("Road");
 }
 
 void LevelManager::CheckLostCar() {

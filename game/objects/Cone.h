@@ -1,5 +1,7 @@
 // A traffic cone: knocked away from where the player car hits it, with a sound and a short vibration,
-// and removed once it has fallen off the world.
+// and removed once it has fallen off the world. A knocked cone no longer meets the player's car (the
+// layer matrix keeps KnockedLayer apart from it): left in its way, a wheel would stand on its top, or a
+// car coming down on it would be kicked up.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -11,6 +13,7 @@ class Cone : public engine::Behaviour {
     BRIM_TYPE(Cone)
   public:
     static constexpr int YKillZone = -20;
+    static constexpr int KnockedLayer = 22;
     float throwForce = 10;
 
     void OnCollisionEnter(const engine::Collision& collision) override;

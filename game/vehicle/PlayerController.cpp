@@ -223,20 +223,11 @@ void PlayerController::CollectedFuel(float increaseFactor) {
 
 bool PlayerController::IsOverPlane() const {
     engine::Transform* t = transform();
-    // The first thing below the car that is not the car itself (its own colliders are a few). The
-    // ray goes as far as the world does: a car on its side over the edge sees the water far off.
-    std::array<engine::RaycastHit, 8> hits;
-    int n = engine::Physics::RaycastNonAlloc(t->position(), -t->up(), hits);
-    for (int i = 0; i < n; ++i) {
-        const engine::RaycastHit& hit = hits[static_cast<std::size_t>(i)];
-        if (!hit.collider)
-            continue;
-        engine::GameObject* o = hit.collider->gameObject();
-        if (o->transform().IsChildOf(*t))
-            continue;
-        return o->CompareTag("plane");
-    }
-    return false;
+    // The first thing below the car that is not the car itself. The ray goes as far as the world
+    // does: a car on its side over the edge sees the water far off.
+    engine::RaycastHit hit;
+    return engine::Physics::RaycastIgnoring(t->position(), -t->up(), hit, *t) &&
+           hit.collider->gameObject()->CompareTag("plane");
 }
 
 void PlayerController::CheckOnRoad() {

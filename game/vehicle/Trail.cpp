@@ -89,9 +89,9 @@ bool Trail::DropFadedTail() {
     front(verts, 2);
     front(uvs, 2);
     front(cols, 2);
-    front(tris, 6);
-    for (int& i : tris)
-        i -= static_cast<int>(2 * drop);
+    // The strip's triangles are a function of its length, each length's a prefix of the next one's:
+    // the shorter strip's are the first of them.
+    tris.resize(tris.size() - 6 * drop);
     return true;
 }
 

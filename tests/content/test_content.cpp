@@ -7,16 +7,26 @@
 #include "engine/physics/Collider.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
+#include "game/ai/AIController.h"
 #include "game/ai/Helicopter.h"
 #include "game/ai/Plolicelight.h"
+#include "game/ai/RailRoadBlocker.h"
 #include "game/checks/FuelBudget.h"
 #include "game/checks/LevelChecker.h"
 #include "game/environment/ScorePad.h"
 #include "game/levels/LevelList.h"
 #include "game/manager/Activator.h"
+#include "game/manager/CheckPoint.h"
 #include "game/manager/LevelManager.h"
 #include "game/objects/Coin.h"
+#include "game/objects/CollisionEffects.h"
+#include "game/objects/Cone.h"
+#include "game/objects/Damageable.h"
+#include "game/objects/DeadStickman.h"
 #include "game/objects/JerryCan.h"
+#include "game/objects/Mud.h"
+#include "game/objects/Ramp.h"
+#include "game/objects/Stickman.h"
 #include "game/shop/CarList.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -246,6 +256,74 @@ TEST_F(Content, LandmarksAndPoliceStagingAreLooksOnlyAndClearOfTheRoad) {
     }
     EXPECT_EQ(levels, 20);
     EXPECT_EQ(police, 3);
+}
+
+// A car put back at a checkpoint starts from rest, heading along the road: no checkpoint of a level (the
+// first is its start) sits on or within 30 m before an obstacle on the road, nor within 60 m before a
+// jump ramp, where the car would have no run-up; else a lost car would meet it again and again.
+TEST_F(Content, NoCheckpointSitsOnOrJustBeforeAnObstacle) {
+    using namespace Wrenfold::Brimstack;
+    Json build = Resources::ReadJson("scenes/BuildList");
+    int levels = 0;
+    std::size_t checked = 0;
+    for (const auto& entry : build["scenes"]) {
+        const std::string name = entry.get<std::string>();
+        ASSERT_TRUE(rt.LoadScene(name)) << name;
+        Manager::LevelManager* lm = Manager::LevelManager::Instance();
+        if (!lm)
+            continue;
+        ++levels;
+        SCOPED_TRACE(name);
+        // What lies on the road, and how far before it a checkpoint must stay.
+        struct Obstacle {
+            std::string name;
+            Vec3 at;
+            float before;
+        };
+        std::vector<Obstacle> obstacles;
+        auto add = [&](Component* c, float before) {
+            obstacles.push_back({c->gameObject()->name(), c->transform()->position(), before});
+        };
+        for (auto* c : FindObjectsOfType<Objects::Cone>())
+            add(c, 30);
+        for (auto* c : FindObjectsOfType<Project::Codes::Scripts::Core::Damageable>())
+            add(c, 30);
+        for (auto* c : FindObjectsOfType<Core::CollisionEffects>())
+            add(c, 30);
+        for (auto* c : FindObjectsOfType<Objects::Mud>())
+            add(c, 35);
+        for (auto* c : FindObjectsOfType<Objects::DeadStickman>())
+            add(c, 30);
+        for (auto* c : FindObjectsOfType<Objects::Stickman>())
+            add(c, 30);
+        for (auto* c : FindObjectsOfType<Objects::RailRoadBlocker>())
+            add(c, 40);
+        for (auto* c : FindObjectsOfType<Objects::Ramp>())
+            add(c, 67);  // the ramp's middle, 7 m past its foot
+        for (auto* c : FindObjectsOfType<AIController>())
+            if (!c->raceCar)
+                add(c, 30);  // a traffic car parked where its route starts
+        checked += obstacles.size();
+        for (std::size_t i = 1; i < lm->checkPoints.size(); ++i) {
+            Manager::CheckPoint* cp = lm->checkPoints[i].get();
+            ASSERT_NE(cp, nullptr);
+            const Transform& t = *cp->transform();
+            Vec3 fwd = t.forward(), right = t.right();
+            fwd.y = right.y = 0;
+            fwd = glm::normalize(fwd);
+            right = glm::normalize(right);
+            const float half = cp->GetComponent<BoxCollider>()->size().x / 2;  // the road's width and a metre
+            for (const Obstacle& o : obstacles) {
+                Vec3 v = o.at - t.position();
+                float along = glm::dot(v, fwd), across = glm::dot(v, right);
+                EXPECT_FALSE(along > -3 && along < o.before && std::abs(across) < half)
+                    << cp->gameObject()->name() << " lies " << along << " m before " << o.name << " ("
+                    << across << " m across)";
+            }
+        }
+    }
+    EXPECT_EQ(levels, 20);
+    EXPECT_GT(checked, 100u) << "obstacles looked at";
 }
 
 TEST_F(Content, EveryCatalogueLevelPassesTheChecker) {

@@ -9,6 +9,9 @@ usage: executable.py CASE BRIMSTACK [BUILD_DIR]
     broken-gl-driver       under xvfb-run with a GL driver that cannot load: one line, exit 3
     one-line-without-sound under xvfb-run with no sound card: no lines of the sound libraries' own
     driver-store           --autopilot without --data-dir leaves the player's store alone
+    headless-libraries     a headless run maps none of the window's or sound device's libraries
+    no-window-library      SDL and OpenAL Soft that cannot be opened: the window and pictures say so
+                           in one line (exit 3), a headless run plays on
 """
 import glob
 import json
@@ -138,6 +141,48 @@ def driver_store(exe, data, _build=None):
     check(out.returncode == 0 and os.path.exists(os.path.join(given, "settings.db")), out.stderr)
 
 
+# What only the window, its GL context and the sound device need (and what those bring along).
+WINDOW_LIBRARIES = ("libSDL2", "libopenal", "libX11", "libasound", "libpulse", "libwayland", "libdecor",
+                    "libGL", "libEGL", "libgbm", "libdrm")
+
+
+def headless_libraries(exe, data, _build=None):
+    env = dict(os.environ, LD_DEBUG="files", LD_DEBUG_OUTPUT=os.path.join(data, "ld"))
+    out = run([exe, "--headless", "--autopilot", "--scene", "Level_1", "--seed", "1", "--frames", "30",
+               "--data-dir", data], env=env)
+    check(out.returncode == 0, out.stderr)
+    opened = []
+    for log in glob.glob(os.path.join(data, "ld.*")):
+        with open(log) as f:
+            opened += [l.split("file=", 1)[1].split()[0] for l in f if "file=" in l]
+    check(any("libBulletDynamics" in name for name in opened), f"the loader's log lists libraries: {opened}")
+    mapped = sorted({name for name in opened if name.startswith(WINDOW_LIBRARIES)})
+    check(not mapped, f"a headless run maps no window or sound library: {mapped}")
+
+
+def no_window_library(exe, data, _build=None):
+    # Files of those names that are no libraries, found first on the loader's path.
+    fake = os.path.join(data, "lib")
+    os.makedirs(fake)
+    for name in ("libSDL2-2.0.so.0", "libopenal.so.1"):
+        with open(os.path.join(fake, name), "w") as f:
+            f.write("not a library\n")
+    env = dict(os.environ, LD_LIBRARY_PATH=fake, SDL_VIDEODRIVER="offscreen")
+    out = run([exe, "--data-dir", data, "--frames", "2"], env=env)
+    lines = [l for l in out.stderr.splitlines() if l.strip()]
+    check(out.returncode == 3, f"exit {out.returncode}, not 3: {out.stderr}")
+    check(len(lines) == 1 and "the window library could not be opened: libSDL2-2.0.so.0" in lines[0] and
+          "--headless" in lines[0], f"one line naming the library: {out.stderr}")
+    shot = os.path.join(data, "shot.png")
+    out = run([exe, "--headless", "--scene", "Level_1", "--data-dir", data, "--frames", "3", "--screenshot", shot,
+               "--at", "0.02"], env=env)
+    check(out.returncode == 3, f"exit {out.returncode}, not 3: {out.stderr}")
+    check("libSDL2-2.0.so.0" in out.stderr and not os.path.exists(shot), out.stderr)
+    out = run([exe, "--headless", "--autopilot", "--scene", "Level_1", "--seed", "1", "--frames", "60",
+               "--data-dir", data], env=env)
+    check(out.returncode == 0 and json.loads(out.stdout.strip().splitlines()[-1])["frames"] == 60, out.stderr)
+
+
 CASES = {
     "picture-after-the-end": picture_after_the_end,
     "installed": installed,
@@ -145,6 +190,8 @@ CASES = {
     "broken-gl-driver": broken_gl_driver,
     "one-line-without-sound": one_line_without_sound,
     "driver-store": driver_store,
+    "headless-libraries": headless_libraries,
+    "no-window-library": no_window_library,
 }
 
 

@@ -3,6 +3,8 @@
 // and the player's race rank as it passes and is passed.
 #include "AIFixture.h"
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/IMachineGun.h"
 #include "game/vehicle/PlayerController.h"
@@ -228,6 +230,58 @@ TEST_P(TrafficRemoval, AHitTrafficCarGoesWhenThePlayerRespawnsWithinHalfASecond)
 INSTANTIATE_TEST_SUITE_P(Table, TrafficRemoval,
                          ::testing::Values(RemovalCase{"At01s", 0.1, true}, RemovalCase{"At08s", 0.8, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AIFixture, AParkedCarStaysWhereItIsPutEvenOnAHill) {
+    // A 10 degree slope beside the loop, and a parked traffic car made on it.
+    engine::GameObject& hill = *engine::CreateObject("Hill");
+    hill.transform().SetPositionAndRotation(Vec3(45, -0.5f, 40), engine::math::Euler(Vec3(10, 0, 0)));
+    hill.AddComponent<engine::BoxCollider>()->SetSize(Vec3(20, 1, 30));
+    Frames(2);
+    engine::GameObject* car = engine::Instantiate(*ContentTemplate("templates/cars/ai/TrafficCar"),
+                                                  Vec3(45, 0.05f, 40), engine::math::Euler(Vec3(10, 0, 0)));
+    Frames(2);
+    const Vec3 parked = car->transform().position();
+    Seconds(3);
+    EXPECT_LT(engine::math::Distance(car->transform().position(), parked), 0.2f) << "it did not slide down";
+    // Its driver's first push wakes it.
+    AIController& ai = *car->GetComponent<AIController>();
+    Follower(ai).SetWayPoints(Follower(Car("Traffic")).wayPoints);
+    ai.Activate(true);
+    Seconds(1);
+    EXPECT_GT(engine::math::Distance(car->transform().position(), parked), 3.0f);
+}
+
+TEST_F(AIFixture, AnOncomingCarThatScrapedARailGoesOnlyAfterThePlayerHasMetIt) {
+    // The ambulance waits facing the player, far ahead of it: a rail contact before the player came near
+    // leaves it on the road.
+    AIController& ai = Car("Ambulance");
+    engine::Ref<engine::GameObject> car(ai.gameObject());
+    const engine::Quat facing = ai.transform()->rotation() * engine::math::Euler(Vec3(0, 180, 0));
+    Player().transform()->SetPositionAndRotation(Vec3(-60, 0.5f, 40), facing);
+    Frames(2);
+    ASSERT_GT(engine::math::Angle(ai.transform()->forward(), Player().transform()->forward()), 160.0f);
+    ASSERT_GT(engine::math::Distance(At(ai), Player().transform()->position()), 50.0f);
+    engine::GameObject& rail = *engine::CreateObject("Rail");
+    rail.SetLayer(8);
+    engine::Collision scrape;
+    scrape.gameObject = &rail;
+    ai.OnCollisionEnter(scrape);
+    ASSERT_TRUE(ai.Collided());
+    Frames(3);
+    EXPECT_TRUE(car) << "not met yet: it stays";
+    Seconds(2);  // the scrape's latch runs out
+    // The player drives by (within 50 m, heading the other way) and on; a crash then removes it once
+    // the player is 50 m off.
+    Vec3 by = At(ai) + ai.transform()->forward() * 20.0f;
+    Player().transform()->SetPositionAndRotation(Vec3(by.x, 0.5f, by.z), facing);
+    Frames(2);
+    Player().transform()->SetPosition(Vec3(by.x, 0.5f, by.z) - Player().transform()->forward() * 60.0f);
+    Frames(2);
+    ASSERT_TRUE(car) << "met, but not crashed";
+    ai.OnCollisionEnter(scrape);
+    Frames(2);
+    EXPECT_FALSE(car) << "met and crashed: it goes";
+}
 
 // ---------------------------------------------------------------- the race rank
 

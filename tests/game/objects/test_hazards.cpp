@@ -514,4 +514,60 @@ TEST_F(Hazards, TheShipSailsAndSoundsItsHornSixTimesEverySixSecondsOfRealTime) {
     Time::SetTimeScale(1);
 }
 
+// ---------------------------------------------------------------- hits that must not launch the car
+
+struct RunOver {
+    const char* name;
+    const char* templatePath;
+    float lateral;  // where the object lies across the car's path (0: under its middle)
+    int count = 1;  // a row of them along the road, 2.5 m apart
+};
+
+class DrivenInto : public Hazards, public ::testing::WithParamInterface<RunOver> {};
+
+TEST_P(DrivenInto, AtCruiseSpeedTheCarIsNotThrownUp) {
+    // A cone or a row of them is knocked aside; a lying figure goes limp under the car, a bump at most.
+    const RunOver& c = GetParam();
+    std::vector<std::pair<Ref<GameObject>, Vec3>> placed;
+    for (int i = 0; i < c.count; ++i) {
+        Vec3 at{c.lateral, 0, 60 + 2.5f * static_cast<float>(i)};
+        placed.emplace_back(Ref<GameObject>(Drop(c.templatePath, at)), at);
+    }
+    Frames(2);
+    RollTowards({0, 0, 60}, 20, 30);
+    const float ground = CarRoot().position().y;
+    float rise = 0, climb = 0;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        rise = std::max(rise, CarRoot().position().y - ground);
+        climb = std::max(climb, Player().CarBody()->velocity().y);
+    }
+    EXPECT_LT(rise, 0.5f) << "metres up";
+    EXPECT_LT(climb, 2.0f) << "m/s up";
+    EXPECT_GT(ForwardSpeed(), 15.0f) << "and it drove on";
+    // Cones the car's body reaches (it is 1.6 m wide, a cone 0.5 m) are knocked out of its way.
+    if (std::string(c.templatePath).find("Cone") == std::string::npos || std::abs(c.lateral) > 1.0f)
+        return;
+    for (auto& [cone, at] : placed) {
+        if (!cone)
+            continue;  // fell off the world
+        EXPECT_GT(glm::distance(cone->transform().position(), at), 1.0f)
+            << "every cone in the car's way is knocked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrivenInto,
+    ::testing::Values(RunOver{"ConeAhead", "templates/setpieces/Cone", 0.0f},
+                      RunOver{"ConeUnderAWheel", "templates/setpieces/Cone", 0.75f},
+                      RunOver{"LyingFigure", "templates/setpieces/DeadStickman", 0.0f},
+                      RunOver{"LyingFigureUnderAWheel", "templates/setpieces/DeadStickman", 0.75f},
+                      RunOver{"LyingFigureAside", "templates/setpieces/DeadStickman", 0.4f},
+                      RunOver{"LyingFigureWide", "templates/setpieces/DeadStickman", 1.2f},
+                      RunOver{"ConeRow", "templates/setpieces/Cone", 0.0f, 5},
+                      RunOver{"ConeRowUnderAWheel", "templates/setpieces/Cone", 0.75f, 5},
+                      RunOver{"ConeRowAside", "templates/setpieces/Cone", 0.4f, 5},
+                      RunOver{"ConeRowWide", "templates/setpieces/Cone", 1.1f, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
