@@ -477,6 +477,13 @@ TEST_F(Menus, MainMenuShowsTheTrackAndKeysThenHandsOverToTheHud) {
     for (auto& k : menu->keyImages)
         shownKeys += k->gameObject()->activeSelf();
     EXPECT_EQ(shownKeys, 3);
+    EXPECT_TRUE(menu->keyImages[0]->transform()->parent()->gameObject()->activeSelf());
+    // Without keys neither the icons nor their panel over the car show.
+    Settings::SetInt("res_key", 0);
+    MainMenu* keyless = Instantiate(*Level().mainMenuPrefab.get())->GetComponent<MainMenu>();
+    Frames(1);
+    EXPECT_FALSE(keyless->keyImages[0]->transform()->parent()->gameObject()->activeSelf())
+        << "no empty key panel";
     InGameMenu* hud = InGameMenu::Instance();
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->transform()->Find("Progress")->gameObject()->activeSelf());
