@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Finale builder: the landing area behind every level's final ramp, as one template.
 
-    tools/finalebuild.py      # writes content/templates/finale/ScorePadRow.json and BonusFinishRow.json
+    tools/finalebuild.py      # writes content/templates/finale/ScorePadRow.json, BonusFinishRow.json
+                              # and PlaneRow.json
                               # and the digit meshes content/meshes/digits/0..9.json
 
 The row's frame starts at the foot of the final ramp's lip and runs along +Z: solid ground with walls,
@@ -12,6 +13,10 @@ showing its value in seven-segment digits. Pad values and sizes are the constant
 Bonus levels show no score pads (their score is the coins they collected, tripled), so their landing
 area, BonusFinishRow, ends in a finish strip instead: one pad worth 0 over the whole pad area, always
 shown, which keeps the score as it is and stops the car.
+
+Police levels end in the plane, which picks the car up over the landing area: their PlaneRow is the
+ground and the walls only, with no arch (the chase camera follows the car up to the plane through
+where it would stand, and its banner would cover the plane) and no pads (the car never lands).
 """
 import json
 import os
@@ -99,7 +104,7 @@ def finish_strip():
             "children": [box("Tile", "finale/Pad0", (0, 0.03, 0), (WIDTH - 1.2, 0.06, length - 0.3))]}
 
 
-def row(row_name="ScorePadRow", bonus=False):
+def row(row_name="ScorePadRow", bonus=False, plane=False):
     half = WIDTH / 2
     ground = {"name": "Ground", "tag": "Road", "layer": 0,
               "components": [{"type": "BoxCollider", "center": [0, -1, LENGTH / 2], "size": [WIDTH + 1, 2, LENGTH]}],
@@ -128,6 +133,8 @@ def row(row_name="ScorePadRow", bonus=False):
                                  (0.8, 1, 0.8)),
                            shape("ConeR", "meshes/primitives/Cone", "finale/ArchRed", (half - 0.6, 0.5, 0),
                                  (0.8, 1, 0.8))]}
+    if plane:
+        return {"name": row_name, "children": [ground] + walls}
     pads = {"name": "ScorePads", "active": False, "children": [pad(k, v) for k, v in enumerate(VALUES)]}
     if bonus:
         del activator["components"][1]["scorePad"]
@@ -149,11 +156,12 @@ def main():
     for d in DIGITS:
         with open(os.path.join(root, "meshes", "digits", f"{d}.json"), "w") as f:
             f.write(json.dumps(digit_mesh(d), separators=(",", ":")) + "\n")
-    for name, bonus in (("ScorePadRow", False), ("BonusFinishRow", True)):
+    for name, bonus, plane in (("ScorePadRow", False, False), ("BonusFinishRow", True, False),
+                               ("PlaneRow", False, True)):
         path = os.path.join(root, "templates", "finale", f"{name}.json")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
-            f.write(compact(json.dumps({"kind": "template", "object": row(name, bonus)}, indent=2)) + "\n")
+            f.write(compact(json.dumps({"kind": "template", "object": row(name, bonus, plane)}, indent=2)) + "\n")
     print(f"ScorePadRow: {len(VALUES)} pads, {LENGTH:.0f} m long")
 
 

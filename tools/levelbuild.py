@@ -380,9 +380,12 @@ def incline(template, name, length, height, width, local_z0):
 
 
 def default_row(desc):
-    """The landing area behind the final ramp: bonus levels end on a finish strip instead of score pads."""
-    bonus = catalogue_entry(desc).get("bonusLevel", False)
-    return "templates/finale/BonusFinishRow" if bonus else "templates/finale/ScorePadRow"
+    """The landing area behind the final ramp: bonus levels end on a finish strip instead of score pads,
+    police levels (the plane picks the car up) on the bare landing ground."""
+    entry = catalogue_entry(desc)
+    if entry.get("policeLevel", False):
+        return "templates/finale/PlaneRow"
+    return "templates/finale/BonusFinishRow" if entry.get("bonusLevel", False) else "templates/finale/ScorePadRow"
 
 
 def ramp_objects(desc, pts, width):
@@ -580,23 +583,26 @@ def teach_check(desc, pts, seconds):
     return None
 
 
-# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun.
+# How each theme looks: road and ground (water) materials, sky, ambient light, fog and sun. The fog runs
+# from fogStart to fogEnd metres: far enough that the landmarks in the driving picture read clearly, the
+# sea's air the clearest, the forest's green haze the closest (the chase camera's far clip, 210 m, lies
+# beyond the longest, and the score-pad arch opens it to 100-250 m).
 THEMES = {
     # The sea: deep blue sky, a clear pale-blue haze, grey asphalt over blue water.
     "Sea": {"road": "materials/level/Road", "ground": "materials/level/WaterSea",
             "sky": [0.16, 0.5, 0.98, 1], "horizon": [0.72, 0.88, 1.0, 1],
             "ambientSky": [0.62, 0.7, 0.86, 1], "ambientGround": [0.4, 0.42, 0.44, 1],
-            "fog": [0.7, 0.86, 0.99, 1], "sun": [1, 0.96, 0.88, 1]},
+            "fog": [0.7, 0.86, 0.99, 1], "fogStart": 70, "fogEnd": 200, "sun": [1, 0.96, 0.88, 1]},
     # The forest: a softer teal sky, a green haze, darker asphalt through deep green ground.
     "Forest": {"road": "materials/level/RoadForest", "ground": "materials/level/GroundForest",
                "sky": [0.36, 0.62, 0.66, 1], "horizon": [0.7, 0.82, 0.66, 1],
                "ambientSky": [0.56, 0.68, 0.6, 1], "ambientGround": [0.28, 0.38, 0.22, 1],
-               "fog": [0.6, 0.74, 0.56, 1], "sun": [1, 0.95, 0.82, 1]},
+               "fog": [0.6, 0.74, 0.56, 1], "fogStart": 50, "fogEnd": 165, "sun": [1, 0.95, 0.82, 1]},
     # The desert: a pale sky over an orange dust haze, a sandy road on sand.
     "Desert": {"road": "materials/level/RoadDesert", "ground": "materials/level/GroundDesert",
                "sky": [0.5, 0.64, 0.86, 1], "horizon": [1.0, 0.8, 0.56, 1],
                "ambientSky": [0.72, 0.64, 0.6, 1], "ambientGround": [0.56, 0.42, 0.28, 1],
-               "fog": [0.96, 0.74, 0.48, 1], "sun": [1, 0.88, 0.7, 1]},
+               "fog": [0.96, 0.74, 0.48, 1], "fogStart": 60, "fogEnd": 185, "sun": [1, 0.88, 0.7, 1]},
 }
 
 # The time of day a description may ask for ("mood"): each colour of the theme is blended towards the
@@ -684,17 +690,19 @@ def scenery(desc, pts, width):
     return out
 
 
-# The themes' landmarks, further out than the roadside props (tools/propbuild.py) but close enough to
-# be in the portrait view ahead: per theme, every how many metres along the road one may stand, how far
-# out from the road's centre line (metres), how much room it needs clear of every stretch of road, and
-# how far it reaches along its own length either way (a ship is long).
+# The themes' landmarks, further out than the roadside props (tools/propbuild.py), placed where the
+# driving picture shows them: per theme, every how many metres along the road one may stand, how far out
+# from the road's centre line it may stand (metres), how much room it needs clear of every stretch of
+# road, and how far it reaches along its own length either way (a ship is long).
 LANDMARKS = {
-    "Sea": [("templates/props/Ship", 230.0, (20, 26), 7.0, 33.0),
-            ("templates/props/SharkFins", 140.0, (12, 17), 6.0, 0.0)],
-    "Desert": [("templates/props/Mesa", 170.0, (37, 46), 30.0, 0.0)],
+    "Sea": [("templates/props/Ship", 210.0, (20, 34), 7.0, 33.0),
+            ("templates/props/SharkFins", 130.0, (11, 18), 6.0, 0.0)],
+    "Desert": [("templates/props/Mesa", 160.0, (32, 48), 30.0, 0.0)],
 }
 TRAIN_RADIUS = 80.0  # the circle the Train template's cars run on (tools/propbuild.py)
 RAIL_PIECE = 16.0  # the RailTrack piece's length
+SIGHT_NEAR = 25.0  # metres from the eye: nearer than this a landmark fills the picture's side
+SIGHT_STEP = 4.0  # metres between the car positions a landmark's place is judged from
 
 
 def footprint_clear(pts, x, z, yaw, reach, margin):
@@ -705,52 +713,106 @@ def footprint_clear(pts, x, z, yaw, reach, margin):
     return all(clear_of_road(pts, px, pz, margin) for px, pz in ends)
 
 
+class Sight:
+    """What the driving picture shows: from the car at a distance along the road, the chase camera sits
+    its distance behind it along the road's heading and sees the points inside its view angle (with a
+    margin, so a landmark is in the picture rather than cut by its edge), nearer than the fog's end."""
+
+    def __init__(self, desc, pts):
+        self.pts, self.dist = pts, centre_line(pts)
+        self.back, half = camera_view(desc)
+        self.half = half * 0.85
+        self.far = look(desc)["fogEnd"] * 0.85
+
+    def eyes(self, d0, d1):
+        """(eye x, eye z, heading) for car positions from d0 to d1 along the road."""
+        d = max(d0, 0.0)
+        while d <= min(d1, self.dist[-1]):
+            x, _, z, h = point_at(self.pts, self.dist, d)
+            yield x - math.sin(h) * self.back, z - math.cos(h) * self.back, h
+            d += SIGHT_STEP
+
+    def sees(self, eye, px, pz):
+        ex, ez, h = eye
+        far = math.hypot(px - ex, pz - ez)
+        if far < SIGHT_NEAR or far > self.far:
+            return False
+        aside = math.atan2(px - ex, pz - ez) - h
+        return abs(math.atan2(math.sin(aside), math.cos(aside))) <= self.half
+
+    def score(self, d, points):
+        """How many of the car positions approaching distance d (up to the fog's reach before it) see
+        any of the points."""
+        return sum(1 for eye in self.eyes(d - self.far - self.back, d + 20)
+                   if any(self.sees(eye, px, pz) for px, pz in points))
+
+
 def landmarks(desc, pts, width):
     """Landmarks of the level's theme: ships and shark fins out on the sea, mesas in the desert, and in
-    the forest a railway (a ring of track with telegraph poles, trains going round it) beside the road.
-    Looks only, none with a collider, all kept clear of every stretch of road. Their own random stream,
-    so the roadside props stay as they were."""
+    the forest railways (rings of track with telegraph poles, trains going round them) beside the road.
+    Each stands where the driving picture shows it longest (ahead in the view on straights, on the outside
+    of bends), chosen among places on both sides and at several distances out. Looks only, none with a
+    collider, all kept clear of every stretch of road. Their own random stream, so the roadside props
+    stay as they were."""
     rng = random.Random(desc["name"] + "/landmarks")
     theme = desc.get("theme", "Sea")
     ground = desc.get("waterLevel", -4.0)
-    dist = centre_line(pts)
+    sight = Sight(desc, pts)
+    dist = sight.dist
     out = []
     for template, every, (near, far), room, reach in LANDMARKS.get(theme, []):
         d = rng.uniform(0.3, 0.8) * every
         while d < dist[-1]:
             x, _, z, h = point_at(pts, dist, d)
-            side = rng.choice((-1, 1))
             yaw = math.degrees(h) + rng.uniform(-12, 12)
-            for tries in range(4):  # the other side, then further out, when the road is in the way
-                out_by = rng.uniform(near, far) + tries * 6
-                px, pz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
-                if footprint_clear(pts, px, pz, yaw, reach, width / 2 + room):
-                    out.append({"name": f"{os.path.basename(template)}_{len(out)}", "template": template,
-                                "position": [round(px, 2), ground, round(pz, 2)], "rotation": [0, round(yaw, 1), 0]})
-                    break
-                side = -side
+            best = None
+            for side in (-1, 1):
+                for k in range(5):
+                    out_by = near + (far - near) * k / 4 + rng.uniform(-1.5, 1.5)
+                    px, pz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
+                    if not footprint_clear(pts, px, pz, yaw, reach, width / 2 + room):
+                        continue
+                    seen = sight.score(d, [(px, pz)])
+                    if best is None or seen > best[0]:
+                        best = (seen, px, pz)
+            if best is not None:
+                out.append({"name": f"{os.path.basename(template)}_{len(out)}", "template": template,
+                            "position": [round(best[1], 2), ground, round(best[2], 2)],
+                            "rotation": [0, round(yaw, 1), 0]})
             d += every * rng.uniform(0.8, 1.2)
     if theme == "Forest":
-        out += railway(desc, pts, width, rng, ground)
+        out += railway(desc, pts, width, rng, ground, sight)
     return out
 
 
-def railway(desc, pts, width, rng, ground):
-    """A ring of track of TRAIN_RADIUS beside the road, its nearest point 7-12 m beyond the rails, with
-    telegraph poles outside it and two trains going round it, half a lap apart; none when the road
-    leaves no room for it."""
-    dist = centre_line(pts)
+RAILWAYS = 5  # rings of track a forest level may have, one in each fifth of its road
+
+
+def railway(desc, pts, width, rng, ground, sight):
+    """Rings of track of TRAIN_RADIUS beside the road, one in each fifth of it where the road leaves room,
+    each where the driving picture shows its track longest: its nearest point 7-12 m beyond the rails,
+    telegraph poles outside it and two trains going round it, half a lap apart."""
+    dist = sight.dist
     ring = [(math.cos(a) * TRAIN_RADIUS, math.sin(a) * TRAIN_RADIUS)
             for a in (k * 2 * math.pi / 48 for k in range(48))]
-    for tries in range(12):
-        x, _, z, h = point_at(pts, dist, dist[-1] * rng.uniform(0.15, 0.6))
-        side = rng.choice((-1, 1))
-        out_by = width / 2 + TRAIN_RADIUS + rng.uniform(8, 13)
-        cx, cz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
-        if all(clear_of_road(pts, cx + rx, cz + rz, width / 2 + 6) for rx, rz in ring):
-            break
-    else:
-        return []
+    placed = []
+    for third in range(RAILWAYS):
+        best = None
+        for tries in range(10):
+            along = dist[-1] * (third + rng.uniform(0.15, 0.85)) / RAILWAYS
+            x, _, z, h = point_at(pts, dist, along)
+            for side in (-1, 1):
+                out_by = width / 2 + TRAIN_RADIUS + rng.uniform(7, 12)
+                cx, cz = x + math.cos(h) * out_by * side, z - math.sin(h) * out_by * side
+                if any(math.hypot(cx - ox, cz - oz) < 2 * TRAIN_RADIUS + 20 for ox, oz in placed):
+                    continue
+                if not all(clear_of_road(pts, cx + rx, cz + rz, width / 2 + 6) for rx, rz in ring):
+                    continue
+                seen = sight.score(along + TRAIN_RADIUS, [(cx + rx, cz + rz) for rx, rz in ring[::2]])
+                if best is None or seen > best[0]:
+                    best = (seen, cx, cz)
+        if best is not None:
+            placed.append((best[1], best[2]))
     pieces = int(round(2 * math.pi * TRAIN_RADIUS / RAIL_PIECE))
     track = []
     for k in range(pieces):
@@ -764,10 +826,13 @@ def railway(desc, pts, width, rng, ground):
             track.append({"name": f"Pole_{k}", "template": "templates/props/TelegraphPole",
                           "position": [round(math.cos(a) * r, 2), 0, round(math.sin(a) * r, 2)],
                           "rotation": [0, round(-math.degrees(a), 2), 0]})
-    return [{"name": "Railway", "position": [round(cx, 2), ground, round(cz, 2)],
-             "children": track + [{"name": f"Train_{i}", "template": "templates/props/Train",
-                                   "rotation": [0, round(start + i * 180, 1), 0]}
-                                  for i, start in enumerate([rng.uniform(0, 180)] * 2)]}]
+    out = []
+    for n, (cx, cz) in enumerate(placed):
+        start = rng.uniform(0, 180)
+        out.append({"name": "Railway" if n == 0 else f"Railway_{n}", "position": [round(cx, 2), ground, round(cz, 2)],
+                    "children": track + [{"name": f"Train_{i}", "template": "templates/props/Train",
+                                          "rotation": [0, round(start + i * 180, 1), 0]} for i in range(2)]})
+    return out
 
 
 def dress(desc, objects, mesh_path, ground_size):
@@ -796,7 +861,8 @@ def dress(desc, objects, mesh_path, ground_size):
                     "components": [{"type": "Light", "color": theme["sun"], "intensity": theme["intensity"]}]})
     objects.append({"name": "RenderSettings", "components": [{
         "type": "SceneRenderSettings",
-        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": 45, "endDistance": 145},
+        "fog": {"enabled": True, "color": theme["fog"], "mode": "Linear", "startDistance": theme["fogStart"],
+                "endDistance": theme["fogEnd"]},
         "environment": {"skyColor": theme["sky"], "horizonColor": theme["horizon"],
                         "ambientSkyColor": theme["ambientSky"], "ambientGroundColor": theme["ambientGround"]}}]})
 

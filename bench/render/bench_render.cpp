@@ -3,7 +3,7 @@
 // the draw calls. The game's own frame runs outside the timed part. Then the resident memory of the
 // windowed game (window, renderer, sound device, the level) after 60 s of play, waiting for the GPU
 // after each frame, with the frame's time split into the game's frame, the CPU-side submission of the
-// picture and the wait for the GPU.
+// picture and the wait for the GPU, and the frames a second that makes.
 #include "app/Game.h"
 #include "app/Session.h"
 #include "app/WindowedGame.h"
@@ -81,7 +81,12 @@ void BM_WindowedGameMemoryAfter60s(benchmark::State& state) {
         double n = static_cast<double>(frameMs.size());
         state.counters["rss_mb"] = StatusMiB("VmRSS:");
         state.counters["peak_rss_mb"] = StatusMiB("VmHWM:");
+        double totalMs = 0;
+        for (double ms : frameMs)
+            totalMs += ms;
         state.counters["frame_median_ms"] = frameMs[frameMs.size() / 2];
+        state.counters["frame_p99_ms"] = frameMs[frameMs.size() * 99 / 100];
+        state.counters["frames_per_second"] = n / (totalMs / 1000);
         state.counters["game_ms"] = gameMs / n;
         state.counters["submit_ms"] = submitMs / n;
         state.counters["gpu_wait_ms"] = waitMs / n;

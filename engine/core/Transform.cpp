@@ -23,6 +23,36 @@ void TouchHierarchy(Transform& t) {
 }
 }  // namespace
 
+Transform::~Transform() {
+    for (TransformWatch* w = watches_; w;) {
+        TransformWatch* next = w->next;
+        w->watched = nullptr;
+        w->next = nullptr;
+        w = next;
+    }
+}
+
+void Transform::AddWatch(TransformWatch* w) {
+    RemoveWatch(w);
+    w->watched = this;
+    w->next = watches_;
+    watches_ = w;
+}
+
+void Transform::RemoveWatch(TransformWatch* w) {
+    Transform* t = w->watched;
+    if (!t)
+        return;
+    for (TransformWatch** p = &t->watches_; *p; p = &(*p)->next) {
+        if (*p == w) {
+            *p = w->next;
+            break;
+        }
+    }
+    w->watched = nullptr;
+    w->next = nullptr;
+}
+
 void Transform::MarkTreeChanged() {
     std::uint64_t serial = treeChanges.fetch_add(1, std::memory_order_relaxed) + 1;
     for (Transform* t = this; t; t = t->parent_)

@@ -13,19 +13,28 @@ namespace engine {
 
 enum class Space { Self, World };
 
-// Lets a system that keeps copies of some Transforms' poses (the physics world, for static colliders
-// and the Transforms above them) hear of changes without looking at every Transform every step: a
-// watched Transform whose local values, parent or object layer change marks its watch and lists it,
-// once, in `marks` (whose room the watcher makes when it sets the watch).
+class Transform;
+
+// Lets a system that keeps copies of some Transforms' poses (the physics world for static colliders,
+// the renderer for its static batches, each for the Transforms above them too) hear of changes
+// without looking at every Transform every frame: a watched Transform whose local values, parent or
+// object layer change marks each of its watches and lists it, once, in its `marks` (whose room the
+// watcher makes when it sets the watch). Several watchers may watch one Transform.
 struct TransformWatch {
     bool marked = false;
     std::vector<TransformWatch*>* marks = nullptr;
+    // The Transform watched, while the watch is on one; a Transform that goes clears it, so the
+    // watcher can tell (and never reaches a freed Transform).
+    Transform* watched = nullptr;
+    TransformWatch* next = nullptr;  // the Transform's next watch
+    const void* owner = nullptr;     // the watcher, which finds its own watch on a Transform by it
 };
 
 class Transform final : public Component {
     BRIM_TYPE(Transform)
   public:
     Transform() = default;
+    ~Transform() override;
 
     // Local values.
     const Vec3& localPosition() const { return localPosition_; }
@@ -102,15 +111,27 @@ class Transform final : public Component {
     // The serial of the top of this Transform's tree (walks up; a tree is a few levels deep).
     std::uint64_t rootTreeSerial() const;
 
-    // The watch on this Transform (one watcher at a time); the watcher clears it before it goes.
-    TransformWatch* watch() const { return watch_; }
-    void SetWatch(TransformWatch* w) { watch_ = w; }
-    // Marks the watch, if any: called on every change of the local values or the parent, and by the
+    // Puts a watch on this Transform (a watch is on one Transform at a time). The watcher takes it off
+    // with RemoveWatch before the watch goes; a Transform that goes first takes its watches off itself.
+    void AddWatch(TransformWatch* w);
+    // Takes the watch off the Transform it is on, if any.
+    static void RemoveWatch(TransformWatch* w);
+    // The watch of `owner` on this Transform, or null.
+    TransformWatch* FindWatch(const void* owner) const {
+        for (TransformWatch* w = watches_; w; w = w->next) {
+            if (w->owner == owner)
+                return w;
+        }
+        return nullptr;
+    }
+    // Marks the watches, if any: called on every change of the local values or the parent, and by the
     // object when its layer changes.
     void Changed() {
-        if (watch_ && !watch_->marked) {
-            watch_->marked = true;
-            watch_->marks->push_back(watch_);
+        for (TransformWatch* w = watches_; w; w = w->next) {
+            if (!w->marked) {
+                w->marked = true;
+                w->marks->push_back(w);
+            }
         }
     }
 
@@ -127,7 +148,7 @@ class Transform final : public Component {
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    TransformWatch* watch_ = nullptr;
+    TransformWatch* watches_ = nullptr;
     std::uint64_t treeSerial_ = 0;
 };
 

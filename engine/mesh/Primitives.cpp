@@ -211,19 +211,26 @@ std::optional<PrimitiveShape> PrimitiveShapeByName(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape, bool coarse) {
+std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape, PrimitiveDetail detail) {
     Builder b;
-    if (coarse) {
+    if (detail == PrimitiveDetail::Coarse) {
         b.segments = 12;
         b.rings = 6;
         b.edgeSteps = 1;
+    } else if (detail == PrimitiveDetail::Farthest) {
+        b.segments = 8;
+        b.rings = 4;
+        b.edgeSteps = 0;
     }
     switch (shape) {
         case PrimitiveShape::Box:
             BoxFaces(b, Vec3(0.5f));
             return b.Finish("Box");
         case PrimitiveShape::RoundedBox:
-            RoundedBox(b);
+            if (b.edgeSteps == 0)
+                BoxFaces(b, Vec3(0.5f));  // its rounding is below a pixel
+            else
+                RoundedBox(b);
             return b.Finish("RoundedBox");
         case PrimitiveShape::Cylinder:
             Cylinder(b);

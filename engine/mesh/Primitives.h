@@ -25,10 +25,13 @@ enum class PrimitiveShape {
 };
 
 std::optional<PrimitiveShape> PrimitiveShapeByName(std::string_view name);
-// A new mesh with positions, normals, UVs and triangles (counter-clockwise seen from outside). The
-// coarse one (half the segments and rings, one step over a rounded edge) is the same shape with less
-// detail, for objects far from the camera.
-std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape, bool coarse = false);
+// How much detail a built-in shape is made with. The coarse one (half the segments and rings, one
+// step over a rounded edge) is the same shape with less detail, for objects far from the camera; the
+// farthest one (a third of the segments and rings, a rounded box without its rounding) for objects a
+// few pixels tall.
+enum class PrimitiveDetail { Full, Coarse, Farthest };
+// A new mesh with positions, normals, UVs and triangles (counter-clockwise seen from outside).
+std::unique_ptr<Mesh> MakePrimitiveMesh(PrimitiveShape shape, PrimitiveDetail detail = PrimitiveDetail::Full);
 // Registers the "mesh-primitive" content kind.
 void RegisterPrimitiveMeshLoader();
 

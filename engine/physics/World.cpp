@@ -514,8 +514,9 @@ WorldImpl::~WorldImpl() {
     for (std::size_t i = 0; i < watchStore.size(); ++i) {
         for (std::size_t j = 0; j < watchBlockSizes[i]; ++j) {
             StaticWatch& w = watchStore[i][j];
-            if (w.world == this && !w.stale)
-                const_cast<Transform*>(w.t)->SetWatch(nullptr);
+            // Stale ones too: a watch knows whether its Transform is still there.
+            if (w.world == this)
+                Transform::RemoveWatch(&w);
         }
     }
 }
@@ -1255,8 +1256,10 @@ void WorldImpl::Watch(ColliderRec& r) {
     bool belowIsNew = false;
     for (Transform* t = r.collider->transform(); t; t = t->parent()) {
         bool created = false;
-        StaticWatch* w = static_cast<StaticWatch*>(t->watch());
-        if (!w || w->world != this || w->stale) {
+        StaticWatch* w = static_cast<StaticWatch*>(t->FindWatch(this));
+        if (!w || w->stale) {
+            if (w)
+                Transform::RemoveWatch(w);  // a stale one gives way, as it is never reused
             w = WatchOf(*t);
             created = true;
         }
@@ -1310,11 +1313,12 @@ StaticWatch* WorldImpl::WatchOf(Transform& t) {
     w->r = t.localRotation();
     w->s = t.localScale();
     w->layer = t.gameObject()->layer();
+    w->owner = this;
     w->users = 0;
     w->up = nullptr;
     w->firstBelow = w->prevBelow = w->nextBelow = nullptr;
     w->firstOwn = nullptr;
-    t.SetWatch(w);
+    t.AddWatch(w);
     return w;
 }
 
@@ -1324,7 +1328,7 @@ void WorldImpl::FreeWatch(StaticWatch& w) {
         w.stale = true;  // its Transform may be gone: kept untouched until the world goes
         return;
     }
-    const_cast<Transform*>(w.t)->SetWatch(nullptr);
+    Transform::RemoveWatch(&w);
     w.world = nullptr;
     w.t = nullptr;
     spareWatches.push_back(&w);

@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine::render {
 
 namespace {
@@ -46,6 +50,13 @@ View MakeView(const Camera& cam, float aspect) {
     return v;
 }
 
+// Hands the heap's free pages back to the system (glibc keeps them otherwise).
+void ReturnFreedHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 class RenderSystem::Gpu {
@@ -59,7 +70,7 @@ class RenderSystem::Gpu {
     void RenderFrame(int width, int height, GLuint target);
 
     struct Target {
-        GLuint fbo = 0, color = 0, depth = 0;
+        GLuint fbo = 0, color = 0;
     };
     void EnsureTargets(int width, int height);
     void FreeTargets();
@@ -80,6 +91,7 @@ class RenderSystem::Gpu {
     GLint composeCurrent_ = -1, composeHistory_ = -1, composeBlend_ = -1, composeRadial_ = -1;
     GLuint emptyVao_ = 0;
     Target targets_[2];
+    GLuint depth_ = 0;
     int current_ = 0;
     bool historyValid_ = false;
     int width_ = 0, height_ = 0;
@@ -94,6 +106,11 @@ class RenderSystem::Gpu {
     RenderStats stats_;
     std::string glRenderer_;
     std::uint64_t frames_ = 0;
+    static constexpr std::uint64_t kTrimAfterFrames = 120;
+    static constexpr std::uint64_t kTrimEveryFrames = 600;
+    static constexpr std::uint64_t kKeepTargetsFrames = 120;
+    std::uint64_t blurFrame_ = 0;  // the last frame drawn with motion blur
+    std::uint64_t trimmedBuilds_ = 0, trimAt_ = 0;
 };
 
 RenderSystem* RenderSystem::Install(Runtime& rt, std::string& error) {
@@ -120,6 +137,14 @@ const RenderStats& RenderSystem::stats() const {
 
 std::uint64_t RenderSystem::meshUploads() const {
     return gpu_->meshes_.uploads();
+}
+
+std::uint64_t RenderSystem::sceneWalks() const {
+    return gpu_->scene_.gathers();
+}
+
+std::size_t RenderSystem::staticsReleased() const {
+    return gpu_->scene_.statics().released();
 }
 
 const std::string& RenderSystem::glRenderer() const {
@@ -159,15 +184,20 @@ void RenderSystem::Gpu::FreeTargets() {
     for (Target& t : targets_) {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.color);
-        glDeleteRenderbuffers(1, &t.depth);
         t = Target{};
     }
+    glDeleteRenderbuffers(1, &depth_);
+    depth_ = 0;
 }
 
 void RenderSystem::Gpu::EnsureTargets(int width, int height) {
     if (width == width_ && height == height_ && targets_[0].fbo)
         return;
     FreeTargets();
+    // One depth buffer serves both: only the frame being drawn needs one (the other is the history).
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     for (Target& t : targets_) {
         glGenTextures(1, &t.color);
         glBindTexture(GL_TEXTURE_2D, t.color);
@@ -176,13 +206,10 @@ void RenderSystem::Gpu::EnsureTargets(int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &t.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
         glGenFramebuffers(1, &t.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     }
     width_ = width;
     height_ = height;
@@ -354,9 +381,13 @@ void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
     if (blur > 0) {
         EnsureTargets(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, targets_[current_].fbo);
+        blurFrame_ = frames_;
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         historyValid_ = false;
+        // The targets (three frames' worth of pixels) go while no blur has been drawn for a while.
+        if (targets_[0].fbo && frames_ - blurFrame_ > kKeepTargetsFrames)
+            FreeTargets();
     }
     glViewport(0, 0, width, height);
     glClearColor(0.08f, 0.09f, 0.12f, 1);
@@ -372,6 +403,17 @@ void RenderSystem::Gpu::RenderFrame(int width, int height, GLuint target) {
         meshes_.Sweep();
         textures_.Sweep();
     }
+    // A scene's load (its files read, its objects made, the shaders compiled for its first frames)
+    // leaves the heap with much freed room that the C library keeps; two seconds after the batches
+    // were made for a new scene, it goes back to the system, and so does what the driver freed since
+    // (shader variants compiled in play, released targets) every ten seconds. In Level_1 that takes
+    // about 3 ms the first time and a third of a millisecond afterwards.
+    if (scene_.statics().builds() != trimmedBuilds_) {
+        trimmedBuilds_ = scene_.statics().builds();
+        trimAt_ = frames_ + kTrimAfterFrames;
+    }
+    if (frames_ == trimAt_ || frames_ % kTrimEveryFrames == 0)
+        ReturnFreedHeap();
 }
 
 void RenderSystem::ReadPixels(int width, int height, std::vector<std::uint8_t>& out, unsigned int target) {

@@ -9,6 +9,7 @@
 #include "engine/core/RuntimeModule.h"
 #include "engine/render/RenderStats.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ class RenderSystem final : public RuntimeModule {
     // it changed).
     std::uint64_t meshUploads() const;
     const std::string& glRenderer() const;
+    // How many times the scenes were walked for what is drawn (only when the hierarchy changed), and
+    // how many static batch members were let go to be drawn on their own.
+    std::uint64_t sceneWalks() const;
+    std::size_t staticsReleased() const;
 
   private:
     class Gpu;  // the GL objects and the drawing, in RenderSystem.cpp

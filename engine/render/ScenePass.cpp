@@ -11,14 +11,24 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine::render {
 
 ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
     : meshes_(meshes), textures_(textures), statics_(meshes, textures) {
     opaque_.reserve(512);
+    runs_.reserve(128);
+    runOf_.reserve(512);
+    runInstances_.reserve(512);
+    drawables_.reserve(1024);
     transparent_.reserve(128);
     order_.reserve(64);
+}
+
+ScenePass::~ScenePass() {
+    glDeleteBuffers(1, &runBuffer_);
+    glDeleteVertexArrays(1, &runVao_);
 }
 
 bool ScenePass::Build(std::string& error) {
@@ -88,50 +98,103 @@ void ScenePass::AddMesh(const MeshRenderer& r, const GameObject& o, const View& 
             return;
         }
     }
+    float distance = glm::distance(c, view.position);
+    // A built-in round shape far away is drawn with its coarse mesh, as the batches draw theirs.
+    float farFrom = std::max(StaticBatches::kFarDistance, StaticBatches::kFarPerRadius * glm::length(we));
+    if (distance > farFrom) {
+        const Mesh* lower = distance > StaticBatches::kFarthestFactor * farFrom ? statics_.FarthestOf(*mesh)
+                                                                                : statics_.CoarseOf(*mesh);
+        if (const GpuMesh* lg = lower ? meshes_.Get(*lower) : nullptr)
+            g = lg;
+    }
     const Material* mat = r.sharedMaterial();
     const Texture* tex = r.EffectiveTexture(Material::kBaseMap);
     GLuint texId = tex ? textures_.Get(*tex).id : textures_.White();
-    Item item{g,     model,       r.EffectiveColor(Material::kBaseColor),
-              texId, KindOf(mat), glm::distance(c, view.position)};
+    Item item{g, model, r.EffectiveColor(Material::kBaseColor), texId, KindOf(mat), distance};
     if (item.kind == ShaderKind::Transparent || item.kind == ShaderKind::Additive)
         transparent_.push_back(item);
     else
         opaque_.push_back(item);
 }
 
-void ScenePass::CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats) {
-    bool seen = view.mask.Contains(o.layer());
-    for (const auto& comp : o.components()) {
-        const Component* c = comp.get();
-        // Nothing drawn is a behaviour; most components are, so they are passed over first.
-        if (!c->isActiveAndEnabled() || c->AsBehaviour())
-            continue;
-        if (const auto* mr = FastCast<MeshRenderer>(c)) {
-            // Batched renderers are checked whatever the view's mask (a batch hides what no walk reaches).
-            if (!statics_.Claims(*mr, o) && seen)
-                AddMesh(*mr, o, view, stats);
-        } else if (!seen) {
-            continue;
-        } else if (const auto* ps = FastCast<ParticleSystem>(c)) {
+void ScenePass::BeginFrame(Runtime& rt) {
+    statics_.BeginFrame(rt);
+    if (rt.hierarchySerial() != gatherSerial_ || &rt.ActiveScene() != gatherScene_ || statics_.NeedsGather())
+        Gather(rt);
+    statics_.CheckMembers();
+    if (statics_.NeedsGather())
+        Gather(rt);  // what was let go is drawn on its own from this frame on
+}
+
+void ScenePass::Gather(Runtime& rt) {
+    gatherSerial_ = rt.hierarchySerial();
+    gatherScene_ = &rt.ActiveScene();
+    ++gathers_;
+    drawables_.clear();
+    statics_.BeginGather();
+    auto visit = [&](const GameObject& o) {
+        for (const auto& comp : o.components()) {
+            const Component* c = comp.get();
+            // Nothing drawn is a behaviour; most components are, so they are passed over first.
+            if (!c->isActiveAndEnabled() || c->AsBehaviour())
+                continue;
+            if (const auto* mr = FastCast<MeshRenderer>(c)) {
+                // Batched renderers are claimed whatever a view's mask (a batch hides what no walk
+                // reaches).
+                if (!statics_.Claims(*mr, o))
+                    drawables_.push_back({c, &o, DrawKind::Mesh});
+            } else if (FastCast<ParticleSystem>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Particles});
+            } else if (FastCast<TrailRenderer>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Trail});
+            } else if (FastCast<SpriteRenderer>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Sprite});
+            } else if (FastCast<BlobShadow>(c)) {
+                drawables_.push_back({c, &o, DrawKind::Shadow});
+            }
+        }
+    };
+    rt.ActiveScene().ForEachObject(false, visit);
+    rt.PersistentScene().ForEachObject(false, visit);
+}
+
+void ScenePass::CollectOne(const Drawable& d, const View& view, double now, RenderStats& stats) {
+    const GameObject& o = *d.object;
+    if (!view.mask.Contains(o.layer()))
+        return;
+    switch (d.kind) {
+        case DrawKind::Mesh:
+            AddMesh(static_cast<const MeshRenderer&>(*d.component), o, view, stats);
+            break;
+        case DrawKind::Particles: {
+            const auto& ps = static_cast<const ParticleSystem&>(*d.component);
             const auto* pr = o.GetComponent<ParticleSystemRenderer>();
             const Material* m = pr ? pr->sharedMaterial() : nullptr;
             const Texture* t = pr ? pr->EffectiveTexture(Material::kBaseMap) : nullptr;
-            world_.AddParticles(*ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
+            world_.AddParticles(ps, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                                 t ? textures_.Get(*t).id : textures_.Spot());
-        } else if (const auto* tr = FastCast<TrailRenderer>(c)) {
-            const Material* m = tr->sharedMaterial();
-            const Texture* t = tr->EffectiveTexture(Material::kBaseMap);
-            world_.AddTrail(*tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
+            break;
+        }
+        case DrawKind::Trail: {
+            const auto& tr = static_cast<const TrailRenderer&>(*d.component);
+            const Material* m = tr.sharedMaterial();
+            const Texture* t = tr.EffectiveTexture(Material::kBaseMap);
+            world_.AddTrail(tr, m && m->shader == "Additive" ? Blend::Additive : Blend::Alpha,
                             t ? textures_.Get(*t).id : textures_.White(), now);
-        } else if (const auto* sr = FastCast<SpriteRenderer>(c)) {
-            const Texture* t = sr->sprite.get();
+            break;
+        }
+        case DrawKind::Sprite: {
+            const auto& sr = static_cast<const SpriteRenderer&>(*d.component);
+            const Texture* t = sr.sprite.get();
             float aspect =
                 t && t->height > 0 ? static_cast<float>(t->width) / static_cast<float>(t->height) : 1.0f;
-            world_.AddSprite(*sr, o.transform().localToWorldMatrix(),
+            world_.AddSprite(sr, o.transform().localToWorldMatrix(),
                              t ? textures_.Get(*t).id : textures_.White(), aspect);
-        } else if (const auto* bs = FastCast<BlobShadow>(c)) {
-            world_.AddShadow(*bs, textures_.Spot());
+            break;
         }
+        case DrawKind::Shadow:
+            world_.AddShadow(static_cast<const BlobShadow&>(*d.component), textures_.Spot());
+            break;
     }
 }
 
@@ -149,10 +212,8 @@ void ScenePass::Collect(const View& view, double now, RenderStats& stats) {
                 p[k] = m[k][3] + sign * m[k][i];
         }
     }
-    Runtime& rt = Runtime::Current();
-    auto visit = [&](const GameObject& o) { CollectObject(o, view, now, stats); };
-    rt.ActiveScene().ForEachObject(false, visit);
-    rt.PersistentScene().ForEachObject(false, visit);
+    for (const Drawable& d : drawables_)
+        CollectOne(d, view, now, stats);
     stats.culled += statics_.Cull(planes_, view.position, view.mask);
     std::sort(opaque_.begin(), opaque_.end(),
               [](const Item& a, const Item& b) { return a.distance < b.distance; });
@@ -214,6 +275,77 @@ void ScenePass::DrawItems(const std::vector<Item>& items, const View& view, cons
     }
 }
 
+void ScenePass::DrawOpaqueItems(const View& view, const Lighting& l, RenderStats& stats) {
+    if (opaque_.empty())
+        return;
+    // Items sharing a mesh, a texture and a shader make one run; runs keep the order of their nearest
+    // item, so the view is still drawn roughly front to back.
+    runs_.clear();
+    runOf_.clear();
+    for (const Item& it : opaque_) {
+        std::uint32_t r = 0;
+        while (r < runs_.size() &&
+               !(runs_[r].mesh == it.mesh && runs_[r].texture == it.texture && runs_[r].kind == it.kind))
+            ++r;
+        if (r == runs_.size())
+            runs_.push_back({it.mesh, it.texture, it.kind, 0, 0});
+        ++runs_[r].count;
+        runOf_.push_back(r);
+    }
+    std::uint32_t at = 0;
+    for (Run& r : runs_) {
+        r.first = at;
+        at += r.count;
+        r.count = 0;
+    }
+    runInstances_.resize(opaque_.size());
+    for (std::size_t i = 0; i < opaque_.size(); ++i) {
+        const Item& it = opaque_[i];
+        Run& r = runs_[runOf_[i]];
+        InstanceData& d = runInstances_[r.first + r.count++];
+        std::memcpy(d.model, glm::value_ptr(it.model), sizeof(d.model));
+        d.color[0] = it.color.r, d.color[1] = it.color.g, d.color[2] = it.color.b, d.color[3] = it.color.a;
+    }
+    if (!runBuffer_) {
+        glGenBuffers(1, &runBuffer_);
+        glGenVertexArrays(1, &runVao_);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, runBuffer_);
+    runRoom_ = std::max(runRoom_, runInstances_.size());
+    // A fresh store each view, so that the driver never waits for the draws of the one before.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(runRoom_ * sizeof(InstanceData)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(runInstances_.size() * sizeof(InstanceData)),
+                    runInstances_.data());
+
+    batchProgram_.Use();
+    SetFrameUniforms(bu_, view, l);
+    SetBlend(ShaderKind::Lit);
+    bool first = true;
+    ShaderKind kind{};
+    GLuint texture = 0;
+    for (const Run& r : runs_) {
+        if (first || r.kind != kind) {
+            glUniform1f(bu_.lit, r.kind == ShaderKind::Lit ? 1.0f : 0.0f);
+            kind = r.kind;
+        }
+        if (first || r.texture != texture) {
+            glBindTexture(GL_TEXTURE_2D, r.texture);
+            texture = r.texture;
+        }
+        first = false;
+        MakeMeshVertexArray(runVao_, r.mesh->vbo, r.mesh->ibo);
+        glBindVertexArray(runVao_);
+        PointInstanceAttributes(runBuffer_, r.first);
+        glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(r.count));
+        ++stats.drawCalls;
+        stats.triangles += r.mesh->indexCount / 3 * static_cast<int>(r.count);
+    }
+    glBindVertexArray(0);
+}
+
 void ScenePass::SetFrameUniforms(const MeshUniforms& u, const View& view, const Lighting& l) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3fv(u.sunDir, 1, glm::value_ptr(l.sunDirection));
@@ -233,7 +365,7 @@ void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& st
     auto& batches = statics_.batches();
     order_.clear();
     for (StaticBatch& b : batches) {
-        if (b.visible > 0 || b.farVisible > 0)
+        if (b.visible > 0 || b.farVisible > 0 || b.farthestVisible > 0)
             order_.push_back(&b);
     }
     if (order_.empty())
@@ -266,8 +398,10 @@ void ScenePass::DrawBatches(const View& view, const Lighting& l, RenderStats& st
             stats.triangles += mesh.indexCount / 3 * instances;
         };
         draw(b->vao, *b->mesh, b->visible);
-        if (b->farMesh)
+        if (b->farMesh) {
             draw(b->farVao, *b->farMesh, b->farVisible);
+            draw(b->farthestVao, *b->farthestMesh, b->farthestVisible);
+        }
     }
 }
 
@@ -304,7 +438,7 @@ void ScenePass::DrawOpaque(const View& view, const Lighting& light, double now, 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    DrawItems(opaque_, view, light, stats);
+    DrawOpaqueItems(view, light, stats);
     DrawBatches(view, light, stats);
 }
 

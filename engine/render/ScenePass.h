@@ -1,7 +1,9 @@
 // One camera's view of the running scenes: the static batches and the other mesh renderers culled
 // against the view frustum, opaque ones front to back and transparent ones back to front, then the
-// frame's particles, trails, sprites and blob shadows. Draw lists are reused from frame to frame, and
-// GL state is set only where it changes from one draw to the next.
+// frame's particles, trails, sprites and blob shadows. What there is to draw (the live drawing
+// components the batches do not draw) is listed by a walk of the scenes made only when the hierarchy
+// changed; each view goes over that list. Draw lists are reused from frame to frame, and GL state is
+// set only where it changes from one draw to the next.
 #pragma once
 
 #include "engine/core/Curve.h"
@@ -42,9 +44,15 @@ enum class ShaderKind : std::uint8_t { Lit, Unlit, Transparent, Additive };
 class ScenePass {
   public:
     ScenePass(MeshCache& meshes, TextureCache& textures);
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
     bool Build(std::string& error);
-    // Once per drawn frame, before the views: the static batches catch up with the scene.
-    void BeginFrame(Runtime& rt) { statics_.BeginFrame(rt); }
+    // Once per drawn frame, before the views: the static batches and the list of what is drawn catch
+    // up with the scenes.
+    void BeginFrame(Runtime& rt);
+    // How many times the scenes were walked for what is drawn (for tests and benchmarks).
+    std::uint64_t gathers() const { return gathers_; }
     const StaticBatches& statics() const { return statics_; }
     // Draws the view; `between` runs after the opaque meshes (the sky fills what they left).
     template <class F>
@@ -63,6 +71,12 @@ class ScenePass {
         ShaderKind kind;
         float distance;
     };
+    enum class DrawKind : std::uint8_t { Mesh, Particles, Trail, Sprite, Shadow };
+    struct Drawable {
+        const Component* component;
+        const GameObject* object;
+        DrawKind kind;
+    };
     struct MeshUniforms {
         GLint model, normalMatrix, viewProj, tex, baseColor, lit, fogToBlack, sunDir, sunColor, sky, ground,
             cameraPos, fog, fogColor;
@@ -74,11 +88,13 @@ class ScenePass {
     void DrawOpaque(const View& view, const Lighting& light, double now, RenderStats& stats);
     void DrawTransparent(const View& view, const Lighting& light, RenderStats& stats);
     void Collect(const View& view, double now, RenderStats& stats);
-    void CollectObject(const GameObject& o, const View& view, double now, RenderStats& stats);
+    void Gather(Runtime& rt);
+    void CollectOne(const Drawable& d, const View& view, double now, RenderStats& stats);
     void AddMesh(const MeshRenderer& r, const GameObject& o, const View& view, RenderStats& stats);
     ShaderKind KindOf(const Material* m);
     void DrawItems(const std::vector<Item>& items, const View& view, const Lighting& light,
                    RenderStats& stats);
+    void DrawOpaqueItems(const View& view, const Lighting& light, RenderStats& stats);
     void DrawWorld(bool shadows, const View& view, const Lighting& light, RenderStats& stats);
     void SetBlend(ShaderKind kind);
     void DrawBatches(const View& view, const Lighting& light, RenderStats& stats);
@@ -92,6 +108,25 @@ class ScenePass {
     MeshUniforms mu_{}, bu_{};
     QuadUniforms qu_{};
     std::vector<Item> opaque_, transparent_;
+    // The opaque items of a view drawn instanced: a run per mesh, texture and shader, in the order of
+    // their nearest member, their instances in one buffer filled per view.
+    struct Run {
+        const GpuMesh* mesh;
+        GLuint texture;
+        ShaderKind kind;
+        std::uint32_t first, count;
+    };
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> runOf_;
+    std::vector<InstanceData> runInstances_;
+    GLuint runBuffer_ = 0, runVao_ = 0;
+    std::size_t runRoom_ = 0;
+    // The live drawing components the batches leave to the views, in the scenes' order, as of the
+    // hierarchy serial and active scene they were gathered for.
+    std::vector<Drawable> drawables_;
+    std::uint64_t gatherSerial_ = ~0ull;
+    const Scene* gatherScene_ = nullptr;
+    std::uint64_t gathers_ = 0;
     std::vector<const StaticBatch*> order_;     // the static batches a view sees, front to back
     std::unordered_set<std::uint64_t> warned_;  // materials with an unknown shader, warned once
     float planes_[6][4] = {};

@@ -40,6 +40,8 @@ void CameraFollow::Describe(engine::Fields& f) {
         .Field("aimAhead", &CameraFollow::aimAhead)
         .Field("planeShotOffset", &CameraFollow::planeShotOffset)
         .Field("planeShotAim", &CameraFollow::planeShotAim)
+        .Field("planeRideOffset", &CameraFollow::planeRideOffset)
+        .Field("planeRideTime", &CameraFollow::planeRideTime)
         .Field("stop", &CameraFollow::stop)
         .Field("lookAt", &CameraFollow::lookAt);
 }
@@ -237,7 +239,10 @@ Vec3 CameraFollow::AimPoint(const Transform& t) const {
         return t.position();
     Vec3 back = CurrentOffset();
     back.y = 0;
-    return t.position() + ahead / len * (aimAhead * math::Magnitude(back));
+    // The start move blends the aim too: from the car itself (how the camera faces it while it waits) to
+    // the point ahead, so the car stays in the middle of the picture while the camera swings behind it.
+    const float share = aimAhead * math::Clamp01(startBlend_);
+    return t.position() + ahead / len * (share * math::Magnitude(back));
 }
 
 void CameraFollow::OrbitStep(float dt) {
@@ -249,8 +254,15 @@ void CameraFollow::OrbitStep(float dt) {
     transform()->RotateAround(t->position(), math::kUp, rotationSpeed * dt);
 }
 
+bool CameraFollow::RidingWithPlane() const {
+    return FramingPlane() && lookAt && (stop || isRotating) && target.get() != nullptr;
+}
+
 void CameraFollow::OnFrame() {
     BeginStart();
+    // The ride is placed after the frame's tweens have moved the plane (OnAfterFrame).
+    if (RidingWithPlane())
+        return;
     Transform* t = target.get();
     Transform& me = *transform();
     if (!stop && isRotating) {
@@ -277,6 +289,35 @@ void CameraFollow::OnFrame() {
                 math::Clamp01(engine::Time::DeltaTime() * std::max(lerpRotationMultiplier, kFinaleLerp));
             me.SetRotation(math::Slerp(me.rotation(), math::LookRotation(dir, math::kUp), k));
         }
+    }
+}
+
+void CameraFollow::OnAfterFrame() {
+    if (RidingWithPlane())
+        RideWithPlane(engine::Time::DeltaTime());
+}
+
+void CameraFollow::RideWithPlane(float dt) {
+    Transform& car = *target.get();
+    Transform& me = *transform();
+    if (!riding_) {
+        riding_ = true;
+        rideOffset_ = me.position() - car.position();
+        rideTime_ = 0;
+    }
+    rideTime_ += dt;
+    // Eased in and out, from the pick-up's place to the side of the plane, where its fuselage does not
+    // hide the car hanging below it.
+    const float u = planeRideTime > 0 ? math::Clamp01(rideTime_ / planeRideTime) : 1.0f;
+    const float eased = 0.5f - 0.5f * math::Cos(u * engine::kPi);
+    const Vec3& h = planeShotHeading_;
+    const Vec3 right{h.z, 0, -h.x};
+    const Vec3 ride = right * planeRideOffset.x + math::kUp * planeRideOffset.y + h * planeRideOffset.z;
+    me.SetPosition(car.position() + rideOffset_ + (ride - rideOffset_) * eased);
+    const Vec3 dir = PlaneShotAim(car) - me.position();
+    if (glm::dot(dir, dir) >= 1e-12f) {
+        float k = math::Clamp01(dt * std::max(lerpRotationMultiplier, kFinaleLerp));
+        me.SetRotation(math::Slerp(me.rotation(), math::LookRotation(dir, math::kUp), k));
     }
 }
 

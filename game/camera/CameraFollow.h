@@ -41,6 +41,12 @@ class CameraFollow : public engine::Behaviour {
     // between the car and the plane, so both stay in the middle of the picture.
     void FramePlaneApproach(engine::Transform& plane);
     bool FramingPlane() const { return framedPlane_.get() != nullptr; }
+    // After the pick-up (stop and lookAt set, later the orbit with lookAt) the camera flies along with
+    // the plane instead of standing still: over planeRideTime it moves from where it was to
+    // planeRideOffset from the car (in the car's heading at the ramp, as planeShotOffset), beside and
+    // behind the plane, and faces the car, so car and plane stay in the picture until the result menu
+    // covers it.
+    bool RidingWithPlane() const;
     // Boost-pad effect and motion blur on or off; the jerry-can effect is hidden either way.
     void SetBoostEffect(bool active);
     // Jerry-can effect and motion blur on or off; the boost-pad effect is hidden either way.
@@ -67,12 +73,15 @@ class CameraFollow : public engine::Behaviour {
     float startEaseTime = 5.1f;
     float rotationRampTime = 6.0f;
     // How far ahead of the car the camera aims while following, as a share of its distance behind the
-    // car (0: at the car). Aiming ahead puts the car low in the picture and the road ahead above it.
+    // car (0: at the car). Aiming ahead puts the car low in the picture and the road ahead above it. The
+    // start move eases the aim from the car to this point along with the offset.
     float aimAhead = 0;
     // The plane finale's framing: the camera's place from the car, in the car's heading at the ramp
     // (x right, y up, z forward), and the share of the way from the car to the plane it aims at.
     engine::Vec3 planeShotOffset{0, 5, -22};
     float planeShotAim = 0.5f;
+    engine::Vec3 planeRideOffset{-12, 0, -26};
+    float planeRideTime = 3.0f;
     engine::Ref<engine::GameObject> boostPadEffect;
     engine::Ref<engine::GameObject> jerryCanEffect;
 
@@ -80,6 +89,7 @@ class CameraFollow : public engine::Behaviour {
     void OnStart() override;
     void OnPhysicsStep() override;
     void OnFrame() override;
+    void OnAfterFrame() override;
     void OnDestroy() override;
 
     static void Describe(engine::Fields& f);
@@ -121,6 +131,12 @@ class CameraFollow : public engine::Behaviour {
     // framing began (unit length).
     engine::Ref<engine::Transform> framedPlane_;
     engine::Vec3 planeShotHeading_{0, 0, 1};
+    // The ride after the pick-up: whether it began, the camera's place from the car then, and how long
+    // it has lasted.
+    bool riding_ = false;
+    engine::Vec3 rideOffset_{0.0f};
+    float rideTime_ = 0;
+    void RideWithPlane(float dt);
 
     // Orbit mode's turn towards the car: each frame the camera turns to face where the car was the
     // frame before (over kOrbitLookTime, with the tweens' OutQuad ease), without a tween a frame.

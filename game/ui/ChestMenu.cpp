@@ -7,6 +7,7 @@
 #include "game/manager/LevelManager.h"
 #include "game/shop/ResourceManager.h"
 #include "game/ui/CoinFly.h"
+#include "game/ui/InGameMenu.h"
 #include "game/ui/Texts.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ void ChestMenu::Initialize() {
 }
 
 void ChestMenu::OnStart() {
+    // The menu owns the screen, as the win menu does: the HUD's counters and gauges do not show through.
+    if (auto* hud = FindObjectOfType<InGameMenu>())
+        hud->gameObject()->SetActive(false);
     SetShown(noButton, false);
     SetShown(AdButton, false);
 }

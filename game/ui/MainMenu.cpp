@@ -66,6 +66,11 @@ void MainMenu::InitializeKeys() {
         if (Image* key = keyImages[i].get())
             key->gameObject()->SetActive(static_cast<int>(i) < shown);
     }
+    // The keys sit on a panel of their own over the car: with no key it would be an empty box.
+    if (!keyImages.empty() && keyImages[0].get()) {
+        if (Transform* panel = keyImages[0]->transform()->parent())
+            panel->gameObject()->SetActive(shown > 0);
+    }
 }
 
 void MainMenu::ShowSettings() {

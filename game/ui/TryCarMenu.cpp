@@ -4,6 +4,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ui/Texts.h"
 #include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
@@ -41,6 +42,7 @@ void TryCarMenu::Initialize(const Shop::CarList::CarData& car, std::function<voi
     InitializeButtons(progress);
     onClose = std::move(onMenuClose);
     carName_ = car.carName;
+    DetachStudio();
     InitializePreviewCar(car.carPrefab.get());
     if (Camera* main = Camera::main(); main && prevCarCamera)
         main->AddToStack(prevCarCamera.get());
@@ -95,6 +97,31 @@ void TryCarMenu::InitializePreviewCar(GameObject* carPrefab) {
     standObject.SetActive(wasActive);
 }
 
+void TryCarMenu::DetachStudio() {
+    Transform& root = *transform();
+    std::size_t n = 0;
+    for (int i = root.childCount() - 1; i >= 0 && n < studio_.size(); --i) {
+        Transform* part = root.GetChild(i);
+        if (part->gameObject()->GetComponent<RectTransform>())
+            continue;
+        // Its local placement becomes its place in the world (far below the level).
+        part->SetParent(nullptr, false);
+        studio_[n++] = part->gameObject();
+    }
+}
+
+void TryCarMenu::DestroyStudio() {
+    for (auto& part : studio_) {
+        if (GameObject* o = part.get())
+            Destroy(*o);
+        part.reset();
+    }
+}
+
+void TryCarMenu::OnDestroy() {
+    DestroyStudio();
+}
+
 void TryCarMenu::OnFrame() {
     if (Transform* stand = carTransform.get())
         stand->Rotate(euler * Time::DeltaTime());
@@ -117,6 +144,7 @@ void TryCarMenu::DestroyMenu() {
     closed_ = true;
     if (Camera* main = Camera::main())
         main->ClearStack();
+    DestroyStudio();
     Menu::DestroyMenu();
     if (onClose) {
         auto close = std::move(onClose);

@@ -9,6 +9,7 @@
 #include "game/shop/CarList.h"
 #include "game/ui/Menu.h"
 
+#include <array>
 #include <functional>
 
 namespace Wrenfold::Brimstack::UI {
@@ -34,9 +35,18 @@ class TryCarMenu : public Menu {
 
     void OnCreate() override;
     void OnFrame() override;
+    void OnDestroy() override;
     static void Describe(engine::Fields& f);
 
   private:
+    // The preview studio (stand, backdrop, overlay camera) is laid out in metres, but the template keeps
+    // it under the menu's canvas, whose scale follows the screen in x and y only: on any screen but the
+    // reference one it was squashed (the stand small and high, the backdrop short of the picture's
+    // foot, the scene showing below it). Initialize takes it out into the scene as laid out; it goes
+    // with the menu.
+    void DetachStudio();
+    void DestroyStudio();
+    std::array<engine::Ref<engine::GameObject>, 8> studio_;
     void InitializeProgressBar(float fillAmount);
     void InitializeButtons(float progress);
     void InitializePreviewCar(engine::GameObject* carPrefab);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -189,6 +192,64 @@ TEST(Transforms, AHierarchyChangeMarksOnlyTheTreeItHappensIn) {
         // What is seen below the top is the top's serial or older.
         EXPECT_LE(mid->transform().treeSerial(), a->transform().treeSerial()) << c.what;
     }
+}
+
+// Two watchers on one Transform (the physics statics and the renderer's batches) each hear of every
+// change once until they look, and a Transform that goes takes its watches off itself.
+TEST(Objects, EveryWatchOnATransformHearsOfItsChangesAndOfItsEnd) {
+    Runtime rt;
+    GameObject* parent = rt.ActiveScene().CreateObject("P");
+    GameObject* child = rt.ActiveScene().CreateObject("C", &parent->transform());
+    std::vector<TransformWatch*> marksA, marksB;
+    marksA.reserve(4);
+    marksB.reserve(4);
+    TransformWatch a, b;
+    a.marks = &marksA;
+    b.marks = &marksB;
+    Transform& t = child->transform();
+    t.AddWatch(&a);
+    t.AddWatch(&b);
+    EXPECT_EQ(a.watched, &t);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"local position",
+         [&] {
+             t.SetLocalPosition({1, 2, 3});
+         }},
+        {"world rotation",
+         [&] {
+             t.SetRotation(math::Euler({0, 30, 0}));
+         }},
+        {"scale", [&] { t.SetLocalScale(Vec3(2)); }},
+        {"layer", [&] { child->SetLayer(4); }},
+        {"parent", [&] { t.SetParent(nullptr); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        c.apply();  // a second change before anyone looked lists the watch no second time
+        EXPECT_EQ(marksA.size(), 1u) << c.what;
+        EXPECT_EQ(marksB.size(), 1u) << c.what;
+        for (auto* m : {&marksA, &marksB}) {
+            for (TransformWatch* w : *m)
+                w->marked = false;
+            m->clear();
+        }
+    }
+    parent->transform().SetLocalPosition({5, 0, 0});  // not watched
+    EXPECT_TRUE(marksA.empty());
+
+    Transform::RemoveWatch(&a);
+    t.SetLocalPosition({0, 0, 0});
+    EXPECT_TRUE(marksA.empty()) << "a watch taken off hears nothing";
+    EXPECT_EQ(marksB.size(), 1u);
+    b.marked = false;
+
+    rt.Destroy(child);  // outside a frame: at once
+    EXPECT_EQ(b.watched, nullptr) << "the Transform that went took its watch off";
+    Transform::RemoveWatch(&b);  // and taking it off afterwards is harmless
 }
 
 }  // namespace

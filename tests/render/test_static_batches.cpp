@@ -103,6 +103,9 @@ TEST_F(StaticBatches, WhatHappensToABatchedRendererShowsInThePicture) {
          [](GameObject& o, Material&) { o.SetActive(true); },
          {255, 0, 0},
          0},
+        {"its mesh filter destroyed",
+         [this](GameObject& o, Material&, Camera&) { rt.Destroy(o.GetComponent<MeshFilter>()); }, nullptr,
+         kClear, 0},
         {"renderer disabled",
          [](GameObject& o, Material&, Camera&) { o.GetComponent<MeshRenderer>()->SetEnabled(false); },
          nullptr, kClear, 0},
@@ -145,6 +148,55 @@ TEST_F(StaticBatches, WhatHappensToABatchedRendererShowsInThePicture) {
     }
 }
 
+// A member hears of its moves through its Transform's watches: moved itself or carried by a parent,
+// it is drawn where it now is and stays in its batch; one given a new parent, a property block or
+// another mesh is drawn on its own from then on, and one destroyed is drawn no more.
+TEST_F(StaticBatches, AMovedMemberStaysInItsBatchWhereverItIsCarried) {
+    NewScene();
+    GameObject* holder = CreateObject("Holder");  // nothing on it moves it by itself
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.push_back(MakeBox(static_cast<float>(i - kBoxes / 2), 0, &holder->transform()));
+    GameObject* other = CreateObject("Other");
+    Render();
+    ASSERT_EQ(renderer->stats().drawCalls, 1);
+    std::uint64_t walks = renderer->sceneWalks();
+
+    boxes[1]->transform().Translate({0, 2, 0});
+    Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1) << "moved itself";
+    EXPECT_TRUE(Near(AtBox(1, 2), {255, 0, 0})) << AtBox(1, 2);
+    EXPECT_TRUE(Near(AtBox(1), kClear)) << AtBox(1);
+    EXPECT_EQ(renderer->sceneWalks(), walks) << "a move is no change of the hierarchy";
+
+    holder->transform().Translate({0, -2, 0});
+    Render();
+    EXPECT_EQ(renderer->stats().drawCalls, 1) << "carried by its parent";
+    EXPECT_TRUE(Near(AtBox(1), {255, 0, 0})) << "box 1, back at 0: " << AtBox(1);
+    EXPECT_TRUE(Near(AtBox(3, -2), {255, 0, 0})) << AtBox(3, -2);
+    EXPECT_TRUE(Near(AtBox(3), kClear)) << AtBox(3);
+    EXPECT_EQ(renderer->staticsReleased(), 0u);
+
+    holder->transform().Translate({0, 2, 0});
+    boxes[0]->transform().SetParent(&other->transform());
+    other->transform().Translate({0, 2, 0});  // moved after the new parent took it: heard no more
+    MaterialPropertyBlock green;
+    green.SetColor(Material::kBaseColor, {0, 1, 0, 1});
+    boxes[2]->GetComponent<MeshRenderer>()->SetPropertyBlock(green);
+    boxes[3]->GetComponent<MeshFilter>()->SetMesh(Primitive(PrimitiveShape::Sphere));
+    rt.Destroy(boxes[4]);
+    Render();
+    EXPECT_EQ(renderer->staticsReleased(), 3u);
+    EXPECT_TRUE(Near(AtBox(0, 2), {255, 0, 0})) << "with its new parent: " << AtBox(0, 2);
+    EXPECT_TRUE(Near(AtBox(0), kClear)) << AtBox(0);
+    EXPECT_TRUE(Near(AtBox(1, 2), {255, 0, 0})) << "carried up again: " << AtBox(1, 2);
+    EXPECT_TRUE(Near(AtBox(2), {0, 255, 0})) << "its own colour: " << AtBox(2);
+    EXPECT_TRUE(Near(AtBox(3), {255, 0, 0})) << "the sphere: " << AtBox(3);
+    EXPECT_TRUE(Near(AtBox(4), kClear)) << "destroyed: " << AtBox(4);
+    EXPECT_EQ(renderer->stats().drawCalls, 3)
+        << "the one left in the batch; the two boxes alone (red and green) in one instanced draw, the "
+           "sphere in another";
+}
+
 TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreDrawnAlone) {
     Render();
     ASSERT_EQ(renderer->stats().drawCalls, 1);
@@ -155,7 +207,7 @@ TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreD
     for (int i = 0; i < 40; ++i)
         MakeBox(static_cast<float>(i % 5 - 2), -1 - 0.3f * static_cast<float>(i / 5));
     Render();
-    EXPECT_EQ(renderer->stats().drawCalls, 42) << "drawn alone the frame they came";
+    EXPECT_EQ(renderer->stats().drawCalls, 2) << "drawn alone (in one instanced draw) the frame they came";
     Render();
     EXPECT_EQ(renderer->stats().drawCalls, 1) << "then all in one batch";
     EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(2)), {255, 0, 0}));
@@ -164,22 +216,40 @@ TEST_F(StaticBatches, ManyStaticRenderersArrivingLaterAreBatchedTooAndTheFewAreD
 
 }  // namespace
 
-TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithTheirCoarseMesh) {
-    NewScene();
-    camera->farClipPlane = 300;
-    mesh = Primitive(PrimitiveShape::RoundedBox);
-    MakeBox(0, 0);
-    GameObject* far = MakeBox(20, 0);  // 80 m ahead, ten times the size: the same on screen
-    far->transform().SetPosition({20, 0, 80});
-    far->transform().SetLocalScale(Vec3(6));
-    Render();
-    auto triangles = [](bool coarse) {
-        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox, coarse)->triangles().size() /
+// A rounded box 8 m ahead is drawn in full, one ten times its size 80 m ahead (the same on screen)
+// with the coarse mesh, and one of that size 250 m ahead (beyond 2.5 times the coarse mesh's distance)
+// with the farthest one, a plain box: batched or drawn alone.
+TEST_F(StaticBatches, BuiltInRoundShapesFarAwayAreDrawnWithLessDetail) {
+    auto triangles = [](PrimitiveDetail detail) {
+        return static_cast<int>(MakePrimitiveMesh(PrimitiveShape::RoundedBox, detail)->triangles().size() /
                                 3);
     };
-    EXPECT_LT(triangles(true), triangles(false) / 4);
-    EXPECT_EQ(renderer->stats().triangles, triangles(false) + triangles(true));
-    EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(0)), {255, 0, 0})) << At(ScreenX(0), ScreenY(0));
-    EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
-        << "the far one: " << At(ScreenX(2), ScreenY(0));
+    EXPECT_LT(triangles(PrimitiveDetail::Coarse), triangles(PrimitiveDetail::Full) / 4);
+    EXPECT_EQ(triangles(PrimitiveDetail::Farthest), 12);
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "drawn alone" : "batched");
+        NewScene();
+        camera->farClipPlane = 400;
+        mesh = Primitive(PrimitiveShape::RoundedBox);
+        GameObject* holder = CreateObject("Holder");
+        if (alone)
+            holder->AddComponent<Mover>();
+        MakeBox(0, 0, &holder->transform());
+        GameObject* far = MakeBox(20, 0, &holder->transform());
+        far->transform().SetPosition({20, 0, 80});
+        far->transform().SetLocalScale(Vec3(6));
+        GameObject* farthest = MakeBox(0, 0, &holder->transform());
+        farthest->transform().SetPosition({0, -31.25f, 250});
+        farthest->transform().SetLocalScale(Vec3(6));
+        Render();
+        EXPECT_EQ(renderer->stats().drawCalls, 3) << "one for each mesh";
+        EXPECT_EQ(renderer->stats().triangles, triangles(PrimitiveDetail::Full) +
+                                                   triangles(PrimitiveDetail::Coarse) +
+                                                   triangles(PrimitiveDetail::Farthest));
+        EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(0)), {255, 0, 0})) << At(ScreenX(0), ScreenY(0));
+        EXPECT_TRUE(Near(At(ScreenX(2), ScreenY(0)), {255, 0, 0}))
+            << "the far one: " << At(ScreenX(2), ScreenY(0));
+        EXPECT_TRUE(Near(At(ScreenX(0), ScreenY(-1)), {255, 0, 0}))
+            << "the farthest one: " << At(ScreenX(0), ScreenY(-1));
+    }
 }

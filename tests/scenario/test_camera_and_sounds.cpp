@@ -1,9 +1,12 @@
 // The camera and the car sounds in the first level, played headless with the real level manager:
 // the stored tuning offset shapes the camera's driving position, play starts the camera's ease-in and
 // the engine, and running dry switches the engine to its out-of-fuel clip.
+#include "app/Game.h"
+#include "app/Options.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/fx/Camera.h"
+#include "engine/fx/RenderSettings.h"
 #include "engine/services/Settings.h"
 #include "game/GameTypes.h"
 #include "game/camera/CameraFollow.h"
@@ -14,6 +17,8 @@
 #include "game/vehicle/CarSoundManager.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/WheelVehicle.h"
+
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,76 @@ TEST(CameraAndSoundsInLevel, TheCarStaysInThePictureThroughTheStartMoveAndAfterA
     }
     EXPECT_FLOAT_EQ(cuts[0]->fade->alpha(), 0.0f) << "faded in";
     EXPECT_FALSE(cuts[0]->notice->activeSelf()) << "the notice is gone";
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the frames of play in which some landmark of the level (a ship, shark fins, a mesa, a piece of
+// railway track) lies inside the driving picture on an upright phone, below the HUD, in front of the
+// camera and nearer than the fog's end.
+class LandmarkSightings : public brimstack::FrameObserver {
+  public:
+    void AfterFrame(Runtime& rt) override {
+        auto* level = LevelManager::Instance();
+        if (!level || level->currentState != LevelManager::State::Playing)
+            return;
+        const Camera* cam = Camera::main();
+        GameObject* marks = rt.ActiveScene().Find("Landmarks");
+        if (!cam || !marks)
+            return;
+        ++frames;
+        const Transform& eye = *cam->transform();
+        const float ty = std::tan(glm::radians(cam->fieldOfView) / 2), tx = ty * 540.0f / 960.0f;
+        const float far = RenderSettings::fogEndDistance();
+        auto seen = [&](const Vec3& p) {
+            Vec3 v = glm::inverse(eye.rotation()) * (p - eye.position());
+            // Below the HUD's band along the top (an eighth of the height).
+            return v.z > 1 && glm::length(v) < far && std::abs(v.x / (v.z * tx)) <= 1 &&
+                   v.y / (v.z * ty) <= 0.75f && v.y / (v.z * ty) >= -1;
+        };
+        for (int i = 0; i < marks->transform().childCount(); ++i) {
+            Transform* m = marks->transform().GetChild(i);
+            if (m->gameObject()->name().starts_with("Railway")) {
+                for (int k = 0; k < m->childCount(); ++k)
+                    if (m->GetChild(k)->gameObject()->name().starts_with("Track") &&
+                        seen(m->GetChild(k)->position())) {
+                        ++sighted;
+                        return;
+                    }
+            } else if (seen(m->position())) {
+                ++sighted;
+                return;
+            }
+        }
+    }
+    int frames = 0, sighted = 0;
+};
+
+// Driving a level of each theme, its landmarks are in the ordinary driving picture much of the time, not
+// only above its top edge or in bends.
+TEST(CameraAndSoundsInLevel, EachThemesLandmarksAreInTheDrivingPicture) {
+    Log::SetStderrLevel(LogLevel::Error);
+    for (const char* scene : {"Level_1", "Level_5", "Level_10"}) {
+        SCOPED_TRACE(scene);
+        brimtest::TempDir dir;
+        brimstack::Options o;
+        o.headless = true;
+        o.autopilot = true;
+        o.scene = scene;
+        o.seconds = 60;
+        o.dataDir = dir.path().string();
+        o.seed = 1;
+        LandmarkSightings sightings;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(brimstack::RunHeadless(o, &sightings), 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(sightings.frames, 60 * 40) << "the level was played";
+        const float share = static_cast<float>(sightings.sighted) / static_cast<float>(sightings.frames);
+        RecordProperty(scene, std::to_string(share));
+        EXPECT_GT(share, 0.4f) << "of the driving frames show a landmark";
+    }
 }
 
 }  // namespace

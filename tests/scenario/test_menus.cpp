@@ -5,6 +5,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/fx/Camera.h"
+#include "engine/fx/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -41,6 +43,7 @@ using Wrenfold::Brimstack::UI::CoinFly;
 using Wrenfold::Brimstack::UI::InGameMenu;
 using Wrenfold::Brimstack::UI::LoseMenu;
 using Wrenfold::Brimstack::UI::MainMenu;
+using Wrenfold::Brimstack::UI::Menu;
 using Wrenfold::Brimstack::UI::TryCarMenu;
 using Wrenfold::Brimstack::UI::WinMenu;
 using Wrenfold::Brimstack::UI::WrongDirectionMenu;
@@ -358,6 +361,57 @@ TEST_F(Menus, TheTryCarPreviewIsTheModelWithoutTrails) {
     EXPECT_FALSE(log.Contains(LogLevel::Warning, "Tire trail")) << "the preview asks for no vehicle";
 }
 
+// The preview studio is laid out in metres whatever the screen: the backdrop fills the overlay camera's
+// whole picture (the scene never shows below it) and the car on its stand stays in the picture's middle,
+// on the reference screen, on a smaller one and on a longer one.
+TEST_F(Menus, TheTryCarStudioFillsThePictureOnEveryScreen) {
+    auto& cars = CarList::Instance()->carDates;
+    cars.resize(1);
+    cars.push_back({"Second", cars.front().carPrefab, 5});
+    int index = 2;  // the offer is made once per level: a level of its own for each screen
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}, std::pair{720, 1600}}) {
+        SCOPED_TRACE(::testing::Message() << w << "x" << h);
+        Screen::SetSize(w, h);
+        ASSERT_TRUE(rt.LoadScene("Level_1"));
+        Frames(2);
+        Settings::SetInt("LevelListIndex", index++);
+        ASSERT_TRUE(Level().TryShowTryCarMenu({}));
+        Frames(2);
+        TryCarMenu* menu = Shown<TryCarMenu>();
+        ASSERT_NE(menu, nullptr);
+        const Camera& cam = *menu->prevCarCamera;
+        GameObject* backdrop = nullptr;
+        for (auto* r : FindObjectsOfType<MeshRenderer>())
+            if (r->gameObject()->name() == "Backdrop")
+                backdrop = r->gameObject();
+        ASSERT_NE(backdrop, nullptr);
+        const Transform& eye = *cam.transform();
+        const glm::mat4 toBackdrop = glm::inverse(backdrop->transform().localToWorldMatrix());
+        const float ty = std::tan(glm::radians(cam.fieldOfView) / 2), tx = ty * w / h;
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sy : {-1.0f, 1.0f}) {
+                // The picture's corner as a ray, met with the backdrop's middle plane in its own space.
+                Vec3 dir = eye.rotation() * Vec3(sx * tx, sy * ty, 1.0f);
+                Vec3 o = Vec3(toBackdrop * glm::vec4(eye.position(), 1.0f));
+                Vec3 d = Vec3(toBackdrop * glm::vec4(dir, 0.0f));
+                ASSERT_GT(std::abs(d.z), 1e-6f);
+                Vec3 hit = o + d * (-o.z / d.z);
+                EXPECT_LE(std::abs(hit.x), 0.5f) << "corner " << sx << "," << sy;
+                EXPECT_LE(std::abs(hit.y), 0.5f) << "corner " << sx << "," << sy;
+            }
+        }
+        Vec3 car = glm::inverse(eye.rotation()) * (menu->carTransform->position() - eye.position());
+        EXPECT_LT(std::abs(car.x / (car.z * tx)), 0.5f);
+        EXPECT_LT(std::abs(car.y / (car.z * ty)), 0.5f) << "the car in the middle of the picture";
+        const Vec3 scale = menu->carTransform->lossyScale();
+        EXPECT_NEAR(scale.x, scale.z, 1e-4f);
+        EXPECT_NEAR(scale.y, scale.z, 1e-4f) << "the stand is not squashed";
+        Seconds(1.1);
+        Tap(*menu->gameObject(), "SkipAd");
+    }
+    Screen::SetSize(1080, 1920);
+}
+
 // ---------------------------------------------------------------- lose menu
 
 TEST_F(Menus, LoseMenuRetriesTheLevelOrSkipsPastTheLastToTheFirst) {
@@ -423,6 +477,13 @@ TEST_F(Menus, MainMenuShowsTheTrackAndKeysThenHandsOverToTheHud) {
     for (auto& k : menu->keyImages)
         shownKeys += k->gameObject()->activeSelf();
     EXPECT_EQ(shownKeys, 3);
+    EXPECT_TRUE(menu->keyImages[0]->transform()->parent()->gameObject()->activeSelf());
+    // Without keys neither the icons nor their panel over the car show.
+    Settings::SetInt("res_key", 0);
+    MainMenu* keyless = Instantiate(*Level().mainMenuPrefab.get())->GetComponent<MainMenu>();
+    Frames(1);
+    EXPECT_FALSE(keyless->keyImages[0]->transform()->parent()->gameObject()->activeSelf())
+        << "no empty key panel";
     InGameMenu* hud = InGameMenu::Instance();
     ASSERT_NE(hud, nullptr);
     EXPECT_FALSE(hud->transform()->Find("Progress")->gameObject()->activeSelf());
@@ -692,6 +753,37 @@ TEST_F(Menus, TheDrivingControlsHideWhileAMenuIsUp) {
         Level().currentState = s;
         Frames(1);
         EXPECT_FALSE(controls->enabled()) << "state " << static_cast<int>(s);
+    }
+}
+
+// Every result menu owns the screen: once it is up, none of the HUD's counters and gauges is drawn.
+TEST_F(Menus, TheHudHidesUnderEveryResultMenu) {
+    struct Case {
+        const char* menu;
+        void (*open)(LevelManager&);
+    };
+    const Case cases[] = {
+        {"chest", [](LevelManager& l) { l.OnChestsOffered(); }},
+        {"win", [](LevelManager& l) { l.ShowWinMenu(); }},
+        {"lose", [](LevelManager& l) { l.OnPlayerLose(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_TRUE(rt.LoadScene("Level_1"));
+        Settings::SetInt("res_key", 3);
+        Frames(2);
+        Level().currentState = State::Playing;
+        Frames(2);
+        InGameMenu* hud = InGameMenu::Instance();
+        ASSERT_NE(hud, nullptr);
+        ASSERT_TRUE(hud->gameObject()->activeInHierarchy()) << "while driving";
+        Level().currentState = State::Stopped;
+        c.open(Level());
+        Frames(2);
+        const int open = Menu::CountOpen<ChestMenu, WinMenu, LoseMenu>(rt);
+        EXPECT_EQ(open, 1);
+        for (Graphic* g : hud->gameObject()->GetComponentsInChildren<Graphic>(true))
+            EXPECT_FALSE(g->gameObject()->activeInHierarchy() && g->enabled()) << g->gameObject()->name();
     }
 }
 

@@ -1,10 +1,13 @@
 // The police levels' plane finale seen through the chase camera, on the finale test road: from the
-// ramp to the pick-up both the car and the plane project well inside the portrait picture.
+// ramp to the pick-up both the car and the plane project well inside the portrait picture, and from the
+// pick-up until the result menu opens the camera flies along, the car near and in sight below the plane.
 #include "tests/scenario/LevelFixture.h"
 
 #include "engine/fx/Camera.h"
 #include "game/camera/CameraFollow.h"
 #include "game/environment/FinalRamp.h"
+#include "game/ui/ChestMenu.h"
+#include "game/ui/WinMenu.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -56,6 +59,18 @@ void Corners(const Transform& part, bool capsule, std::vector<Vec3>& out) {
                 out.push_back(Vec3(m * glm::vec4(x, y, z, 1.0f)));
 }
 
+// The least distance between the segment a-b and the segment c-d, sampled finely along a-b.
+float SegmentDistance(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+    float best = INFINITY;
+    const Vec3 cd = d - c;
+    for (int i = 0; i <= 200; ++i) {
+        Vec3 p = a + (b - a) * (static_cast<float>(i) / 200.0f);
+        float u = std::clamp(glm::dot(p - c, cd) / glm::dot(cd, cd), 0.0f, 1.0f);
+        best = std::min(best, glm::length(p - (c + cd * u)));
+    }
+    return best;
+}
+
 class PlaneShot : public LevelFixture, public ::testing::WithParamInterface<const char*> {
   protected:
     FinalRamp& Ramp() { return *FindObjectsOfType<FinalRamp>().front(); }
@@ -73,7 +88,7 @@ class PlaneShot : public LevelFixture, public ::testing::WithParamInterface<cons
 };
 
 // On test roads whose final ramps face +z, +x and -x.
-TEST_P(PlaneShot, CarAndPlaneStayInsideThePictureFromTheRampToThePickUp) {
+TEST_P(PlaneShot, CarAndPlaneStayInThePictureFromTheRampToTheResultMenu) {
     Load(GetParam(), "Level_7");
     Level().currentState = State::Playing;
     Frames(1);
@@ -119,6 +134,44 @@ TEST_P(PlaneShot, CarAndPlaneStayInsideThePictureFromTheRampToThePickUp) {
     EXPECT_GT(frames, 60 * 4);
     EXPECT_LT(planeWorst, 0.9f) << "the plane stays clear of the picture's edges";
     EXPECT_LT(carWorst, 0.5f) << "the car stays in the middle of the picture";
+
+    // From the pick-up until the result menu covers the picture the camera flies along: the car stays
+    // near (a readable size, clear of the fog), in the middle of the picture and not hidden behind the
+    // fuselage it hangs under, and the plane's body stays inside the picture.
+    using Wrenfold::Brimstack::UI::ChestMenu;
+    using Wrenfold::Brimstack::UI::Menu;
+    using Wrenfold::Brimstack::UI::WinMenu;
+    Transform* fuselage = body->Find("Fuselage");
+    int after = 0;
+    float nearest = INFINITY, farthest = 0, carAfter = 0, hullAfter = 0, clearance = INFINITY;
+    while (Menu::CountOpen<WinMenu, ChestMenu>(rt) == 0 && after < 60 * 20) {
+        const Vec3 eye = cam->transform()->position();
+        // The car's body centre, half a metre above its root.
+        const Vec3 car = Player().transform()->TransformPoint(Vec3(0, 0.5f, 0));
+        const float d = glm::length(car - eye);
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+        OnScreen s = Project(*cam, car);
+        ASSERT_TRUE(s.inFront) << "at " << after / 60.0f << " s after the pick-up";
+        carAfter = std::max({carAfter, std::abs(s.x), std::abs(s.y)});
+        std::vector<Vec3> hull;
+        Corners(*fuselage, true, hull);
+        hullAfter = std::max(hullAfter, Reach(*cam, hull));
+        // The fuselage is a capsule of radius 1.7 round a 9 + 9 m axis along its own y.
+        const Vec3 tail = fuselage->TransformPoint(Vec3(0, -0.5f, 0)),
+                   nose = fuselage->TransformPoint(Vec3(0, 0.5f, 0));
+        clearance = std::min(clearance, SegmentDistance(eye, car, tail, nose) - 1.7f);
+        Frames(1);
+        ++after;
+    }
+    const int menus = Menu::CountOpen<WinMenu, ChestMenu>(rt);
+    ASSERT_EQ(menus, 1) << "the result menu opened";
+    EXPECT_GT(after, 60 * 3) << "the flight is seen for a few seconds";
+    EXPECT_GT(nearest, 8.0f) << "not inside the plane";
+    EXPECT_LT(farthest, 45.0f) << "the car stays near";
+    EXPECT_LT(carAfter, 0.6f) << "and in the picture";
+    EXPECT_LT(hullAfter, 1.0f) << "the plane's body stays in the picture";
+    EXPECT_GT(clearance, 0.0f) << "the fuselage never hides the car";
 }
 
 INSTANTIATE_TEST_SUITE_P(Headings, PlaneShot,
