@@ -13,11 +13,40 @@ std::optional<int> BoundedSum(std::optional<int> base, long long delta, int min,
     return static_cast<int>(sum);
 }
 
+namespace {
+constexpr std::size_t kSpareEntries = 16;
+constexpr std::size_t kSpareKeyRoom = 47;
+}  // namespace
+
+SettingsValues::SettingsValues() {
+    spare_.reserve(kSpareEntries);
+    SettingsEntries making;
+    for (std::size_t i = 0; i < kSpareEntries; ++i) {
+        SettingsEntries::node_type node = making.extract(making.emplace(std::string(), 0).first);
+        node.key().reserve(kSpareKeyRoom);
+        spare_.push_back(std::move(node));
+    }
+}
+
+void SettingsValues::Insert(std::string_view key, SettingsValue value) {
+    if (spare_.empty() || key.size() > spare_.back().key().capacity()) {
+        values_.emplace(std::string(key), std::move(value));
+        return;
+    }
+    SettingsEntries::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key().assign(key);
+    node.mapped() = std::move(value);
+    values_.insert(std::move(node));
+}
+
 bool SettingsValues::Erase(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end())
         return false;
-    values_.erase(it);
+    SettingsEntries::node_type node = values_.extract(it);
+    if (spare_.size() < spare_.capacity())
+        spare_.push_back(std::move(node));  // kept for the next new key
     return true;
 }
 

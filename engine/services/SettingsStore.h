@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -46,6 +47,10 @@ std::optional<int> BoundedSum(std::optional<int> base, long long delta, int min,
 // The typed map both stores keep in memory. Not thread-safe by itself.
 class SettingsValues {
   public:
+    SettingsValues();
+    SettingsValues(SettingsValues&&) = default;
+    SettingsValues& operator=(SettingsValues&&) = default;
+
     template <class T>
     std::optional<T> Get(std::string_view key) const {
         auto it = values_.find(key);
@@ -55,12 +60,13 @@ class SettingsValues {
             return *v;
         return std::nullopt;
     }
-    // A key already there takes the value in place (no key string is made for it).
+    // A key already there takes the value in place (no key string is made for it); a new one takes an
+    // entry made beforehand, so that a number stored for the first time in play allocates nothing.
     void Set(std::string_view key, SettingsValue value) {
         if (auto it = values_.find(key); it != values_.end())
             it->second = std::move(value);
         else
-            values_.emplace(std::string(key), std::move(value));
+            Insert(key, std::move(value));
     }
     bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
     // Returns whether the key was there.
@@ -68,7 +74,11 @@ class SettingsValues {
     const SettingsEntries& All() const { return values_; }
 
   private:
+    void Insert(std::string_view key, SettingsValue value);
+
     SettingsEntries values_;
+    // Entries made beforehand, their key strings with room for a key of kSpareKeyRoom characters.
+    std::vector<SettingsEntries::node_type> spare_;
 };
 
 // Keeps values for the life of the object only. Thread-safe.
