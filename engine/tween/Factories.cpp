@@ -402,7 +402,7 @@ class PathNode final : public Node {
   public:
     SmallFunction<Pose()> get;
     SmallFunction<void(const Pose&)> set;
-    std::vector<Vec3> waypoints;
+    PathPoints waypoints;
     PathOptions options;
 
   protected:
@@ -433,7 +433,7 @@ class PathNode final : public Node {
 
   private:
     WaypointPath Build(const Vec3& current) const {
-        std::vector<Vec3> pts;
+        PathPoints pts;
         pts.reserve(waypoints.size() + 1);
         if (options.fromCurrent && (waypoints.empty() || glm::length(waypoints.front() - current) > 1e-4f)) {
             pts.push_back(current);
@@ -472,20 +472,20 @@ class PathNode final : public Node {
 
 }  // namespace
 
-Tween FollowPath(SmallFunction<Pose()> get, SmallFunction<void(const Pose&)> set, std::vector<Vec3> waypoints,
-                 Span span, PathOptions options) {
+Tween FollowPath(SmallFunction<Pose()> get, SmallFunction<void(const Pose&)> set,
+                 std::span<const Vec3> waypoints, Span span, PathOptions options) {
     if (waypoints.empty())
         Log::Warning("tween: a path without waypoints stays where it is");
     auto n = detail::NewNode<PathNode>();
     n->get = std::move(get);
     n->set = std::move(set);
-    n->waypoints = std::move(waypoints);
+    n->waypoints.assign(waypoints.begin(), waypoints.end());
     n->options = options;
     SetSpan(*n, span);
     return detail::Register(n);
 }
 
-Tween FollowPath(Transform& t, std::vector<Vec3> waypoints, Span span, PathOptions options) {
+Tween FollowPath(Transform& t, std::span<const Vec3> waypoints, Span span, PathOptions options) {
     Transform* tr = &t;
     const bool orient = options.orient != PathOrient::None;
     Tween h = FollowPath(
@@ -499,7 +499,7 @@ Tween FollowPath(Transform& t, std::vector<Vec3> waypoints, Span span, PathOptio
                 tr->SetPosition(p.position);
             }
         },
-        std::move(waypoints), span, options);
+        waypoints, span, options);
     if (auto n = detail::Access::NodeOf(h))
         n->target = t.Slot();
     return h;

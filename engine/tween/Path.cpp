@@ -7,7 +7,7 @@
 
 namespace engine::tween {
 
-WaypointPath::WaypointPath(std::vector<Vec3> points, PathShape shape, bool closed, int resolution)
+WaypointPath::WaypointPath(PathPoints points, PathShape shape, bool closed, int resolution)
     : points_(std::move(points)),
       shape_(shape),
       closed_(closed && points_.size() > 2),

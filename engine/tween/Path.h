@@ -2,6 +2,7 @@
 // through every point, measured so that equal steps of the fraction cover equal lengths.
 #pragma once
 
+#include "engine/core/FramePool.h"
 #include "engine/core/Math.h"
 
 #include <vector>
@@ -10,12 +11,16 @@ namespace engine::tween {
 
 enum class PathShape { CatmullRom, Linear };
 
+// A path's points and its length table live in the runtime's frame pool: a path tween started in play
+// takes no heap allocation.
+using PathPoints = std::vector<Vec3, PoolAllocator<Vec3>>;
+
 class WaypointPath {
   public:
     WaypointPath() = default;
     // resolution: samples per leg used to measure the curve (at least 1; higher follows tight bends
     // at a more even speed). A closed path runs from the last point back to the first.
-    WaypointPath(std::vector<Vec3> points, PathShape shape = PathShape::CatmullRom, bool closed = false,
+    WaypointPath(PathPoints points, PathShape shape = PathShape::CatmullRom, bool closed = false,
                  int resolution = 10);
 
     // Position at a fraction of the length: 0 is the first point, 1 the last (or the first again when
@@ -24,7 +29,7 @@ class WaypointPath {
     // Unit direction of travel at a fraction (zero for a path of one point).
     Vec3 DirectionAt(float fraction) const;
     float Length() const { return length_; }
-    const std::vector<Vec3>& points() const { return points_; }
+    const PathPoints& points() const { return points_; }
     bool closed() const { return closed_; }
     int legCount() const;
 
@@ -37,11 +42,12 @@ class WaypointPath {
     const Vec3& P(int i) const;
     Vec3 Control(int i) const;  // a point or, beyond the ends of an open path, a mirrored one
 
-    std::vector<Vec3> points_;
+    PathPoints points_;
     PathShape shape_ = PathShape::CatmullRom;
     bool closed_ = false;
     int resolution_ = 10;
-    std::vector<float> cumulative_;  // length at each sample, resolution_ samples per leg, plus the start
+    std::vector<float, PoolAllocator<float>>
+        cumulative_;  // length at each sample, resolution_ samples per leg, plus the start
     float length_ = 0;
 };
 

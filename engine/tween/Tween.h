@@ -52,6 +52,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -320,10 +321,11 @@ struct Pose {
 };
 
 // World position (and rotation when oriented) along the waypoints; speed-based spans measure the path.
-Tween FollowPath(Transform& t, std::vector<Vec3> waypoints, Span span, PathOptions options = {});
+// The waypoints are copied (into the runtime's frame pool, so no heap is taken).
+Tween FollowPath(Transform& t, std::span<const Vec3> waypoints, Span span, PathOptions options = {});
 // The same for anything with a pose (a kinematic body, say).
-Tween FollowPath(SmallFunction<Pose()> get, SmallFunction<void(const Pose&)> set, std::vector<Vec3> waypoints,
-                 Span span, PathOptions options = {});
+Tween FollowPath(SmallFunction<Pose()> get, SmallFunction<void(const Pose&)> set,
+                 std::span<const Vec3> waypoints, Span span, PathOptions options = {});
 
 // ---- timers and timelines ----
 

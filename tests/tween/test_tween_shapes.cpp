@@ -185,7 +185,8 @@ TEST_F(TweenShapes, PathsMoveAtEvenSpeedAndSpeedBasedOnesMeasureTheirLength) {
     EXPECT_NEAR(line.Length(), 10.0f, 1e-3f);
     EXPECT_NEAR(line.PointAt(0.5f).z, 5.0f, 0.05f);  // by length, not by waypoint
     bool done = false;
-    tween::FollowPath(tr, {{0, 0, 1}, {0, 0, 10}}, tween::AtSpeed(5), {.shape = tween::PathShape::Linear})
+    std::vector<Vec3> legs = {{0, 0, 1}, {0, 0, 10}};
+    tween::FollowPath(tr, legs, tween::AtSpeed(5), {.shape = tween::PathShape::Linear})
         .SetEase(Ease::Linear)
         .OnComplete([&] { done = true; });
     Step(60);
