@@ -37,6 +37,9 @@ class GameModule final : public engine::RuntimeModule {
     // The record of kind S, made from its start values the first time.
     template <class S>
     S& State();
+    // The record of kind S if one was made (a lookup that only reads makes none, and so no heap use).
+    template <class S>
+    S* Find() const;
 
   private:
     template <class S>
@@ -71,12 +74,25 @@ S& GameState() {
     return CurrentGame().State<S>();
 }
 
+// The record of kind S in the current runtime, if it was made.
 template <class S>
-S& GameModule::State() {
+S* FindGameState() {
+    return CurrentGame().Find<S>();
+}
+
+template <class S>
+S* GameModule::Find() const {
     for (const Entry& e : records_) {
         if (e.key == &kKey<S>)
-            return *static_cast<S*>(e.record.get());
+            return static_cast<S*>(e.record.get());
     }
+    return nullptr;
+}
+
+template <class S>
+S& GameModule::State() {
+    if (S* found = Find<S>())
+        return *found;
     auto record = std::make_shared<S>();
     S& ref = *record;
     records_.push_back({&kKey<S>, std::move(record)});

@@ -22,7 +22,10 @@ namespace Wrenfold::Brimstack::UI {
 class InGameMenu : public engine::Behaviour, public IInGameMenu, public ICoinCounter {
     BRIM_TYPE(InGameMenu)
   public:
-    static InGameMenu* Instance() { return perRuntime().instance.get(); }
+    static InGameMenu* Instance() {
+        auto* state = Wrenfold::Brimstack::Core::FindGameState<PerRuntime>();
+        return state ? state->instance.get() : nullptr;
+    }
 
     engine::Ref<engine::Text> coinText;
     engine::Ref<engine::Text> levelText;
