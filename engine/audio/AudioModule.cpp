@@ -4,6 +4,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 
 #include <algorithm>
 
@@ -21,6 +22,13 @@ AudioModule::~AudioModule() {
 void AudioModule::Add(AudioSource* source) {
     if (std::find(sources_.begin(), sources_.end(), source) == sources_.end())
         sources_.push_back(source);
+}
+
+void AudioModule::OnSceneStarted(Scene& scene) {
+    // A few more for copies made as the level starts (pools filled at start).
+    constexpr std::size_t kSlack = 16;
+    std::size_t count = scene.FindObjectsOfType<AudioSource>(true).size();
+    sources_.reserve(sources_.size() + count + kSlack);
 }
 
 void AudioModule::Remove(AudioSource* source) {

@@ -26,6 +26,9 @@ class AudioModule final : public RuntimeModule {
     // Sources register while enabled (an unregistered one leaves a null entry, compacted after a step).
     void Add(AudioSource* source);
     void Remove(AudioSource* source);
+    // Keeps room for every source of a scene that starts, asleep ones included, so that waking them in
+    // play allocates nothing.
+    void OnSceneStarted(Scene& scene) override;
     // A voice started now advances from the next audio step on (or from this one, between frames).
     bool StartsFresh() const;
     std::uint64_t NextVoiceId() { return nextVoiceId_++; }

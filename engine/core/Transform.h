@@ -96,6 +96,9 @@ class Transform final : public Component {
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& children() const { return children_; }
+    // Keeps room for `count` children more than it has, so that parenting that many here in play
+    // allocates nothing.
+    void ReserveChildren(std::size_t count) { children_.reserve(children_.size() + count); }
     // Child by name, or by a path of names separated by '/'.
     Transform* Find(std::string_view path) const;
     Transform* root();

@@ -45,6 +45,9 @@ void FuelTruckController::OnPrepare() {
     // Room for either side's route, handed to the follower when the truck is woken.
     if (auto* follower = GetComponent<CarDriverAI>())
         follower->wayPoints.reserve(std::max(wayPointsLeft.size(), wayPointsRight.size()));
+    // The fire burns on under its point once the truck has rolled over.
+    if (engine::Transform* at = firePoint.get())
+        at->ReserveChildren(1);
 }
 
 void FuelTruckController::Activate(bool active) {

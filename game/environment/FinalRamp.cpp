@@ -221,8 +221,8 @@ void FinalRamp::MoveToPlane() {
     body->SetVelocity(Vec3(0.0f));
     body->SetIsKinematic(true);
     body->SetUseGravity(false);
-    for (auto* c : car->gameObject()->GetComponentsInChildren<engine::Collider>(true))
-        c->SetEnabled(false);
+    car->gameObject()->ForEachComponentInChildren<engine::Collider>(
+        true, [](engine::Collider& c) { c.SetEnabled(false); });
     if (auto* sounds = engine::FindObjectOfType<VehicleBehaviour::CarSoundManager>())
         sounds->StopSource();
     tween::PathOptions path;

@@ -39,8 +39,12 @@ void UICubeSlicer::Describe(engine::Fields& f) {
 
 void UICubeSlicer::OnStart() {
     timeToFade = startTimeToFade;
-    if (engine::GameObject* c = coin.get())
+    if (engine::GameObject* c = coin.get()) {
         coins_ = std::make_unique<engine::ObjectPool>(*c, CoinStep);
+        // The flying coins land under the HUD's coin counter: room for them there too.
+        if (ICoinCounter* hud = ICoinCounter::Instance(); hud && hud->CoinParent())
+            hud->CoinParent()->ReserveChildren(CoinStep);
+    }
     // Tied to this counter: a cube sliced after it is gone reaches nothing.
     if (auto* lm = Manager::LevelManager::Instance())
         lm->OnPlayerSliceCube.Subscribe(*this, [this] { AddCombo(); });
