@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Runtime;
+
 class Lifecycle {
   public:
     // Brings one component's created/enabled state in line with its object and scene.
@@ -22,6 +24,9 @@ class Lifecycle {
     // need is taken while a scene loads or a copy is made, not the first time it is enabled in play.
     // Returns how many behaviours the subtree holds.
     static std::size_t Prepare(GameObject& o);
+    // Keeps room in the runtime's call lists for `behaviours` more, so that switching them on later
+    // allocates nothing.
+    static void KeepCallRoom(Runtime& rt, std::size_t behaviours);
 };
 
 }  // namespace engine

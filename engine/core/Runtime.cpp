@@ -286,6 +286,14 @@ void Lifecycle::Teardown(GameObject& o) {
     ForEachCopied(rt ? &rt->refreshComponents_ : nullptr, o.components_, [](Component* c) { Teardown(*c); });
 }
 
+void Lifecycle::KeepCallRoom(Runtime& rt, std::size_t behaviours) {
+    for (auto* list : {&rt.behaviours_, &rt.frameCalls_, &rt.physicsStepCalls_, &rt.afterFrameCalls_}) {
+        std::size_t wanted = list->size() + behaviours;
+        if (list->capacity() < wanted)
+            list->reserve(std::max(wanted, list->capacity() * 2));  // grows as push_back would
+    }
+}
+
 std::size_t Lifecycle::Prepare(GameObject& o) {
     // OnPrepare only reserves room: it changes no hierarchy, so the lists are walked as they are.
     std::size_t behaviours = 0;
@@ -879,9 +887,10 @@ void Runtime::AttachScene(Scene& scene) {
     std::size_t behaviours = 0;
     for (GameObject* r : roots)
         behaviours += Lifecycle::Prepare(*r);
-    // The call lists keep room for every behaviour of the scene, those switched on later included.
-    for (auto* list : {&behaviours_, &frameCalls_, &physicsStepCalls_, &afterFrameCalls_})
-        list->reserve(list->size() + behaviours + behaviours / 4);
+    // The call lists keep room for every behaviour of the scene, those switched on later included, and
+    // some for behaviours added to objects as the level starts.
+    constexpr std::size_t kAddedSlack = 64;
+    Lifecycle::KeepCallRoom(*this, behaviours + behaviours / 4 + kAddedSlack);
     for (GameObject* r : roots)
         Lifecycle::RefreshActive(*r);
     // Topped up again after the scene's objects took theirs, so play starts with the full room.
@@ -1148,8 +1157,9 @@ GameObject* CopyInto(const GameObject& original, Transform* parent) {
     scene.BeginBuild();
     GameObject* copy = SceneFile::Copy(original, scene, parent);
     scene.EndBuild();
+    // A copy made asleep (pools filled at load) is switched on in play: its room is kept now.
     if (scene.runtime())
-        Lifecycle::Prepare(*copy);
+        Lifecycle::KeepCallRoom(*scene.runtime(), Lifecycle::Prepare(*copy));
     return copy;
 }
 }  // namespace

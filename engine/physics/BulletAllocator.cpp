@@ -145,9 +145,15 @@ void ReserveBulletBlocks(std::size_t blocks) {
     }
 }
 
+namespace {
+// Bullet asks for room to align the object too (a pointer and up to 15 bytes).
+int ClassOfObject(std::size_t bytes) {
+    return ClassOf(bytes + sizeof(void*) + 15);
+}
+}  // namespace
+
 void ReserveBulletBlocksOf(std::size_t bytes, std::size_t count) {
-    // Bullet asks for room to align the object too (a pointer and up to 15 bytes).
-    int c = ClassOf(bytes + sizeof(void*) + 15);
+    int c = ClassOfObject(bytes);
     if (!tListsGone && c >= 0)
         ReserveClass(c, count);
 }

@@ -556,6 +556,17 @@ void WorldImpl::RoomInBullet(std::size_t nc, std::size_t nb) {
     ReserveBulletBlocksOf(algorithm, 32 + 2 * nc + 4 * nb);
     ReserveBulletBlocksOf(sizeof(btRigidBody), 8 + nb);
     ReserveBulletBlocksOf(sizeof(btPersistentManifold), 16 + nc / 4 + 2 * nb);
+    RoomForPairLists(nb);
+}
+
+void WorldImpl::RoomForPairLists(std::size_t nb) {
+    // Per body: the small lists a pair with a compound makes the first time it meets (its children's
+    // algorithms, a compound-compound pair's cache), of every small size, beyond the room kept for the
+    // colliders' own blocks (ReserveBulletBlocks: halved from class to class above the two smallest).
+    ReserveBulletBlocksOf(40, bulletRoom + 4 * nb);
+    ReserveBulletBlocksOf(104, bulletRoom + 4 * nb);
+    ReserveBulletBlocksOf(232, bulletRoom / 2 + 2 * nb);
+    ReserveBulletBlocksOf(488, bulletRoom / 4 + nb);
 }
 
 void WorldImpl::Prepare(std::size_t nc, std::size_t nb, std::size_t objects) {
@@ -1537,6 +1548,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene, const PhysicsSettings::Values& settings
     // more, beyond what the live ones took.
     impl_->RoomInBullet(content.colliders - std::min(content.colliders, colliders.size()),
                         content.bodies - std::min(content.bodies, bodies.size()));
+    // The live bodies' first meetings too (a car hitting a figure of many parts).
+    impl_->RoomForPairLists(content.bodies);
 }
 
 PhysicsWorld::~PhysicsWorld() = default;

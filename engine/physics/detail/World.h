@@ -425,6 +425,7 @@ struct WorldImpl {
     // Bullet's blocks for `colliders` colliders and `bodies` bodies more than are in the world now
     // (their shapes, objects, broadphase entries, contact algorithms and manifolds).
     void RoomInBullet(std::size_t colliders, std::size_t bodies);
+    void RoomForPairLists(std::size_t bodies);
     // Scratch lists of AddBody and RemoveBody, used as stacks (each call works above its caller's).
     std::vector<ColliderRec*> claimScratch;
     std::vector<ColliderRec*> orphanScratch;
