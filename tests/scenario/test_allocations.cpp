@@ -1,8 +1,7 @@
 // Heap allocations during play. Once a scene is loaded and has run its first frame, no frame allocates:
 // every allocation of the process's main thread (the whole malloc family, operator new, Bullet's own) is
 // counted around each frame of up to a minute of play, scene by scene, with the built-in driver playing
-// where there is a level. The one exception is a level's end: the frame in which its result menu opens
-// may allocate (the menu is made then), and only that frame.
+// where there is a level, the level's end and its result menus included.
 #include "app/Session.h"
 #include "tests/scenario/LevelFixture.h"
 #include "tests/support/AllocationCount.h"
@@ -94,7 +93,7 @@ TEST_P(Allocations, AQuietFrameAllocatesNothingOutsideBullet) {
 // What a minute of play allocated, frame by frame.
 struct Play {
     int frames = 0;      // frames after the first
-    int allocating = 0;  // of those, frames that allocated (the result menus' frames aside)
+    int allocating = 0;  // of those, frames that allocated
     int menuFrames = 0;  // frames in which a result menu opened
     long total = 0, bullet = 0, worst = 0;
     int firstAt = -1;
@@ -134,9 +133,8 @@ void PrintStacks(int frame, long made, int depth, bool outsideBullet) {
 }
 
 // Plays up to a minute after the first frame, counting each frame's allocations (outsideBullet: all but
-// Bullet's own). The frame in which a result menu opens is counted apart when menuFrameExempt is set.
-Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outsideBullet,
-                 bool menuFrameExempt) {
+// Bullet's own), and in how many frames a result menu opened.
+Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outsideBullet) {
     const int depth = StackDepth();
     session.BeforeFrame();
     rt.Frame(1.0 / 60);  // start-up: the scene's objects are created and started
@@ -169,7 +167,7 @@ Play PlayAMinute(engine::Runtime& rt, brimstack::GameSession& session, bool outs
         menus = open;
         if (menuOpened)
             ++p.menuFrames;
-        if (made == 0 || (menuOpened && menuFrameExempt))
+        if (made == 0)
             continue;
         if (p.firstAt < 0) {
             p.firstAt = p.frames + 2;
@@ -190,29 +188,25 @@ std::string Describe(const Play& p) {
            p.where;
 }
 
-// The next step: every frame after the first allocates nothing outside Bullet (whose own allocations
-// the test below counts), but the frame in which a result menu opens (the stored level is written then).
-// Disabled while a few set pieces still take the heap in one or two frames (the police plane's path, a
-// child list or the audio module's source list outgrown, the stored keys' first write, the in-game
-// menu's state made on first use). Run it with --gtest_also_run_disabled_tests: it says how many frames
-// allocate and where the first does; with BRIM_ALLOC_STACKS=DEPTH it lists every allocating frame's
-// call stacks.
-TEST_P(Allocations, DISABLED_NoFrameAllocatesOutsideBullet) {
+// Every frame after the first allocates nothing outside Bullet (whose own allocations the test below
+// counts too). On a failure it says how many frames allocate and where the first does; with
+// BRIM_ALLOC_STACKS=DEPTH it lists every allocating frame's call stacks.
+TEST_P(Allocations, NoFrameAllocatesOutsideBullet) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
     brimstack::GameSession session(rt, s.driver);
-    Play p = PlayAMinute(rt, session, true, true);
+    Play p = PlayAMinute(rt, session, true);
     EXPECT_EQ(p.allocating, 0) << Describe(p);
 }
 
-// What play must reach: no frame at all allocates, Bullet included (the frame a result menu opens in
-// aside, as above). Run it with
-// --gtest_also_run_disabled_tests; it says how many frames still allocate and where the first does.
-TEST_P(Allocations, DISABLED_NoFrameAllocatesAfterTheFirst) {
+// No frame at all allocates after the first, Bullet included: where a stretch reaches its end within
+// the minute (the short test roads and levels do), the frames in which the level ends and its result
+// menus open count too (the stored level and keys are written then).
+TEST_P(Allocations, NoFrameAllocatesAfterTheFirst) {
     const Stretch& s = GetParam();
     Load(s.file, s.as);
     brimstack::GameSession session(rt, s.driver);
-    Play p = PlayAMinute(rt, session, false, true);
+    Play p = PlayAMinute(rt, session, false);
     EXPECT_EQ(p.allocating, 0) << Describe(p);
     EXPECT_LE(p.menuFrames, 2)
         << "a result menu opens once at a level's end (the chest menu before the win menu)";
