@@ -9,31 +9,19 @@
 namespace engine::openal {
 
 namespace {
-struct Loaded {
-    Functions functions;
-    std::string error;  // empty once every entry point is there
-};
-
-const Loaded& Open() {
-    static const Loaded loaded = [] {
-        Loaded l;
-        void* handle = OpenSharedLibrary("libopenal.so.1", l.error);
-        if (!handle)
-            return l;
-        std::string missing;
-#define BRIM_AL_BIND(name) BindEntryPoint(handle, #name, l.functions.name, missing);
-        BRIM_AL_FUNCTIONS(BRIM_AL_BIND)
+const LibraryTable<Functions>& Open() {
+    static const LibraryTable<Functions> loaded = OpenLibraryTable<Functions>(
+        "libopenal.so.1", [](void* handle, Functions& functions, std::string& missing) {
+#define BRIM_AL_BIND(name) BindEntryPoint(handle, #name, functions.name, missing);
+            BRIM_AL_FUNCTIONS(BRIM_AL_BIND)
 #undef BRIM_AL_BIND
-        if (!missing.empty())
-            l.error = "libopenal.so.1 is too old for the game (" + missing + ")";
-        return l;
-    }();
+        });
     return loaded;
 }
 }  // namespace
 
 bool Load(std::string& error) {
-    const Loaded& l = Open();
+    const LibraryTable<Functions>& l = Open();
     if (!l.error.empty()) {
         error = l.error;
         return false;

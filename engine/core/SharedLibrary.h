@@ -38,6 +38,28 @@ bool BindEntryPoint(void* handle, const char* name, Fn& slot, std::string& error
     error += (error.empty() ? "missing " : ", ") + std::string(name);
     return false;
 }
+
+// A library's table of entry points: `error` is empty once the library and every entry point are there.
+template <class Functions>
+struct LibraryTable {
+    Functions functions;
+    std::string error;
+};
+
+// Opens `file` and fills its table with bind(handle, functions, missing), which binds each entry point
+// with BindEntryPoint.
+template <class Functions, class Bind>
+LibraryTable<Functions> OpenLibraryTable(const char* file, Bind bind) {
+    LibraryTable<Functions> t;
+    void* handle = OpenSharedLibrary(file, t.error);
+    if (!handle)
+        return t;
+    std::string missing;
+    bind(handle, t.functions, missing);
+    if (!missing.empty())
+        t.error = std::string(file) + " is too old for the game (" + missing + ")";
+    return t;
+}
 #endif
 
 }  // namespace engine

@@ -9,31 +9,19 @@
 namespace engine::sdl {
 
 namespace {
-struct Loaded {
-    Functions functions;
-    std::string error;  // empty once every entry point is there
-};
-
-const Loaded& Open() {
-    static const Loaded loaded = [] {
-        Loaded l;
-        void* handle = OpenSharedLibrary("libSDL2-2.0.so.0", l.error);
-        if (!handle)
-            return l;
-        std::string missing;
-#define BRIM_SDL_BIND(name) BindEntryPoint(handle, #name, l.functions.name, missing);
-        BRIM_SDL_FUNCTIONS(BRIM_SDL_BIND)
+const LibraryTable<Functions>& Open() {
+    static const LibraryTable<Functions> loaded = OpenLibraryTable<Functions>(
+        "libSDL2-2.0.so.0", [](void* handle, Functions& functions, std::string& missing) {
+#define BRIM_SDL_BIND(name) BindEntryPoint(handle, #name, functions.name, missing);
+            BRIM_SDL_FUNCTIONS(BRIM_SDL_BIND)
 #undef BRIM_SDL_BIND
-        if (!missing.empty())
-            l.error = "libSDL2-2.0.so.0 is too old for the game (" + missing + ")";
-        return l;
-    }();
+        });
     return loaded;
 }
 }  // namespace
 
 bool Load(std::string& error) {
-    const Loaded& l = Open();
+    const LibraryTable<Functions>& l = Open();
     if (!l.error.empty()) {
         error = "the window library could not be opened: " + l.error;
         return false;
