@@ -90,7 +90,8 @@ class Event {
 
     Subscription Add(Handler fn, std::shared_ptr<ObjectSlot> owner, bool hasOwner) {
         std::uint64_t id = ++nextId_;
-        subs_.push_back(Entry{id, std::allocate_shared<const Handler>(PoolAllocator<Handler>(), std::move(fn)),
+        subs_.push_back(Entry{id,
+                              std::allocate_shared<const Handler>(PoolAllocator<Handler>(), std::move(fn)),
                               std::move(owner), hasOwner});
         return Subscription{id};
     }
