@@ -80,6 +80,7 @@ class Component : public Object {
     bool created_ = false;
     bool live_ = false;
     bool behaviour_ = false;
+    bool roomKept_ = false;  // a prepared behaviour not yet created: the call lists hold room for it
 };
 
 class Behaviour : public Component {

@@ -22,11 +22,13 @@ class Lifecycle {
     static void MarkDestroying(GameObject& o);
     // Gives every component of o's subtree, active or not, its OnPrepare call: the room its lives will
     // need is taken while a scene loads or a copy is made, not the first time it is enabled in play.
-    // Returns how many behaviours the subtree holds.
-    static std::size_t Prepare(GameObject& o);
-    // Keeps room in the runtime's call lists for `behaviours` more, so that switching them on later
-    // allocates nothing.
-    static void KeepCallRoom(Runtime& rt, std::size_t behaviours);
+    // Each behaviour not yet created is counted once in rt's behaviours awaiting room.
+    static void Prepare(GameObject& o, Runtime& rt);
+    // Keeps room in the runtime's call lists for every prepared behaviour not yet created, so that
+    // switching them on later allocates nothing.
+    static void KeepCallRoom(Runtime& rt);
+    // A behaviour created or gone no longer needs the room kept for it.
+    static void ForgetRoom(Component& c, Runtime* rt);
 };
 
 }  // namespace engine

@@ -151,6 +151,7 @@ void Lifecycle::Refresh(Component& c) {
     bool active = o->activeInHierarchy_ && !o->IsDestroying() && !c.IsDestroying();
     if (active && !c.created_) {
         c.created_ = true;
+        ForgetRoom(c, &rt);
         if (auto* b = c.AsBehaviour()) {
             rt.behaviours_.push_back(b);
             if (b->calls_ & Behaviour::kCallsFrame)
@@ -259,6 +260,7 @@ void Lifecycle::MoveSubtree(GameObject& o, Scene& to) {
 }
 
 void Lifecycle::Teardown(Component& c) {
+    ForgetRoom(c, c.gameObject_->scene_->runtime_);
     if (Runtime* rt = c.gameObject_->scene_->runtime_)
         rt->TouchHierarchy(*c.gameObject_->transform_);
     if (c.live_) {
@@ -286,24 +288,33 @@ void Lifecycle::Teardown(GameObject& o) {
     ForEachCopied(rt ? &rt->refreshComponents_ : nullptr, o.components_, [](Component* c) { Teardown(*c); });
 }
 
-void Lifecycle::KeepCallRoom(Runtime& rt, std::size_t behaviours) {
+void Lifecycle::KeepCallRoom(Runtime& rt) {
     for (auto* list : {&rt.behaviours_, &rt.frameCalls_, &rt.physicsStepCalls_, &rt.afterFrameCalls_}) {
-        std::size_t wanted = list->size() + behaviours;
+        std::size_t wanted = list->size() + rt.behavioursAwaitingRoom_;
         if (list->capacity() < wanted)
             list->reserve(std::max(wanted, list->capacity() * 2));  // grows as push_back would
     }
 }
 
-std::size_t Lifecycle::Prepare(GameObject& o) {
+void Lifecycle::ForgetRoom(Component& c, Runtime* rt) {
+    if (!c.roomKept_)
+        return;
+    c.roomKept_ = false;
+    if (rt && rt->behavioursAwaitingRoom_ > 0)
+        --rt->behavioursAwaitingRoom_;
+}
+
+void Lifecycle::Prepare(GameObject& o, Runtime& rt) {
     // OnPrepare only reserves room: it changes no hierarchy, so the lists are walked as they are.
-    std::size_t behaviours = 0;
     for (const auto& c : o.components_) {
         c->OnPrepare();
-        behaviours += c->AsBehaviour() != nullptr;
+        if (c->AsBehaviour() && !c->created_ && !c->roomKept_) {
+            c->roomKept_ = true;
+            ++rt.behavioursAwaitingRoom_;
+        }
     }
     for (Transform* t : o.transform_->children())
-        behaviours += Prepare(*t->gameObject());
-    return behaviours;
+        Prepare(*t->gameObject(), rt);
 }
 
 void Lifecycle::MarkDestroying(GameObject& o) {
@@ -884,13 +895,10 @@ void Runtime::AttachScene(Scene& scene) {
             m->OnSceneStarted(scene);
     }
     std::vector<GameObject*> roots = scene.roots_;
-    std::size_t behaviours = 0;
     for (GameObject* r : roots)
-        behaviours += Lifecycle::Prepare(*r);
-    // The call lists keep room for every behaviour of the scene, those switched on later included, and
-    // some for behaviours added to objects as the level starts.
-    constexpr std::size_t kAddedSlack = 64;
-    Lifecycle::KeepCallRoom(*this, behaviours + behaviours / 4 + kAddedSlack);
+        Lifecycle::Prepare(*r, *this);
+    // The call lists keep room for every behaviour of the scene, those switched on later included.
+    Lifecycle::KeepCallRoom(*this);
     for (GameObject* r : roots)
         Lifecycle::RefreshActive(*r);
     // Topped up again after the scene's objects took theirs, so play starts with the full room.
@@ -1158,8 +1166,10 @@ GameObject* CopyInto(const GameObject& original, Transform* parent) {
     GameObject* copy = SceneFile::Copy(original, scene, parent);
     scene.EndBuild();
     // A copy made asleep (pools filled at load) is switched on in play: its room is kept now.
-    if (scene.runtime())
-        Lifecycle::KeepCallRoom(*scene.runtime(), Lifecycle::Prepare(*copy));
+    if (Runtime* rt = scene.runtime()) {
+        Lifecycle::Prepare(*copy, *rt);
+        Lifecycle::KeepCallRoom(*rt);
+    }
     return copy;
 }
 }  // namespace

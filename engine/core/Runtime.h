@@ -173,6 +173,7 @@ class Runtime {
     std::vector<Behaviour*> startsRunning_;  // RunStarts' list
     std::uint64_t behavioursStarted_ = 0;
     bool behavioursDirty_ = false;
+    std::size_t behavioursAwaitingRoom_ = 0;  // prepared, not yet created: room kept in the call lists
     std::vector<Object*> destroyQueue_;
     std::vector<TimedDestroy> timedDestroys_;
 
