@@ -4,7 +4,6 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/Scene.h"
 
 #include <algorithm>
 
@@ -24,11 +23,16 @@ void AudioModule::Add(AudioSource* source) {
         sources_.push_back(source);
 }
 
-void AudioModule::OnSceneStarted(Scene& scene) {
-    // A few more for copies made as the level starts (pools filled at start).
-    constexpr std::size_t kSlack = 16;
-    std::size_t count = scene.FindObjectsOfType<AudioSource>(true).size();
-    sources_.reserve(sources_.size() + count + kSlack);
+void AudioModule::KeepRoom() {
+    ++awaitingRoom_;
+    std::size_t wanted = sources_.size() + awaitingRoom_;
+    if (sources_.capacity() < wanted)
+        sources_.reserve(std::max(wanted, sources_.capacity() * 2));
+}
+
+void AudioModule::ForgetRoom() {
+    if (awaitingRoom_ > 0)
+        --awaitingRoom_;
 }
 
 void AudioModule::Remove(AudioSource* source) {

@@ -26,9 +26,10 @@ class AudioModule final : public RuntimeModule {
     // Sources register while enabled (an unregistered one leaves a null entry, compacted after a step).
     void Add(AudioSource* source);
     void Remove(AudioSource* source);
-    // Keeps room for every source of a scene that starts, asleep ones included, so that waking them in
-    // play allocates nothing.
-    void OnSceneStarted(Scene& scene) override;
+    // Room in the list for a prepared source not yet registered, so that waking it in play allocates
+    // nothing; given back when it registers or goes.
+    void KeepRoom();
+    void ForgetRoom();
     // A voice started now advances from the next audio step on (or from this one, between frames).
     bool StartsFresh() const;
     std::uint64_t NextVoiceId() { return nextVoiceId_++; }
@@ -47,6 +48,7 @@ class AudioModule final : public RuntimeModule {
     Runtime& runtime_;
     int stageHook_ = 0;
     std::vector<AudioSource*> sources_;
+    std::size_t awaitingRoom_ = 0;
     std::vector<AudioVoice> voices_;  // this step's, kept so a frame allocates nothing
     std::uint64_t nextVoiceId_ = 1;
     std::uint64_t lastStepFrame_ = ~0ull;

@@ -21,6 +21,8 @@ AudioSource::AudioSource() = default;
 
 AudioSource::~AudioSource() {
     Unregister();
+    if (roomIn_)
+        roomIn_->ForgetRoom();
 }
 
 void AudioSource::Register() {
@@ -28,6 +30,10 @@ void AudioSource::Register() {
         return;
     module_ = &RequireModule<AudioModule>();
     module_->Add(this);
+    if (roomIn_) {
+        roomIn_->ForgetRoom();
+        roomIn_ = nullptr;
+    }
 }
 
 void AudioSource::Unregister() {
@@ -38,6 +44,13 @@ void AudioSource::Unregister() {
 
 void AudioSource::OnPrepare() {
     oneShots_.reserve(4);  // a few at once play without allocating
+    // A source waking in play joins the module's list in room kept now.
+    Runtime* rt = Runtime::TryCurrent();
+    if (!module_ && !roomIn_ && rt) {
+        roomIn_ = rt->FindModule<AudioModule>();
+        if (roomIn_)
+            roomIn_->KeepRoom();
+    }
 }
 
 void AudioSource::OnEnable() {

@@ -111,6 +111,7 @@ class AudioSource : public Component {
     std::uint64_t mainId_ = 0;
     std::vector<OneShot> oneShots_;
     AudioModule* module_ = nullptr;  // while registered (the module outlives every running source)
+    AudioModule* roomIn_ = nullptr;  // prepared, not yet registered: the module keeps room for it
 };
 
 }  // namespace engine
