@@ -22,6 +22,21 @@ struct TweenTiming : ::testing::Test {
     GameObject* obj = rt.ActiveScene().CreateObject("Target");
     Transform& tr = obj->transform();
     void Step(int frames, double dt = kDt) { rt.RunFrames(frames, dt); }
+    // Heap allocations of 100 frames that each call start(), after warmUp such frames have filled the
+    // runtime's pool and the module's lists.
+    template <class F>
+    long HeapOfAHundredFrames(F start, int warmUp) {
+        for (int i = 0; i < warmUp; ++i) {
+            start();
+            Step(1);
+        }
+        long before = brimtest::HeapAllocations();
+        for (int i = 0; i < 100; ++i) {
+            start();
+            Step(1);
+        }
+        return brimtest::HeapAllocations() - before;
+    }
 };
 
 TEST(TweenEasing, CurvesMatchTheirDefinitionsAtTheMidpoint) {
@@ -232,16 +247,7 @@ TEST_F(TweenTiming, TweensAndDelayedCallsMadeInPlayTakeNoHeap) {
         tween::DelayedCall(0.1f, [&calls] { ++calls; });
         tween::Move(tr, {1, 0, 0}, 0.1f).OnComplete([&completes] { ++completes; });
     };
-    for (int i = 0; i < 20; ++i) {  // the pool and the module's lists reach what this needs
-        start();
-        Step(1);
-    }
-    long before = brimtest::HeapAllocations();
-    for (int i = 0; i < 100; ++i) {
-        start();
-        Step(1);
-    }
-    EXPECT_EQ(brimtest::HeapAllocations() - before, 0);
+    EXPECT_EQ(HeapOfAHundredFrames(start, 20), 0);
     EXPECT_GT(calls, 100);
     EXPECT_GT(completes, 100);
 }
@@ -267,16 +273,7 @@ TEST_F(TweenTiming, FadesShakesAndCallbacksHoldingRefsTakeNoHeap) {
                     0.0f, 0.1f)
             .BindTo(*obj);
     };
-    for (int i = 0; i < 60; ++i) {  // the pool reaches what this needs
-        start();
-        Step(1);
-    }
-    long before = brimtest::HeapAllocations();
-    for (int i = 0; i < 100; ++i) {
-        start();
-        Step(1);
-    }
-    EXPECT_EQ(brimtest::HeapAllocations() - before, 0);
+    EXPECT_EQ(HeapOfAHundredFrames(start, 60), 0);
     EXPECT_GT(completes, 100);
     EXPECT_GT(fades, 100);
 }
