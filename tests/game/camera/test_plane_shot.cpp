@@ -8,6 +8,7 @@
 #include "game/environment/FinalRamp.h"
 #include "game/ui/ChestMenu.h"
 #include "game/ui/WinMenu.h"
+#include "tests/game/objects/FinalRampProbe.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -16,13 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace Wrenfold::Brimstack::Environment {
-struct FinalRampProbe {
-    static bool isPathCompleted(const FinalRamp& r) { return r.isPathCompleted; }
-    static engine::GameObject* plane(const FinalRamp& r) { return r.plane.get(); }
-};
-}  // namespace Wrenfold::Brimstack::Environment
 
 using namespace engine;
 using Wrenfold::Brimstack::Environment::FinalRamp;

@@ -8,17 +8,9 @@
 #include "game/ai/CarDriver.h"
 #include "game/environment/FinalRamp.h"
 #include "game/environment/ScorePad.h"
+#include "tests/game/objects/FinalRampProbe.h"
 
 #include <algorithm>
-
-namespace Wrenfold::Brimstack::Environment {
-struct FinalRampProbe {
-    static bool reducingVel(const FinalRamp& r) { return r.reducingVel; }
-    static bool isPathCompleted(const FinalRamp& r) { return r.isPathCompleted; }
-    static float ratio(const FinalRamp& r) { return r.ratio; }
-    static engine::GameObject* plane(const FinalRamp& r) { return r.plane.get(); }
-};
-}  // namespace Wrenfold::Brimstack::Environment
 
 using namespace engine;
 using Wrenfold::Brimstack::Environment::FinalRamp;
